@@ -1,0 +1,68 @@
+#include "Share/platform/Library.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "Share/platform/Platform.h"
+
+namespace sharert {
+
+namespace {
+
+struct UnitEntry {
+  const char* name;
+  void (*init)();
+  void (*fin)();
+};
+
+// Units in the order they start; they stop in the reverse order. A unit without process-wide
+// state has no entry.
+const UnitEntry kUnits[] = {
+    {"KvnDatabase", nullptr, nullptr},
+    {"RTTIManager", nullptr, nullptr},
+    {"uKvnConst", nullptr, nullptr},
+    {"uKvnDefine", nullptr, nullptr},
+    {"uZELKConst", nullptr, nullptr},
+    {"uCommon", nullptr, nullptr},
+    {"uObjList", nullptr, nullptr},
+    {"uZELKError", nullptr, nullptr},
+    {"uZELKDefine", nullptr, nullptr},
+};
+
+std::recursive_mutex g_mutex;
+int g_initialized = 0;  // number of units initialised
+bool g_atexit = false;
+
+void FinalizeAtExit() { FinalizeLibrary(); }
+
+}  // namespace
+
+void InitializeLibrary() {
+  std::lock_guard<std::recursive_mutex> g(g_mutex);
+  if (g_initialized) return;
+  if (!g_atexit) {
+    std::atexit(FinalizeAtExit);
+    g_atexit = true;
+  }
+  for (const auto& u : kUnits) {
+    if (u.init) u.init();
+    ++g_initialized;
+  }
+}
+
+void FinalizeLibrary() {
+  std::lock_guard<std::recursive_mutex> g(g_mutex);
+  while (g_initialized > 0) {
+    const auto& u = kUnits[--g_initialized];
+    if (u.fin) u.fin();
+  }
+}
+
+bool LibraryInitialized() {
+  std::lock_guard<std::recursive_mutex> g(g_mutex);
+  return g_initialized != 0;
+}
+
+const char* LibraryVersion() { return SHARERT_VERSION; }
+
+}  // namespace sharert

@@ -1,0 +1,40 @@
+# Installs the library from the current build tree into a scratch prefix, then builds and
+# runs a small consumer against it, once through find_package and once through pkg-config.
+file(REMOVE_RECURSE ${BIN})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${BIN}/prefix
+  RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "install failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SRC}/tests/install/consumer -B ${BIN}/consumer -G ${GENERATOR}
+  -DCMAKE_PREFIX_PATH=${BIN}/prefix -DCMAKE_CXX_FLAGS=${EXTRA_FLAGS} RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "consumer configure failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BIN}/consumer RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "consumer build failed")
+endif()
+execute_process(COMMAND ${BIN}/consumer/consumer RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(rc OR NOT out MATCHES "sharert ")
+  message(FATAL_ERROR "consumer run failed: ${out}")
+endif()
+# pkg-config
+file(GLOB pcdir ${BIN}/prefix/lib*/pkgconfig ${BIN}/prefix/lib/*/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "${pcdir}")
+execute_process(COMMAND pkg-config --cflags --libs --static sharert OUTPUT_VARIABLE flags RESULT_VARIABLE rc
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(rc)
+  message(FATAL_ERROR "pkg-config does not know sharert")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+separate_arguments(extra UNIX_COMMAND "${EXTRA_FLAGS}")
+execute_process(COMMAND c++ ${extra} ${SRC}/tests/install/consumer/main.cpp ${flags} -o ${BIN}/pc_consumer
+  RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc)
+  message(FATAL_ERROR "pkg-config build failed: ${err}")
+endif()
+execute_process(COMMAND ${BIN}/pc_consumer RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "pkg-config consumer run failed")
+endif()
