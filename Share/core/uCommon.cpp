@@ -763,6 +763,14 @@ std::string NowText() {
   return buf;
 }
 
+std::string GetClassErr(const std::string& className, const std::string& procName) {
+  return "Class: " + className + ";\r\nProc/Func: " + procName;
+}
+
+std::string GetUnitErr(const std::string& unitName, const std::string& procName) {
+  return "Unit: " + unitName + ";\r\nProc/Func: " + procName;
+}
+
 void ErrorLog(const std::string& msg) {
   AddLogEntry(ErrorLogFileName(), {"[Error]", msg, "[Time]", NowText(), ""});
 }
@@ -875,6 +883,8 @@ void ProgressInfor(const std::string& caption, int64_t pos, int64_t max) {
   }
   handler(cut, pct);
 }
+
+void ProgressInfor(int64_t pos, int64_t max) { ProgressInfor(std::string(), pos, max); }
 
 // ---- Expressions -------------------------------------------------------------------------
 

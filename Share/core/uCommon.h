@@ -175,6 +175,10 @@ void ErrorLog(const std::exception& e);
 void ErrorLogFmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void SQLLog(const std::string& sql);
 
+// Location texts of EZELKError: "Class: %s;\r\nProc/Func: %s" and "Unit: %s;\r\nProc/Func: %s".
+std::string GetClassErr(const std::string& className, const std::string& procName);
+std::string GetUnitErr(const std::string& unitName, const std::string& procName);
+
 // The current local date and time as the logs write it: "yyyy-mm-dd hh:nn:ss".
 std::string NowText();
 
@@ -229,6 +233,7 @@ TProgressInforEvent SetProgressInforHandler(TProgressInforEvent handler);  // re
 // Reports to the host display when the caption or the rounded percent changes;
 // ProgressInfor("", 0, 0) reports completion.
 void ProgressInfor(const std::string& caption, int64_t pos, int64_t max);
+void ProgressInfor(int64_t pos, int64_t max);  // without a caption
 
 // ---- Expressions -------------------------------------------------------------------------
 // Variable definitions for expressions: name (ASCII case ignored) -> a number or an expression.

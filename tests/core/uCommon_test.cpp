@@ -520,7 +520,7 @@ TEST(uCommonProgress, ProgressInforToHostHandler) {
   ProgressInfor("读取", 1, 4);  // no change: not reported
   ProgressInfor("写入", 1, 4);  // new caption
   ProgressInfor("写入", 2, 4);
-  ProgressInfor("", 0, 0);
+  ProgressInfor(0, 0);
   ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[0], (std::pair<std::string, int>{"读取", 25}));
   EXPECT_EQ(got[2].second, 50);
