@@ -1,0 +1,5 @@
+#pragma once
+#include "Share/project/uDBObjectsXMJJ.h"
+#include "Share/project/uDBObjectsGLJ.h"
+#include "Share/project/uDBObjectsFee.h"
+#include "Share/project/uDBObjectsOther.h"

@@ -1,0 +1,550 @@
+// Fees of a unit project: fee files (TFeeMng) with their fee rows, budget-rule rows, predefined
+// system variables and resource summary; price expressions; the variable table the calculator
+// plug-ins evaluate expressions against. Every fee-like row shares TCustomFee: a variable code,
+// an expression, a rate and a computed amount.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "Share/core/uObjList.h"
+#include "Share/core/uZELKDefine.h"
+#include "Share/undo/UndoClasses.h"
+
+namespace sharert {
+
+class TDataSet;
+class TFeeFileGljhzList;
+class TSystemVarList;
+
+// Type information of the 16-bit integer properties (kept in 32-bit members).
+inline TTypeInfo SmallintType() { return TTypeInfo{TTypeKind::tkInteger, "Smallint"}; }
+// Type information of date-time properties (days since 1899-12-30).
+inline TTypeInfo DateTimeType() { return TTypeInfo{TTypeKind::tkFloat, "TDateTime"}; }
+
+// 1 + MaxValue for a new identifier; raises when MaxValue leaves no identifier in 32 bits.
+int32_t NextIdAfter(int64_t MaxValue);
+
+// A record list typed to its record class R: GetRows/SetRows/Rows, NewItem of class R and
+// NewList of the list's own kind. Owning unless created otherwise.
+template <class Self, class R, class Base = TCustomObjList>
+class TDBRecordList : public Base {
+public:
+  using RowType = R;
+  explicit TDBRecordList(bool AOwnsObjects = true) : Base(AOwnsObjects) { this->SetDefaultClass(R::StaticClass()); }
+  TCustomObjList* NewList() const override { return new Self(); }
+  R* GetRows(int32_t Index) const { return static_cast<R*>(this->GetItem(Index)); }
+  void SetRows(int32_t Index, R* Item) { this->SetItem(Index, Item); }
+  R* Rows(int32_t Index) const { return GetRows(Index); }
+  // The first row (in list order) for which Pred holds, or none; empty slots are passed over.
+  template <class Pred> R* FirstThat(Pred&& P) const {
+    for (TCustomObject* o : this->List())
+      if (o && P(*static_cast<R*>(o))) return static_cast<R*>(o);
+    return nullptr;
+  }
+  // 1 + the largest value Key gives over the rows (values below 1 count as 0); 1 when empty.
+  template <class Key> int32_t NextNumber(Key&& K) const {
+    int64_t m = 0;
+    for (TCustomObject* o : this->List())
+      if (o) m = std::max<int64_t>(m, int64_t(K(*static_cast<const R*>(o))));
+    return NextIdAfter(m);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Fee rows
+
+// Base of every fee-like row. The setters of VarCode, CalExpr, Tariff, Fee, FeeType and
+// Calculated store the value and raise the row's modified flag only when the value differs
+// (doubles compared exactly). CalExpr is stored in the column "FEEEXPR", UnitStr (of the
+// descendants that have one) in "UNIT".
+class TCustomFee : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TCustomFee, TBaseUndoObject)
+public:
+  TCustomFee() = default;
+  static void DeclareProperties(TPropDeclarer<TCustomFee>& d);
+  static std::string ColumnByProp(TCustomObjectClass Class, const std::string& PropName);
+  TBaseUndoObject* DoClone() const override { return new TCustomFee(*this); }
+
+  const std::string& VarCode() const { return FVarCode; }
+  void SetVarCode(const std::string& Value);
+  const std::string& CalExpr() const { return FCalExpr; }
+  void SetCalExpr(const std::string& Value);
+  double Tariff() const { return FTariff; }
+  void SetTariff(double Value);
+  const std::string& TariffExpr() const { return FTariffExpr; }
+  void SetTariffExpr(const std::string& Value) { FTariffExpr = Value; }
+  double Fee() const { return FFee; }
+  void SetFee(double Value);
+  double CalBase() const { return FCalBase; }
+  void SetCalBase(double Value) { FCalBase = Value; }
+  TFeeType FeeType() const { return FFeeType; }
+  void SetFeeType(TFeeType Value);
+  bool Calculated() const { return FCalculated; }
+  void SetCalculated(bool Value);
+  bool Modified() const { return FModified; }
+  void SetModified(bool Value) { FModified = Value; }
+
+protected:
+  TCustomFee(const TCustomFee&) = default;
+  explicit TCustomFee(TFeeType AFeeType) : FFeeType(AFeeType) {}
+
+  std::string FVarCode;
+  std::string FCalExpr;
+  double FTariff = 0;
+  std::string FTariffExpr;
+  double FFee = 0;
+  double FCalBase = 0;
+  TFeeType FFeeType = ftFeeFile;
+  bool FModified = false;
+  bool FCalculated = false;
+};
+
+// A row of a fee file (table "TFeeFile"); a row whose PID is another row's ID is its sub-fee.
+class TFee : public TCustomFee {
+  SHARERT_UNDO_CLASS(TFee, TCustomFee)
+public:
+  TFee() : TCustomFee(ftFeeFile) {}
+  static void DeclareProperties(TPropDeclarer<TFee>& d);
+  TBaseUndoObject* DoClone() const override { return new TFee(*this); }
+  // Reads the columns of a fee-file table that the record has (absent and null columns are
+  // left alone): "ID", "PID", "FeeTableName", "OrderCode", "FeeName", "Unit", "VarCode",
+  // "FeeExpr", "Tariff", "TariffExpr", "Fee", "FeeType", "Comment", "Sequence", "TenderType",
+  // "Visible", "CalTotal", "FixedTariff".
+  void LoadFromFeeFile(TDataSet* Reader);
+
+  int32_t FeeFileID = 0;
+  int32_t ID = 0;
+  int32_t PID = 0;
+  std::string FeeTableName;
+  std::string OrderCode;
+  std::string FeeName;
+  std::string UnitStr;
+  std::string Comment;
+  int32_t Sequence = 0;  // Smallint
+  int32_t TenderType = 0;
+  bool Visible = false;
+  int32_t FeeKind = 0;  // Smallint
+  bool CalTotal = false;
+  bool FixedTariff = false;
+  double FeeExprValue = 0;
+  std::string CommentRpt;
+  double JZGCF = 0;
+  double ZSGCF = 0;
+  double DQGCF = 0;
+  double GPSGCF = 0;
+
+protected:
+  TFee(const TFee&) = default;
+};
+
+// A row of the budget rule of a fee file.
+class TBudgetRuleDetail : public TCustomFee {
+  SHARERT_UNDO_CLASS(TBudgetRuleDetail, TCustomFee)
+public:
+  TBudgetRuleDetail() : TCustomFee(ftRule) {}
+  static void DeclareProperties(TPropDeclarer<TBudgetRuleDetail>& d);
+  TBaseUndoObject* DoClone() const override { return new TBudgetRuleDetail(*this); }
+
+  int32_t CalOrder = 0;  // Smallint
+  int32_t CalType = 0;   // Smallint
+
+protected:
+  TBudgetRuleDetail(const TBudgetRuleDetail&) = default;
+};
+
+// A predefined system variable: the sum of one amount (IndexHJ) over one class of budget
+// items (XMType).
+class TSystemVar : public TCustomFee {
+  SHARERT_UNDO_CLASS(TSystemVar, TCustomFee)
+public:
+  TSystemVar() : TCustomFee(ftSysVar) {}
+  static void DeclareProperties(TPropDeclarer<TSystemVar>& d);
+  TBaseUndoObject* DoClone() const override { return new TSystemVar(*this); }
+
+  int32_t ID = 0;
+  int32_t PID = 0;
+  int32_t IndexHJ = 0;
+  TXmType XMType = xtST;
+  std::string Caption;
+
+protected:
+  TSystemVar(const TSystemVar&) = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The variable table
+
+// A list of fee-like rows used as the variable table while expressions are evaluated; also
+// the base of the price-analysis lists. An entry the table did not create (a system variable
+// added by LoadSystemVars) is never freed by it, and an entry it created itself (LoadFee) is
+// always freed by it, whether the table owns its other entries or not.
+class TFeeTable : public TCustomObjList {
+public:
+  explicit TFeeTable(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
+  ~TFeeTable() override;
+  TCustomObjList* NewList() const override { return new TFeeTable(OwnsObjects()); }
+
+  TCustomFee* GetFee(int32_t Index) const { return static_cast<TCustomFee*>(GetItem(Index)); }
+  // First entry whose VarCode equals Code without regard to case (and of that kind).
+  TCustomFee* FindFee(std::string_view Code) const;
+  TCustomFee* FindFee(std::string_view Code, TFeeType FeeType) const;
+  // Finds the entry, or appends a new plain TCustomFee with the trimmed code; then sets its
+  // Fee to Value and marks it calculated. Returns the entry.
+  TCustomFee* LoadFee(const std::string& Code, double Value);
+  // Appends every system variable whose code the table does not hold yet, marked calculated.
+  void LoadSystemVars(const TSystemVarList& Vars);
+  void Clear() override;
+
+protected:
+  void Notify(TCustomObject* Ptr, TListNotification Action) override;
+
+private:
+  std::unordered_set<const TCustomObject*> FBorrowed;  // entries that belong to someone else
+  std::unordered_set<const TCustomObject*> FCreated;   // entries LoadFee made
+};
+
+// ---------------------------------------------------------------------------------------------
+// Lists of fee rows
+
+class TFeeList : public TDBRecordList<TFeeList, TFee> {
+public:
+  using TDBRecordList::TDBRecordList;
+  TFee* Get_Fee(int32_t Id) const;
+  TFee* Get_Fee(std::string_view Code) const;  // VarCode, without regard to case
+  TFee* Get_Fee(const char* Code) const { return Get_Fee(std::string_view(Code)); }
+  // First row whose FeeName begins with Text (exactly).
+  TFee* Get_FeeForFeeName(std::string_view Text) const;
+  // First row whose PID is Id and whose ID is not Id.
+  TFee* Get_SubFee(int32_t Id) const;
+  // Appends one row per record of Reader, from its first record on.
+  void LoadFromFeeFile(TDataSet* Reader);
+};
+
+class TBudgetRuleDetailList : public TDBRecordList<TBudgetRuleDetailList, TBudgetRuleDetail> {
+public:
+  using TDBRecordList::TDBRecordList;
+  TBudgetRuleDetail* Get_BudgetRuleDetail(std::string_view Code) const;
+};
+
+// One predefined system variable as data: its code, caption, the code of its total (empty
+// for none), the item class it covers and which amount of an item it sums.
+struct TSystemVarDef {
+  const char* VarCode;
+  const char* Caption;
+  const char* ParentCode;
+  TXmType XMType;
+  int32_t IndexHJ;
+};
+inline constexpr size_t kSystemVarCount = 53;
+// The predefined system variables, in their fixed order.
+const std::array<TSystemVarDef, kSystemVarCount>& SystemVarDefs();
+
+// The system variables of a fee file (or of a project). A new list holds the 53 predefined
+// variables with ID 1 to 53, unless it is created empty.
+class TSystemVarList : public TDBRecordList<TSystemVarList, TSystemVar> {
+public:
+  explicit TSystemVarList(bool ACreateVars = true, bool AOwnsObjects = true);
+  TCustomObjList* NewList() const override { return new TSystemVarList(false); }
+  // A new variable, not yet added: ID = GetMaxID, Fee 0, Calculated true.
+  TSystemVar* CreateSysVar(const std::string& Code, const std::string& Caption, int32_t Pid, TXmType XMType,
+                           int32_t IndexHJ) const;
+  // Appends the 53 predefined variables; the rows under a total take that total's ID as PID.
+  void CreateSysVars();
+  TSystemVar* Get_SysVar(std::string_view Code) const;  // without regard to case
+  TSystemVar* VarOfCode(std::string_view Code) const;   // exact comparison
+  TSystemVar* Vars(int32_t Index) const { return GetRows(Index); }
+  // 1 + the largest ID, at least 1.
+  int32_t GetMaxID() const;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Fee files
+
+// A fee file. Its four child lists are the child kinds of its undo interface:
+// 0 "FeeList", 1 "BgtRuleList", 2 "SystemVarList", 3 "FeeFileGLJHZList".
+class TFeeMng : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TFeeMng, TBaseUndoObject)
+public:
+  TFeeMng();
+  ~TFeeMng() override;
+  static void DeclareProperties(TPropDeclarer<TFeeMng>& d);
+  TBaseUndoObject* DoClone() const override;
+
+  TFeeList* FeeList() const { return FFeeList.get(); }
+  TBudgetRuleDetailList* BgtRuleList() const { return FBgtRuleList.get(); }
+  TSystemVarList* SystemVarList() const { return FSystemVarList.get(); }
+  TFeeFileGljhzList* FeeFileGLJHZList() const { return FFeeFileGLJHZList.get(); }
+
+  // Sets FeeFileID of every fee row and every summary row to this fee file's own.
+  void UpdateChildRelation();
+
+  TCustomObjList* ChildList(int32_t ListIndex) const override;
+  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
+  int32_t ObjectCount(int32_t ListIndex) const override;
+  int32_t ObjListCount() const override { return 4; }
+  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
+  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
+  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
+
+  int32_t FeeFileID = 0;
+  std::string FeeFileName;
+  int32_t SysFeeFileID = 0;
+  int32_t DEKID = 0;
+  int32_t BudgetRule = 0;
+  bool Default = false;
+  int32_t Sequence = 0;
+  int32_t DefaultPriceAnalysisID = 0;
+  int32_t LX = 0;
+  bool FJFY = false;
+
+private:
+  struct NoVars {};
+  explicit TFeeMng(NoVars);
+  // The child list of a kind; raises the undo error Error for any other kind.
+  TCustomObjList* ListOfKind(int32_t ListIndex, const char* Error) const;
+
+  std::unique_ptr<TFeeList> FFeeList;
+  std::unique_ptr<TBudgetRuleDetailList> FBgtRuleList;
+  std::unique_ptr<TSystemVarList> FSystemVarList;
+  std::unique_ptr<TFeeFileGljhzList> FFeeFileGLJHZList;
+};
+
+class TFeeMngList : public TDBRecordList<TFeeMngList, TFeeMng> {
+public:
+  using TDBRecordList::TDBRecordList;
+  TFeeMng* Get_FeeMng(int32_t FeeFileId) const;
+  // First fee file with that DEKID and SysFeeFileID.
+  TFeeMng* Get_FeeMng(int32_t DekId, int32_t SysFeeFileId) const;
+  // Default true on the fee file with that FeeFileID, false on all others.
+  void SetDefaultFeeFile(int32_t Id);
+  TFeeMng* GetDefaultFeeFile() const;
+  // Its FeeFileID, or 1 when there is no default fee file.
+  int32_t GetDefaultFeeFileID() const;
+  int32_t NewFeeFileID() const;
+  // The largest Sequence, at least 1.
+  int32_t MaxSequence() const;
+  bool FeeFileNameExists(std::string_view Name) const;
+  // 1 + the largest fee ID over the fee rows of all fee files (1 when there are none).
+  int32_t NewFeeId() const;
+  // The fee row with that ID, searching the fee files in order.
+  TFee* FindFee(int32_t Id) const;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Price expressions
+
+// One part of a price expression.
+class TPriceExprDetail : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TPriceExprDetail, TBaseUndoObject)
+public:
+  TPriceExprDetail() = default;
+  static void DeclareProperties(TPropDeclarer<TPriceExprDetail>& d);
+  TBaseUndoObject* DoClone() const override { return new TPriceExprDetail(*this); }
+  // Copies all values into Target.
+  void CopyTo(TPriceExprDetail* Target) const;
+
+  int32_t ID = 0;
+  std::string VarCode;
+  std::string FeeName;
+  std::string FeeExpr;
+  double Tariff = 0;
+  int32_t Sequence = 0;
+
+protected:
+  TPriceExprDetail(const TPriceExprDetail&) = default;
+};
+
+// The details of a price expression; ordered by Sequence through FullSort.
+class TPriceExprDetailList : public TDBRecordList<TPriceExprDetailList, TPriceExprDetail> {
+public:
+  using TDBRecordList::TDBRecordList;
+  TPriceExprDetail* Get_PriceExprDetail(std::string_view Code) const;
+  void FullSort();
+};
+
+// How a budget item's unit price is built from its parts; its one child list (kind 0,
+// "PriceExprDetailList") holds the parts.
+class TPriceExpr : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TPriceExpr, TBaseUndoObject)
+public:
+  TPriceExpr();
+  ~TPriceExpr() override;
+  static void DeclareProperties(TPropDeclarer<TPriceExpr>& d);
+  TBaseUndoObject* DoClone() const override;
+  TPriceExprDetailList* PriceExprDetailList() const { return FDetails.get(); }
+  // Sets each detail's ID to the expression's ID.
+  void UpdateChildRelation();
+
+  TCustomObjList* ChildList(int32_t ListIndex) const override {
+    return ListIndex == 0 ? FDetails.get() : nullptr;
+  }
+  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
+  int32_t ObjectCount(int32_t ListIndex) const override;
+  int32_t ObjListCount() const override { return 1; }
+  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
+  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
+  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
+
+  std::string Name;
+  int32_t ID = 0;  // Smallint
+  std::string Comment;
+  int32_t BudgetRule = 0;    // Smallint
+  int32_t BudgetMethod = 0;  // Smallint
+  int32_t DEKID = 0;
+
+private:
+  std::unique_ptr<TPriceExprDetailList> FDetails;
+};
+
+class TPriceExprList : public TDBRecordList<TPriceExprList, TPriceExpr> {
+public:
+  using TDBRecordList::TDBRecordList;
+  TPriceExpr* Get_PriceExpr(int32_t Id) const;
+  // First expression with that BudgetRule and DEKID.
+  TPriceExpr* Get_PriceExpr(int32_t BudgetRule, int32_t DekId) const;
+  int32_t NewID() const;
+  bool SysPrcExprExist(int32_t DekId) const;
+};
+
+// The default price expression of a project: the one of the default fee file's BudgetRule and
+// DEKID (or, without a default fee file, of the project's own ones); failing that the first
+// expression whose Name contains "2013年12月", else the first expression; none when there are
+// no expressions.
+TPriceExpr* GetDefFeePrcExpr(const TFeeMngList& FeeMngs, const TPriceExprList& PriceExprs, int32_t PrjBudgetRule,
+                             int32_t PrjDEKID);
+// Its ID, or -1 when there is none.
+int32_t GetDefFeePrcExprID(const TFeeMngList& FeeMngs, const TPriceExprList& PriceExprs, int32_t PrjBudgetRule,
+                           int32_t PrjDEKID);
+
+// ---------------------------------------------------------------------------------------------
+// Fee variables of budget items
+
+// Attaches a fee variable to a budget item.
+class TXMJJ_Fee : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TXMJJ_Fee, TBaseUndoObject)
+public:
+  TXMJJ_Fee() = default;
+  static void DeclareProperties(TPropDeclarer<TXMJJ_Fee>& d);
+  TBaseUndoObject* DoClone() const override { return new TXMJJ_Fee(*this); }
+
+  std::string VarCode;
+  int32_t XMJJ_ID = 0;
+
+protected:
+  TXMJJ_Fee(const TXMJJ_Fee&) = default;
+};
+
+class TXMJJ_FeeList : public TDBRecordList<TXMJJ_FeeList, TXMJJ_Fee> {
+public:
+  using TDBRecordList::TDBRecordList;
+  // Appends a new row and returns it.
+  TXMJJ_Fee* AddXMJJ_Fee(int32_t XmjjId, const std::string& Code);
+  // The row of that item whose VarCode equals Code without regard to case.
+  TXMJJ_Fee* GetXMJJ_Fee(int32_t XmjjId, std::string_view Code) const;
+};
+
+// Four further amounts of a fee class within a bill section, kept as unpublished storable
+// doubles "HJ0" to "HJ3" after the published properties.
+class TFYFL_HJ : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TFYFL_HJ, TBaseUndoObject)
+public:
+  static constexpr int32_t kHJCount = 4;
+  TFYFL_HJ() = default;
+  static void DeclareProperties(TPropDeclarer<TFYFL_HJ>& d);
+  static void InitClassProp(TCustomObjectClass Class, TUndoPropList& List);
+  TBaseUndoObject* DoClone() const override { return new TFYFL_HJ(*this); }
+  bool GetPropertyValue(TUndoPropStorage& Storage) const override;
+  bool SetPropertyValue(TUndoPropStorage& Storage) override;
+
+  int32_t FBFX_ID = 0;
+  int32_t FYFL = 0;
+  std::array<double, kHJCount> HJ{};
+
+protected:
+  TFYFL_HJ(const TFYFL_HJ&) = default;
+
+private:
+  // The slot of HJ behind a property index, or -1 for a published property.
+  int32_t HJSlot(int32_t PropIndex) const;
+};
+
+class TFYFL_HJList : public TDBRecordList<TFYFL_HJList, TFYFL_HJ> {
+public:
+  using TDBRecordList::TDBRecordList;
+  TFYFL_HJ* GetFYFL_HJ(int32_t FbfxId, int32_t Fyfl) const;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Calculation aids
+
+// One entry of the price map.
+struct TPriceMapRec {
+  std::string Name;  // at most 27 bytes in GBK
+  int32_t Index = 0;
+  double Value = 0;
+};
+
+// A plain list of named values the calculators keep beside the variable table.
+class TPriceMapList {
+public:
+  static constexpr size_t kNameBytes = 27;
+  int32_t Count() const { return int32_t(FItems.size()); }
+  TPriceMapRec& Items(int32_t Index);
+  const TPriceMapRec& Items(int32_t Index) const;
+  // Appends an entry; the name is cut to 27 bytes in GBK (never inside a character).
+  TPriceMapRec& Add(const std::string& Name, int32_t Index, double Value = 0);
+  // The Index of the first entry whose name equals Name without regard to case, or -1.
+  int32_t GetIndex(std::string_view Name) const;
+  void InitValue();
+  void Clear() { FItems.clear(); }
+
+private:
+  std::vector<TPriceMapRec> FItems;
+};
+
+// One special fee of a budget item.
+struct TSpeciaFee {
+  int32_t XMJJ_ID = 0;
+  std::string VarCode;
+  double Fee = 0;
+};
+
+// A plain list of special fees looked up by budget item ID.
+class TSpeciaFeeList {
+public:
+  int32_t Count() const { return int32_t(FItems.size()); }
+  TSpeciaFee& Items(int32_t Index);
+  TSpeciaFee& Add(int32_t XmjjId, const std::string& VarCode = std::string(), double Fee = 0);
+  // The first entry of that budget item, or none.
+  TSpeciaFee* GetSpeciaFee(int32_t XmjjId);
+  void Clear() { FItems.clear(); }
+
+private:
+  std::vector<std::unique_ptr<TSpeciaFee>> FItems;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Child lists of records, by the removal and exchange rules of the project's lists
+
+namespace dbobjects_detail {
+// Removes and frees the child with undo identifier ObjectId: the entry at Index when it
+// carries the identifier, else the last entry that does. Raises the undo errors
+// "DeleteListObject <Name> index error" and "DeleteListObject <Name> error".
+void DeleteChild(TCustomObjList& List, int32_t Index, int32_t ObjectId, const std::string& Name);
+// Moves the child with undo identifier ObjectId (the first entry that carries it) to NewIndex,
+// the others keeping their order; raises "<Name> exchange obj error" when no entry carries it.
+void ExchangeChild(TCustomObjList& List, int32_t ObjectId, int32_t NewIndex, const std::string& Name);
+// Inserts Child at Index (the list takes it).
+void AddChild(TCustomObjList& List, int32_t Index, TBaseUndoObject* Child);
+// The child at Index; raises "Error ListIndex" when Index is out of range.
+TBaseUndoObject* ChildAt(const TCustomObjList& List, int32_t Index);
+// Appends clones (Clone, keeping identifiers) of the rows of Source to Dest.
+void CloneRows(const TCustomObjList& Source, TCustomObjList& Dest);
+}  // namespace dbobjects_detail
+
+}  // namespace sharert

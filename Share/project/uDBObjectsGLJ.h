@@ -1,0 +1,549 @@
+// The labour, material and machine resources of a unit project: the resource summary
+// (TGLJHZ, one record per resource key = code + supplying party) with its mix ratios, the
+// composition rows of budget items, the fee-file summaries, machine sub-items, calculation
+// expressions of resources, market prices and the user's resource classes. Records refer to
+// summary records by key, never by pointer in stored data.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Share/undo/UndoClasses.h"
+
+namespace sharert {
+
+class TDataSet;
+class TGLJHZ;
+class TGLJHZList;
+
+// Typed access to the rows of a record list (range-checked; the lists hold only their record
+// class, so the class is not checked).
+#ifndef SHARERT_RECORD_ROWS
+#define SHARERT_RECORD_ROWS(RecordCls)                                                          \
+  RecordCls* GetRows(int32_t Index) const { return static_cast<RecordCls*>(GetItem(Index)); } \
+  void SetRows(int32_t Index, RecordCls* Item) { SetItem(Index, Item); }                      \
+  RecordCls* Rows(int32_t Index) const { return GetRows(Index); }
+#endif
+
+// Table helpers of the legacy readers and writers: the first Count properties of Obj (in
+// index order) by their column names. Loading skips absent and null fields; writing appends a
+// row, sets the fields the data set has and posts it; copying sets every property of Dest
+// that has the same name.
+void LoadRecordFromDataSet(TBaseUndoObject* Obj, TDataSet* DataSet, int32_t Count);
+void WriteRecordToDataSet(const TBaseUndoObject* Obj, TDataSet* DataSet, int32_t Count);
+void CopyRecordByName(const TBaseUndoObject* Source, TCustomObject* Dest, int32_t Count);
+
+// ---------------------------------------------------------------------------------------------
+// Mix ratios
+
+// One component of a mixture (concrete, mortar...): the mixture's key, the component's key
+// and the component's quantity per unit of mixture.
+class TGLJPHB : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TGLJPHB, TBaseUndoObject)
+public:
+  TGLJPHB() = default;
+  explicit TGLJPHB(TGLJHZList* AGLJHZList) : FGLJHZList(AGLJHZList) {}
+  static void DeclareProperties(TPropDeclarer<TGLJPHB>& d);
+
+  int32_t ID = 0;
+  std::string GLJBH;
+  int32_t GYF = 0;
+  std::string PHBCL_BH;
+  int32_t PHBCL_GYF = 0;
+  double GCL = 0;
+
+  TBaseUndoObject* DoClone() const override;
+  // The summary record of the component (PHBCL_BH, PHBCL_GYF); none without a summary list.
+  TGLJHZ* Get_GLJHZ() const;
+  TGLJHZList* GLJHZList() const { return FGLJHZList; }
+  void SetGLJHZList(TGLJHZList* Value) { FGLJHZList = Value; }
+
+private:
+  TGLJHZList* FGLJHZList = nullptr;
+};
+
+class TPHBList : public TCustomObjList {
+public:
+  explicit TPHBList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
+  TCustomObjList* NewList() const override { return new TPHBList(true); }
+  SHARERT_RECORD_ROWS(TGLJPHB)
+  // The first row of that component: code compared exactly.
+  TGLJPHB* Get_PHB(std::string_view Code, int32_t Gyf) const;
+  TGLJPHB* Get_PHB(int32_t Id) const;
+  // Deletes the first row with that ID; false when there is none.
+  bool DeleteItem(int32_t Id);
+};
+
+// ---------------------------------------------------------------------------------------------
+// The resource summary
+
+// One resource of the project: its key, names, quantities and prices, and the mix-ratio rows
+// of a mixture (the record's only child list for undo, kind 0 "PHBList").
+class TGLJHZ : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TGLJHZ, TBaseUndoObject)
+public:
+  TGLJHZ();
+  ~TGLJHZ() override;
+  static void DeclareProperties(TPropDeclarer<TGLJHZ>& d);
+
+  std::string GLJBH;
+  int32_t GYF = 0;
+  std::string GLJMC;
+  std::string GLJMC_SX;
+  std::string GG;
+  double GCL = 0;
+  int32_t GLLX = 0;  // Smallint
+  std::string DW;
+  double DEDJ = 0;
+  double XXDJ = 0;
+  double GYJ = 0, YSJ = 0, JSJ = 0, GSJ = 0;
+  double JC = 0;
+  double HJ = 0;
+  int32_t SCBH = 0;
+  double SCXS = 0;
+  bool SFTC = false, SFFJ = false;
+  bool ZDTJ = true;
+  bool ZYCL = false;
+  std::string SCD, SCCJ;
+  double CSXM_GCL = 0, STXM_GCL = 0, QTXM_GCL = 0;
+  int32_t CKDEKID = 0;
+  std::string CKGLJBH;
+  double CBFL = 0;
+  int32_t Sequence = 0;
+  bool Visible = false;
+  double WasteRate = 0;
+  double PB_GCL = 0;
+  bool DelFlag = false;
+  bool ZGJCL = false;
+  std::string ZGJCLCode, ExamMaterialCode, ExamJGCLCode, ExamYGCLCode;
+  double Tender_GCL = 0;
+  bool isManualedZYCL = false;
+  int32_t GLJFL = 0;
+  double YSJL = 5.0;
+  bool LockPrice = false;
+  int32_t FYFL = 0;
+  bool LockDeHL = false, NotCalYH = false;
+  bool SFBC = false;
+  int32_t AuditStatus = 0;
+  std::string AuditRemark;
+  double AdjustXS = 1.0;
+  bool JDYG = false, HaveOnlineQry = false;
+
+  TPHBList* PHBList() const { return FPHBList.get(); }
+
+  TBaseUndoObject* DoClone() const override;
+  // Same prices (within 0.0001), names, specification, unit and mix ratios. Sorts both
+  // mix-ratio lists by component key, and leaves them so.
+  bool EqualTo(TGLJHZ* Other);
+  // Every published column the data set has, by name (the legacy summary table).
+  void LoadFromGLJHZ(TDataSet* DataSet);
+  // Appends a row with the values of the published properties and posts it.
+  void WriteToGLJHZ(TDataSet* DataSet);
+  // Copies the published properties into a library record that has them (by name).
+  void WriteToSysGLJHZ(TCustomObject* Record) const;
+
+  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
+  int32_t ObjectCount(int32_t ListIndex) const override;
+  int32_t ObjListCount() const override { return 1; }
+  TCustomObjList* ChildList(int32_t ListIndex) const override;
+  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
+  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
+  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
+
+private:
+  TPHBList& CheckedList(int32_t ListIndex) const;
+  std::unique_ptr<TPHBList> FPHBList;
+};
+
+class TGLJHZList : public TCustomObjList {
+public:
+  explicit TGLJHZList(bool AOwnsObjects = true);
+  TCustomObjList* NewList() const override { return new TGLJHZList(true); }
+  SHARERT_RECORD_ROWS(TGLJHZ)
+
+  // The first record of that party whose code equals Code without regard to case.
+  TGLJHZ* Get_GLJHZ(std::string_view Code, int32_t Gyf) const;
+  // The contractor's record of that code, else the client's.
+  TGLJHZ* Get_GLJHZ(std::string_view Code) const;
+  // The first record whose name, specification and unit all equal these (case-blind).
+  TGLJHZ* Get_GLJHZ(std::string_view Name, std::string_view Spec, std::string_view Unit) const;
+  // A code not used under either party: Code without a numbered "_n" suffix, then "_1", "_2"...
+  std::string GetNewBH(const std::string& Code) const;
+  // By party, then code (case-blind).
+  void FullSort();
+  // By total descending, equal totals by code (case-blind).
+  void SortByHJDesc();
+  // Points every mix-ratio row of every record at this list (after records were copied from
+  // another project).
+  void RelinkMixRatios();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Composition rows of budget items
+
+// One resource consumed by a budget item: the resource key and its quantity per unit of the
+// item. The audit counterpart is a run-time link only (set by TGLJGCList::LinkToAudit).
+class TGLJGC : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TGLJGC, TBaseUndoObject)
+public:
+  TGLJGC() = default;
+  explicit TGLJGC(TGLJHZList* AGLJHZList) : FGLJHZList(AGLJHZList) {}
+  static void DeclareProperties(TPropDeclarer<TGLJGC>& d);
+  // DJ is a working value: never written to tables.
+  static void InitClassProp(TCustomObjectClass Class, TUndoPropList& List);
+
+  int32_t ID = 0;
+  std::string GLJBH;
+  int32_t GYF = 0;
+  double GCL = 0;
+  int32_t GLLX = 0;  // Smallint
+  double DJ = 0;
+  int32_t FXBH = 0;
+  int32_t Sequence = 0;
+  bool Visible = false;
+  bool LockGCL = false;
+  int32_t XMJJ_ID = 0;
+  int32_t HSLX = 0;
+  double BaseGCL = 0;
+  bool CalTotal = true;
+
+  TBaseUndoObject* DoClone() const override;
+  TGLJHZ* Get_GLJHZ() const;
+  TGLJHZList* GLJHZList() const { return FGLJHZList; }
+  void SetGLJHZList(TGLJHZList* Value) { FGLJHZList = Value; }
+  TGLJGC* AuditGLJGC() const { return FAuditGLJGC; }
+  void SetAuditGLJGC(TGLJGC* Value) { FAuditGLJGC = Value; }
+
+private:
+  TGLJHZList* FGLJHZList = nullptr;
+  TGLJGC* FAuditGLJGC = nullptr;
+};
+
+class TGLJGCList : public TCustomObjList {
+public:
+  explicit TGLJGCList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
+  TCustomObjList* NewList() const override { return new TGLJGCList(true); }
+  SHARERT_RECORD_ROWS(TGLJGC)
+
+  TGLJGC* Get_GLJGC(int32_t Id) const;
+  // The first row of that code, compared without regard to case, either party.
+  TGLJGC* Get_GLJGC(std::string_view Code) const;
+  // The first row of exactly that code and party.
+  TGLJGC* Get_GLJGC(std::string_view Code, int32_t Gyf) const;
+  bool DeleteItem(int32_t Id);
+  int32_t NewID() const;
+  int32_t GetMaxSequence() const;
+  // Inserts Row at its place by Sequence (before the first row with a greater Sequence,
+  // found by bisection); the list's own ordering rule is left as it was.
+  void InsGLJGC(TGLJGC* Row);
+  // Each row's audit counterpart: the row of Other with the same code and party, else the
+  // first with the same code (case-blind), else none.
+  void LinkToAudit(TGLJGCList* Other);
+  void SetGLJHZList(TGLJHZList* Value);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Fee-file summaries
+
+// A resource's quantities within one fee file (child of a fee file manager).
+class TFeeFileGljhz : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TFeeFileGljhz, TBaseUndoObject)
+public:
+  TFeeFileGljhz() = default;
+  explicit TFeeFileGljhz(TGLJHZList* AGLJHZList) : FGLJHZList(AGLJHZList) {}
+  static void DeclareProperties(TPropDeclarer<TFeeFileGljhz>& d);
+
+  int32_t FeeFileID = 0;
+  std::string GLJBH;
+  int32_t GYF = 0;
+  double GCL = 0, CSXM_GCL = 0, STXM_GCL = 0, QTXM_GCL = 0, PB_GCL = 0;
+
+  TBaseUndoObject* DoClone() const override;
+  TGLJHZ* Get_GLJHZ() const;
+  TGLJHZList* GLJHZList() const { return FGLJHZList; }
+  void SetGLJHZList(TGLJHZList* Value) { FGLJHZList = Value; }
+
+private:
+  TGLJHZList* FGLJHZList = nullptr;
+};
+
+class TFeeFileGljhzList : public TCustomObjList {
+public:
+  explicit TFeeFileGljhzList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
+  TCustomObjList* NewList() const override { return new TFeeFileGljhzList(true); }
+  SHARERT_RECORD_ROWS(TFeeFileGljhz)
+  // The first row of exactly that code and party.
+  TFeeFileGljhz* GetFeeFileGljhz(std::string_view Code, int32_t Gyf) const;
+  void SetGLJHZList(TGLJHZList* Value);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Machine sub-items
+
+// One resource of a machine sub-item; always the contractor's resource.
+class TJXZMGC : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TJXZMGC, TBaseUndoObject)
+public:
+  TJXZMGC() = default;
+  explicit TJXZMGC(TGLJHZList* AGLJHZList) : FGLJHZList(AGLJHZList) {}
+  static void DeclareProperties(TPropDeclarer<TJXZMGC>& d);
+
+  int32_t ID = 0;
+  std::string GLJBH;
+  double GCL = 0;
+  int32_t GLLX = 0;  // Smallint
+  int32_t DELX = 0;
+  std::string GLJMC;
+  std::string DW;
+
+  TBaseUndoObject* DoClone() const override;
+  // The summary record of (GLJBH, contractor).
+  TGLJHZ* Get_GLJHZ() const;
+  TGLJHZList* GLJHZList() const { return FGLJHZList; }
+  void SetGLJHZList(TGLJHZList* Value) { FGLJHZList = Value; }
+
+private:
+  TGLJHZList* FGLJHZList = nullptr;
+};
+
+class TJXZMGCList : public TCustomObjList {
+public:
+  explicit TJXZMGCList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
+  TCustomObjList* NewList() const override { return new TJXZMGCList(true); }
+  SHARERT_RECORD_ROWS(TJXZMGC)
+  void SetGLJHZList(TGLJHZList* Value);
+};
+
+// A machine sub-item (the machine part of a quota item priced on its own) with its resource
+// rows (child kind 0, "JXZMGCList").
+class TJXZM : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TJXZM, TBaseUndoObject)
+public:
+  TJXZM();
+  ~TJXZM() override;
+  static void DeclareProperties(TPropDeclarer<TJXZM>& d);
+
+  int32_t ID = 0;
+  std::string ZMBH;
+  std::string ZMMC;
+  std::string DW;
+  int32_t DELX = 0;
+  int32_t CKDEKID = 0;
+  int32_t CKZMID = 0;
+  bool isCSDE = false;
+  std::string CSFYKeyStr;
+  std::string CSFBKeyStr;
+  int32_t XMJJ_ID = 0;
+  int32_t XMJJ_PID = 0;
+  int32_t SpecialtyTypeChild = 0;
+
+  TJXZMGCList* JXZMGCList() const { return FJXZMGCList.get(); }
+  TBaseUndoObject* DoClone() const override;
+
+  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
+  int32_t ObjectCount(int32_t ListIndex) const override;
+  int32_t ObjListCount() const override { return 1; }
+  TCustomObjList* ChildList(int32_t ListIndex) const override;
+  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
+  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
+  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
+
+private:
+  TJXZMGCList& CheckedList(int32_t ListIndex) const;
+  std::unique_ptr<TJXZMGCList> FJXZMGCList;
+};
+
+class TJXZMList : public TCustomObjList {
+public:
+  explicit TJXZMList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
+  TCustomObjList* NewList() const override { return new TJXZMList(true); }
+  SHARERT_RECORD_ROWS(TJXZM)
+  TJXZM* FindJXZM(int32_t Id) const;
+  // The first sub-item with exactly that code, library item and measure flag, and, for a
+  // measure sub-item, that budget-item parent (Tag).
+  TJXZM* FindJXZM(std::string_view Code, int32_t LibraryZmId, bool IsCsde, int32_t Tag) const;
+  int32_t NewID() const;
+};
+
+// Links a budget item to a machine sub-item. State is a run-time mark of the editing views.
+class TJXZM_GLDE : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TJXZM_GLDE, TBaseUndoObject)
+public:
+  static void DeclareProperties(TPropDeclarer<TJXZM_GLDE>& d);
+  int32_t XMJJ_ID = 0;
+  int32_t JXZM_ID = 0;
+  bool Enabled = true;
+  uint8_t State = 0;
+  TBaseUndoObject* DoClone() const override;
+};
+
+class TJXZM_GLDEList : public TCustomObjList {
+public:
+  explicit TJXZM_GLDEList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
+  TCustomObjList* NewList() const override { return new TJXZM_GLDEList(true); }
+  SHARERT_RECORD_ROWS(TJXZM_GLDE)
+  // A new enabled link, appended.
+  TJXZM_GLDE* AddRow(int32_t XmjjId, int32_t JxzmId);
+  TJXZM_GLDE* GetJXZM_GLDE(int32_t XmjjId, int32_t JxzmId) const;
+  // Clears List, then adds the links of the sub-item / of the budget item.
+  void LoadXMJJ_JXZM(int32_t JxzmId, TCustomObjList* List) const;
+  void LoadJXZM_XMJJ(int32_t XmjjId, TCustomObjList* List) const;
+  void InitState();
+  void DeleteItem(TJXZM_GLDE* Row);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Calculation expressions of resources
+
+class TGLJHZ_CalExpr : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TGLJHZ_CalExpr, TBaseUndoObject)
+public:
+  static void DeclareProperties(TPropDeclarer<TGLJHZ_CalExpr>& d);
+  int32_t ID = 0;
+  int32_t PID = 0;
+  std::string GLJBH;
+  std::string VarCode;
+  std::string Name;
+  std::string CalExpr;
+  double Value = 0;
+  int32_t Sequence = 0;
+  std::string RelateGLJBH;
+  bool ZDTJ = false;
+  double Tariff = 0;
+  std::string Remark;
+  TBaseUndoObject* DoClone() const override;
+};
+
+class TGLJHZ_CalExprList : public TCustomObjList {
+public:
+  explicit TGLJHZ_CalExprList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
+  TCustomObjList* NewList() const override { return new TGLJHZ_CalExprList(true); }
+  SHARERT_RECORD_ROWS(TGLJHZ_CalExpr)
+};
+
+// ---------------------------------------------------------------------------------------------
+// Market prices
+
+// A market (information) price of a resource; DEKID lists the libraries it is valid for,
+// separated by ",".
+class TMarketPrice : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TMarketPrice, TBaseUndoObject)
+public:
+  static void DeclareProperties(TPropDeclarer<TMarketPrice>& d);
+  std::string GLJBH;
+  std::string DEKID;
+  std::string GLJMC;
+  std::string GG;
+  double XXDJ = 0;
+  std::string DW;
+  TBaseUndoObject* DoClone() const override;
+};
+
+class TMarketPriceList : public TCustomObjList {
+public:
+  explicit TMarketPriceList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
+  TCustomObjList* NewList() const override { return new TMarketPriceList(true); }
+  SHARERT_RECORD_ROWS(TMarketPrice)
+};
+
+// An information-price file chosen for the project. Value holds the file's weight (or its
+// term text) as text.
+class TMktPrcFile : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TMktPrcFile, TBaseUndoObject)
+public:
+  static void DeclareProperties(TPropDeclarer<TMktPrcFile>& d);
+  std::string FileName;
+  std::string Value;
+  std::string Catalog;
+  // The weight: Value read as a number, 0 when it is none.
+  double GetRate() const;
+  // Value := the shortest decimal text of the weight.
+  void SetRate(double Rate);
+  TBaseUndoObject* DoClone() const override;
+};
+
+class TMktPrcFileList : public TCustomObjList {
+public:
+  explicit TMktPrcFileList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
+  TCustomObjList* NewList() const override { return new TMktPrcFileList(true); }
+  SHARERT_RECORD_ROWS(TMktPrcFile)
+};
+
+// A period of information prices with its weight. Dates keep only year and month and read
+// back as the first day of that month; the weight is stored in the column "Value".
+class TMktPrcRange : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TMktPrcRange, TBaseUndoObject)
+public:
+  static void DeclareProperties(TPropDeclarer<TMktPrcRange>& d);
+  static std::string ColumnByProp(TCustomObjectClass Class, const std::string& PropName);
+
+  // 0 (no date) while year or month is not set.
+  double GetStartDate() const { return MonthToDate(StartYear, StartMonth); }
+  void SetStartDate(double Value) { DateToMonth(Value, StartYear, StartMonth); }
+  double GetEndDate() const { return MonthToDate(EndYear, EndMonth); }
+  void SetEndDate(double Value) { DateToMonth(Value, EndYear, EndMonth); }
+
+  int16_t StartYear = 0, StartMonth = 0;
+  int16_t EndYear = 0, EndMonth = 0;
+  double Rate = 0;
+  std::string Catalog;
+  TBaseUndoObject* DoClone() const override;
+
+private:
+  static double MonthToDate(int16_t Year, int16_t Month);
+  static void DateToMonth(double Date, int16_t& Year, int16_t& Month);
+};
+
+class TMktPrcRangeList : public TCustomObjList {
+public:
+  explicit TMktPrcRangeList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
+  TCustomObjList* NewList() const override { return new TMktPrcRangeList(true); }
+  SHARERT_RECORD_ROWS(TMktPrcRange)
+};
+
+// ---------------------------------------------------------------------------------------------
+// User resource classes
+
+// A resource class the user defines (label, kind, variable code, condition); its members are
+// the TUserGLJFLDetail rows with the same ID. Lable and FLType are stored as "Label"/"Type".
+class TUserGLJFL : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TUserGLJFL, TBaseUndoObject)
+public:
+  static void DeclareProperties(TPropDeclarer<TUserGLJFL>& d);
+  static std::string ColumnByProp(TCustomObjectClass Class, const std::string& PropName);
+  int32_t ID = 0;
+  std::string Lable;
+  int32_t FLType = 0;
+  std::string VarCode;
+  std::string Condition;
+  TBaseUndoObject* DoClone() const override;
+};
+
+class TUserGLJFLList : public TCustomObjList {
+public:
+  explicit TUserGLJFLList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
+  TCustomObjList* NewList() const override { return new TUserGLJFLList(true); }
+  SHARERT_RECORD_ROWS(TUserGLJFL)
+};
+
+// One resource that belongs to the user resource class ID.
+class TUserGLJFLDetail : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TUserGLJFLDetail, TBaseUndoObject)
+public:
+  static void DeclareProperties(TPropDeclarer<TUserGLJFLDetail>& d);
+  int32_t ID = 0;
+  std::string GLJBH;
+  int32_t GYF = 0;
+  TBaseUndoObject* DoClone() const override;
+};
+
+class TUserGLJFLDetailList : public TCustomObjList {
+public:
+  explicit TUserGLJFLDetailList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
+  TCustomObjList* NewList() const override { return new TUserGLJFLDetailList(true); }
+  SHARERT_RECORD_ROWS(TUserGLJFLDetail)
+};
+
+}  // namespace sharert

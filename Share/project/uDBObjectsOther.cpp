@@ -1,0 +1,1044 @@
+#include "Share/project/uDBObjectsOther.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "Share/platform/TextCodec.h"
+
+namespace sharert {
+
+using namespace dbobjects_detail;
+
+// ---------------------------------------------------------------------------------------------
+// Property tables
+
+void TPrjInfo::DeclareProperties(TPropDeclarer<TPrjInfo>& d) {
+  d.Prop("PrjCode", &TPrjInfo::PrjCode);
+  d.Prop("PrjName", &TPrjInfo::PrjName);
+  d.Prop("DEKID", &TPrjInfo::DEKID);
+  d.Prop("DEKName", &TPrjInfo::DEKName);
+  d.Prop("QDKID", &TPrjInfo::QDKID);
+  d.Prop("QDKMC", &TPrjInfo::QDKMC);
+  d.PropAs(SmallintType(), "BudgetMethod", &TPrjInfo::BudgetMethod);
+  d.PropAs(SmallintType(), "SpecialtyType", &TPrjInfo::SpecialtyType);
+  d.PropAs(SmallintType(), "PrjType", &TPrjInfo::PrjType);
+  d.Prop("RegionId", &TPrjInfo::RegionId);
+  d.Prop("BudgetType", &TPrjInfo::BudgetType);
+  d.PropAs(SmallintType(), "FeeFileID", &TPrjInfo::FeeFileID);
+  d.Prop("FeeFileName", &TPrjInfo::FeeFileName);
+  d.PropAs(SmallintType(), "BudgetRule", &TPrjInfo::BudgetRule);
+  d.Prop("MarketPrice", &TPrjInfo::MarketPrice);
+  d.Prop("BuildArea", &TPrjInfo::BuildArea);
+  d.Prop("MoneyTotal", &TPrjInfo::MoneyTotal);
+  d.Prop("Capitalization", &TPrjInfo::Capitalization);
+  d.Prop("PassWord", &TPrjInfo::PassWord);
+  d.Prop("ReadOnlyPassWord", &TPrjInfo::ReadOnlyPassWord);
+  d.Prop("TenderType", &TPrjInfo::TenderType);
+  d.PropAs(SmallintType(), "MktPrcType", &TPrjInfo::MktPrcType);
+  d.Prop("WageAdjustPlan", &TPrjInfo::WageAdjustPlan);
+  d.Prop("DQID", &TPrjInfo::DQID);
+  d.Prop("BZSMContentID", &TPrjInfo::BZSMContentID);
+  d.Prop("AQWMSGBZ", &TPrjInfo::AQWMSGBZ);
+  d.Prop("AQWMSGBZComment", &TPrjInfo::AQWMSGBZComment);
+  d.Prop("LastQryArea", &TPrjInfo::LastQryArea);
+  d.Prop("JFDQ", &TPrjInfo::JFDQ);
+  d.Prop("AuditStatus", &TPrjInfo::AuditStatus);
+  d.Prop("DW", &TPrjInfo::DW);
+  d.Prop("ZB_ZYLX", &TPrjInfo::ZB_ZYLX);
+  d.Prop("ZB_isDTGS", &TPrjInfo::ZB_isDTGS);
+  d.Prop("AuditRole", &TPrjInfo::AuditRole);
+  d.Prop("UseNewVerXXJ", &TPrjInfo::UseNewVerXXJ);
+  d.Prop("GuidInfo", &TPrjInfo::GuidInfo);
+}
+
+void TVersion::DeclareProperties(TPropDeclarer<TVersion>& d) {
+  d.Prop("VersionNumber", &TVersion::VersionNumber);
+  d.Prop("FileType", &TVersion::FileType);
+}
+
+void TPrjAddInfo::DeclareProperties(TPropDeclarer<TPrjAddInfo>& d) {
+  d.Prop("ID", &TPrjAddInfo::ID);
+  d.Prop("PID", &TPrjAddInfo::PID);
+  d.Prop("Name", &TPrjAddInfo::Name);
+  d.Prop("Value", &TPrjAddInfo::Value);
+  d.Prop("VarCode", &TPrjAddInfo::VarCode);
+  d.Prop("Sequence", &TPrjAddInfo::Sequence);
+  d.Prop("Comment", &TPrjAddInfo::Comment);
+  d.Prop("AddFlag", &TPrjAddInfo::AddFlag);
+  d.Prop("Visible", &TPrjAddInfo::Visible);
+  d.Prop("DataType", &TPrjAddInfo::DataType);
+  d.Prop("IsNecessary", &TPrjAddInfo::IsNecessary);
+}
+
+void TDetailTableInfo::DeclareProperties(TPropDeclarer<TDetailTableInfo>& d) {
+  d.Prop("TableName", &TDetailTableInfo::TableName);
+  d.Prop("Structon", &TDetailTableInfo::Structon);
+}
+
+void TPrjPhase::DeclareProperties(TPropDeclarer<TPrjPhase>& d) {
+  d.Prop("ID", &TPrjPhase::ID);
+  d.Prop("Name", &TPrjPhase::Name);
+  d.PropAs(SmallintType(), "MktPrcType", &TPrjPhase::MktPrcType);
+  d.Prop("MarketPrice", &TPrjPhase::MarketPrice);
+  d.Prop("MktPrcData", &TPrjPhase::MktPrcData);
+  d.Prop("isCurr", &TPrjPhase::isCurr);
+  d.Prop("MoneyTotal", &TPrjPhase::MoneyTotal);
+  d.Prop("Capitalization", &TPrjPhase::Capitalization);
+  d.Prop("Remark", &TPrjPhase::Remark);
+  d.PropAs(DateTimeType(), "StartDate", &TPrjPhase::StartDate);
+  d.PropAs(DateTimeType(), "EndDate", &TPrjPhase::EndDate);
+  d.Prop("Locked", &TPrjPhase::Locked);
+  d.Prop("PID", &TPrjPhase::PID);
+  d.Prop("TotalFinishRate", &TPrjPhase::TotalFinishRate);
+  d.Prop("Visible", &TPrjPhase::Visible);
+  d.Prop("Sequence", &TPrjPhase::Sequence);
+  d.Prop("isInitialized", &TPrjPhase::isInitialized);
+  d.Prop("ShowPhaseHJ", &TPrjPhase::ShowPhaseHJ);
+  d.Prop("ShowTotalFinishRate", &TPrjPhase::ShowTotalFinishRate);
+}
+
+void TPrjPhaseXMJJ::DeclareProperties(TPropDeclarer<TPrjPhaseXMJJ>& d) {
+  d.Prop("PhaseID", &TPrjPhaseXMJJ::PhaseID);
+  d.Prop("XMJJ_ID", &TPrjPhaseXMJJ::XMJJ_ID);
+  d.Prop("GCLBDS", &TPrjPhaseXMJJ::GCLBDS);
+  d.Prop("DWGCL", &TPrjPhaseXMJJ::DWGCL);
+  d.Prop("GCL", &TPrjPhaseXMJJ::GCL);
+  d.Prop("DJ", &TPrjPhaseXMJJ::DJ);
+  d.Prop("HJ", &TPrjPhaseXMJJ::HJ);
+}
+
+void TPrjPhaseGLJHZ::DeclareProperties(TPropDeclarer<TPrjPhaseGLJHZ>& d) {
+  d.Prop("PhaseId", &TPrjPhaseGLJHZ::PhaseId);
+  d.Prop("GLJBH", &TPrjPhaseGLJHZ::GLJBH);
+  d.Prop("GYF", &TPrjPhaseGLJHZ::GYF);
+  d.Prop("XXDJ", &TPrjPhaseGLJHZ::XXDJ);
+  d.Prop("DEDJ", &TPrjPhaseGLJHZ::DEDJ);
+  d.Prop("GCL", &TPrjPhaseGLJHZ::GCL);
+}
+
+void TPrjPhaseFeeFile::DeclareProperties(TPropDeclarer<TPrjPhaseFeeFile>& d) {
+  d.Prop("PhaseID", &TPrjPhaseFeeFile::PhaseID);
+  d.Prop("FeeFileID", &TPrjPhaseFeeFile::FeeFileID);
+  d.Prop("ID", &TPrjPhaseFeeFile::ID);
+  d.Prop("Fee", &TPrjPhaseFeeFile::Fee);
+}
+
+void TPrjPhaseMarketPriceDate::DeclareProperties(TPropDeclarer<TPrjPhaseMarketPriceDate>& d) {
+  d.PropAs(DateTimeType(), "StartDate", &TPrjPhaseMarketPriceDate::StartDate);
+  d.PropAs(DateTimeType(), "EndDate", &TPrjPhaseMarketPriceDate::EndDate);
+  d.Prop("Value", &TPrjPhaseMarketPriceDate::Value);
+  d.Prop("PhaseID", &TPrjPhaseMarketPriceDate::PhaseID);
+}
+
+void TPrjPhaseMarketPriceFile::DeclareProperties(TPropDeclarer<TPrjPhaseMarketPriceFile>& d) {
+  d.Prop("FileName", &TPrjPhaseMarketPriceFile::FileName);
+  d.Prop("Value", &TPrjPhaseMarketPriceFile::Value);
+  d.Prop("PhaseID", &TPrjPhaseMarketPriceFile::PhaseID);
+}
+
+void TPriceAnal::DeclareProperties(TPropDeclarer<TPriceAnal>& d) {
+  d.Prop("ID", &TPriceAnal::ID);
+  d.Prop("PID", &TPriceAnal::PID);
+  d.Prop("OrderCode", &TPriceAnal::OrderCode);
+  d.Prop("FeeName", &TPriceAnal::FeeName);
+  d.Prop("UnitStr", &TPriceAnal::UnitStr);
+  d.Prop("Comment", &TPriceAnal::Comment);
+  d.Prop("Sequence", &TPriceAnal::Sequence);
+  d.Prop("Visible", &TPriceAnal::Visible);
+  d.Prop("FixedTariff", &TPriceAnal::FixedTariff);
+  d.Prop("PriceAnalysisID", &TPriceAnal::PriceAnalysisID);
+  d.Prop("FeeFileID", &TPriceAnal::FeeFileID);
+}
+
+void TPrcAnalMng::DeclareProperties(TPropDeclarer<TPrcAnalMng>& d) {
+  d.Prop("PriceAnalysisID", &TPrcAnalMng::PriceAnalysisID);
+  d.Prop("PriceAnalysisName", &TPrcAnalMng::PriceAnalysisName);
+  d.Prop("SysPriceAnalysisID", &TPrcAnalMng::SysPriceAnalysisID);
+  d.Prop("DEKID", &TPrcAnalMng::DEKID);
+  d.Prop("Sequence", &TPrcAnalMng::Sequence);
+  d.Prop("ZYLB", &TPrcAnalMng::ZYLB);
+  d.Prop("FeeFileID", &TPrcAnalMng::FeeFileID);
+  d.Prop("ZYFYDM", &TPrcAnalMng::ZYFYDM);
+}
+
+void TXMJJ_PrcAnal::DeclareProperties(TPropDeclarer<TXMJJ_PrcAnal>& d) {
+  d.Prop("XMJJ_ID", &TXMJJ_PrcAnal::XMJJ_ID);
+  d.Prop("ID", &TXMJJ_PrcAnal::ID);
+  d.Prop("PID", &TXMJJ_PrcAnal::PID);
+  d.Prop("OrderCode", &TXMJJ_PrcAnal::OrderCode);
+  d.Prop("GLJBH", &TXMJJ_PrcAnal::GLJBH);
+  d.Prop("FeeName", &TXMJJ_PrcAnal::FeeName);
+  d.Prop("UnitStr", &TXMJJ_PrcAnal::UnitStr);
+  d.Prop("Comment", &TXMJJ_PrcAnal::Comment);
+  d.Prop("Visible", &TXMJJ_PrcAnal::Visible);
+  d.Prop("Sequence", &TXMJJ_PrcAnal::Sequence);
+}
+
+void TXMJJ_SM::DeclareProperties(TPropDeclarer<TXMJJ_SM>& d) {
+  d.Prop("ID", &TXMJJ_SM::ID);
+  d.Prop("QtyCalRule", &TXMJJ_SM::QtyCalRule);
+  d.Prop("JobCont", &TXMJJ_SM::JobCont);
+  d.Prop("ReformComment", &TXMJJ_SM::ReformComment);
+  d.Prop("XMTZ", &TXMJJ_SM::XMTZ);
+  d.Prop("GZNR", &TXMJJ_SM::GZNR);
+}
+
+void TXMTZ::DeclareProperties(TPropDeclarer<TXMTZ>& d) {
+  d.Prop("ID", &TXMTZ::ID);
+  d.Prop("XMJJ_ID", &TXMTZ::XMJJ_ID);
+  d.Prop("XMTZ", &TXMTZ::XMTZ);
+  d.Prop("TZMS", &TXMTZ::TZMS);
+  d.Prop("Sequence", &TXMTZ::Sequence);
+  d.Prop("Visible", &TXMTZ::Visible);
+  d.Prop("UpdateQDMC", &TXMTZ::UpdateQDMC);
+  d.Prop("SysXMTZId", &TXMTZ::SysXMTZId);
+  d.Prop("ShowIndex", &TXMTZ::ShowIndex);
+}
+
+void TZNHSDetail::DeclareProperties(TPropDeclarer<TZNHSDetail>& d) {
+  d.Prop("XMJJ_ID", &TZNHSDetail::XMJJ_ID);
+  d.Prop("ZNHS_ID", &TZNHSDetail::ZNHS_ID);
+  d.Prop("ReformType", &TZNHSDetail::ReformType);
+  d.Prop("OldCode", &TZNHSDetail::OldCode);
+  d.Prop("OldName", &TZNHSDetail::OldName);
+  d.Prop("OldQty", &TZNHSDetail::OldQty);
+  d.Prop("NewCode", &TZNHSDetail::NewCode);
+  d.Prop("NewName", &TZNHSDetail::NewName);
+  d.Prop("NewQty", &TZNHSDetail::NewQty);
+}
+
+void TReformInfo::DeclareProperties(TPropDeclarer<TReformInfo>& d) {
+  d.Prop("ID", &TReformInfo::ID);
+  d.Prop("XMJJ_ID", &TReformInfo::XMJJ_ID);
+  d.Prop("Sequence", &TReformInfo::Sequence);
+  d.Prop("OldCode", &TReformInfo::OldCode);
+  d.Prop("OldName", &TReformInfo::OldName);
+  d.Prop("OldQty", &TReformInfo::OldQty);
+  d.Prop("NewCode", &TReformInfo::NewCode);
+  d.Prop("NewName", &TReformInfo::NewName);
+  d.Prop("NewQty", &TReformInfo::NewQty);
+  d.Prop("ReformType", &TReformInfo::ReformType);
+  d.Prop("Comment", &TReformInfo::Comment);
+  d.Prop("ZNHS_ID", &TReformInfo::ZNHS_ID);
+}
+
+void TCompQtyExpr::DeclareProperties(TPropDeclarer<TCompQtyExpr>& d) {
+  d.Prop("ID", &TCompQtyExpr::ID);
+  d.Prop("XMJJ_ID", &TCompQtyExpr::XMJJ_ID);
+  d.Prop("CompCode", &TCompQtyExpr::CompCode);
+  d.Prop("QtyExpr", &TCompQtyExpr::QtyExpr);
+  d.Prop("Qty", &TCompQtyExpr::Qty);
+  d.Prop("VarCode", &TCompQtyExpr::VarCode);
+  d.Prop("Sequence", &TCompQtyExpr::Sequence);
+  d.Prop("Remark", &TCompQtyExpr::Remark);
+  d.Prop("AddSum", &TCompQtyExpr::AddSum);
+  d.Prop("isSumRow", &TCompQtyExpr::isSumRow);
+}
+
+void TXMJJ_DELX::DeclareProperties(TPropDeclarer<TXMJJ_DELX>& d) {
+  d.Prop("XMJJ_ID", &TXMJJ_DELX::XMJJ_ID);
+  d.Prop("DELX_ID", &TXMJJ_DELX::DELX_ID);
+  d.Prop("TSGCL", &TXMJJ_DELX::TSGCL);
+}
+
+void TXMJJ_JXDE::DeclareProperties(TPropDeclarer<TXMJJ_JXDE>& d) {
+  d.Prop("XMJJ_ID", &TXMJJ_JXDE::XMJJ_ID);
+  d.Prop("JXDE_ID", &TXMJJ_JXDE::JXDE_ID);
+  d.Prop("Enabled", &TXMJJ_JXDE::Enabled);
+}
+
+void TXMJJKJ::DeclareProperties(TPropDeclarer<TXMJJKJ>& d) {
+  d.Prop("ID", &TXMJJKJ::ID);
+  d.Prop("PID", &TXMJJKJ::PID);
+  d.Prop("ZMBH", &TXMJJKJ::ZMBH);
+  d.Prop("ZMMC", &TXMJJKJ::ZMMC);
+  d.Prop("GCL", &TXMJJKJ::GCL);
+  d.Prop("KJID", &TXMJJKJ::KJID);
+  d.Prop("FYFL", &TXMJJKJ::FYFL);
+  d.Prop("BZ", &TXMJJKJ::BZ);
+}
+
+void TXMJJ_GLFL::DeclareProperties(TPropDeclarer<TXMJJ_GLFL>& d) {
+  d.Prop("FYFL", &TXMJJ_GLFL::FYFL);
+  d.Prop("ZJMC", &TXMJJ_GLFL::ZJMC);
+  d.Prop("GLFFL1", &TXMJJ_GLFL::GLFFL1);
+  d.Prop("GLFFL2", &TXMJJ_GLFL::GLFFL2);
+  d.Prop("GLFFL3", &TXMJJ_GLFL::GLFFL3);
+}
+
+void TSCHZ::DeclareProperties(TPropDeclarer<TSCHZ>& d) {
+  d.Prop("ID", &TSCHZ::ID);
+  d.Prop("PID", &TSCHZ::PID);
+  d.Prop("SCBH", &TSCHZ::SCBH);
+  d.Prop("SCMC", &TSCHZ::SCMC);
+  d.Prop("DW", &TSCHZ::DW);
+  d.Prop("GCL", &TSCHZ::GCL);
+  d.Prop("JG_GCL", &TSCHZ::JG_GCL);
+  d.Prop("YG_GCL", &TSCHZ::YG_GCL);
+  d.Prop("Sequence", &TSCHZ::Sequence);
+  d.Prop("Visible", &TSCHZ::Visible);
+  d.Prop("DJ", &TSCHZ::DJ);
+  d.Prop("HJ", &TSCHZ::HJ);
+  d.Prop("ADDFlag", &TSCHZ::ADDFlag);
+  d.Prop("Level", &TSCHZ::Level);
+}
+
+void TBorrowDEZMAdjust::DeclareProperties(TPropDeclarer<TBorrowDEZMAdjust>& d) {
+  d.Prop("ID", &TBorrowDEZMAdjust::ID);
+  d.Prop("Selected", &TBorrowDEZMAdjust::Selected);
+}
+
+void TExamGLJ::DeclareProperties(TPropDeclarer<TExamGLJ>& d) {
+  d.Prop("OrdCode", &TExamGLJ::OrdCode);
+  d.Prop("GLJBH", &TExamGLJ::GLJBH);
+  d.Prop("GLJMC", &TExamGLJ::GLJMC);
+  d.Prop("GG", &TExamGLJ::GG);
+  d.Prop("DW", &TExamGLJ::DW);
+  d.Prop("GCL", &TExamGLJ::GCL);
+  d.Prop("XXDJ", &TExamGLJ::XXDJ);
+  d.Prop("GLLX", &TExamGLJ::GLLX);
+  d.Prop("Remark", &TExamGLJ::Remark);
+  d.Prop("Sequence", &TExamGLJ::Sequence);
+}
+
+void TExamZGJCL::DeclareProperties(TPropDeclarer<TExamZGJCL>& d) {
+  d.Prop("OrdCode", &TExamZGJCL::OrdCode);
+  d.Prop("GLJBH", &TExamZGJCL::GLJBH);
+  d.Prop("GLJMC", &TExamZGJCL::GLJMC);
+  d.Prop("GG", &TExamZGJCL::GG);
+  d.Prop("DW", &TExamZGJCL::DW);
+  d.Prop("XXDJ", &TExamZGJCL::XXDJ);
+  d.Prop("GLLX", &TExamZGJCL::GLLX);
+  d.Prop("Remark", &TExamZGJCL::Remark);
+  d.Prop("Sequence", &TExamZGJCL::Sequence);
+  d.Prop("GCL", &TExamZGJCL::GCL);
+}
+
+void TExamJGCL::DeclareProperties(TPropDeclarer<TExamJGCL>& d) {
+  d.Prop("ID", &TExamJGCL::ID);
+  d.Prop("OrdCode", &TExamJGCL::OrdCode);
+  d.Prop("GLJBH", &TExamJGCL::GLJBH);
+  d.Prop("GLJMC", &TExamJGCL::GLJMC);
+  d.Prop("GG", &TExamJGCL::GG);
+  d.Prop("DW", &TExamJGCL::DW);
+  d.Prop("GCL", &TExamJGCL::GCL);
+  d.Prop("XXDJ", &TExamJGCL::XXDJ);
+  d.Prop("GLLX", &TExamJGCL::GLLX);
+  d.Prop("Remark", &TExamJGCL::Remark);
+  d.Prop("JHFS", &TExamJGCL::JHFS);
+  d.Prop("ToAddr", &TExamJGCL::ToAddr);
+  d.Prop("Sequence", &TExamJGCL::Sequence);
+}
+
+void TExamYGCL::DeclareProperties(TPropDeclarer<TExamYGCL>& d) {
+  d.Prop("ID", &TExamYGCL::ID);
+  d.Prop("OrdCode", &TExamYGCL::OrdCode);
+  d.Prop("GLJBH", &TExamYGCL::GLJBH);
+  d.Prop("GLJMC", &TExamYGCL::GLJMC);
+  d.Prop("GG", &TExamYGCL::GG);
+  d.Prop("DW", &TExamYGCL::DW);
+  d.Prop("GCL", &TExamYGCL::GCL);
+  d.Prop("RiskRate", &TExamYGCL::RiskRate);
+  d.Prop("BaseDJ", &TExamYGCL::BaseDJ);
+  d.Prop("TBDJ", &TExamYGCL::TBDJ);
+  d.Prop("ConfirmDJ", &TExamYGCL::ConfirmDJ);
+  d.Prop("CostRate", &TExamYGCL::CostRate);
+  d.Prop("BaseZS", &TExamYGCL::BaseZS);
+  d.Prop("BaseZSDW", &TExamYGCL::BaseZSDW);
+  d.Prop("CurrZS", &TExamYGCL::CurrZS);
+  d.Prop("CurrZSDW", &TExamYGCL::CurrZSDW);
+  d.Prop("GLLX", &TExamYGCL::GLLX);
+  d.Prop("Remark", &TExamYGCL::Remark);
+  d.Prop("Sequence", &TExamYGCL::Sequence);
+}
+
+void TAuditXMJJ::DeclareProperties(TPropDeclarer<TAuditXMJJ>& d) {
+  d.Prop("SndID", &TAuditXMJJ::SndID);
+  d.Prop("AudID", &TAuditXMJJ::AudID);
+  d.Prop("Sequence", &TAuditXMJJ::Sequence);
+}
+
+void TAuditGLJHZ::DeclareProperties(TPropDeclarer<TAuditGLJHZ>& d) {
+  d.Prop("SrcBH", &TAuditGLJHZ::SrcBH);
+  d.Prop("SrcGYF", &TAuditGLJHZ::SrcGYF);
+  d.Prop("AuditBH", &TAuditGLJHZ::AuditBH);
+  d.Prop("AuditGYF", &TAuditGLJHZ::AuditGYF);
+}
+
+void TAuditFee::DeclareProperties(TPropDeclarer<TAuditFee>& d) {
+  d.Prop("SrcFeeFileID", &TAuditFee::SrcFeeFileID);
+  d.Prop("SrcId", &TAuditFee::SrcId);
+  d.Prop("AuditFeeFileId", &TAuditFee::AuditFeeFileId);
+  d.Prop("AuditId", &TAuditFee::AuditId);
+}
+
+void TDocMng::DeclareProperties(TPropDeclarer<TDocMng>& d) {
+  d.Prop("ID", &TDocMng::ID);
+  d.Prop("FileType", &TDocMng::FileType);
+  d.Prop("FileName", &TDocMng::FileName);
+  d.Prop("PrintOrder", &TDocMng::PrintOrder);
+  d.Prop("FileTypeEx", &TDocMng::FileTypeEx);
+  d.Prop("ContentID", &TDocMng::ContentID);
+  d.Prop("Sequence", &TDocMng::Sequence);
+}
+
+void TBlobMng::DeclareProperties(TPropDeclarer<TBlobMng>& d) {
+  d.Prop("Id", &TBlobMng::BlobID);
+  d.Prop("Content", &TBlobMng::Content);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Phases
+
+TPrjPhase* TPrjPhaseList::Get_PrjPhase(int32_t Id) const {
+  return FirstThat([&](const TPrjPhase& r) { return r.ID == Id; });
+}
+
+TPrjPhaseXMJJ* TPrjPhaseXMJJList::GetPhaseXMJJ(int32_t PhaseId, int32_t XmjjId) const {
+  return FirstThat([&](const TPrjPhaseXMJJ& r) { return r.PhaseID == PhaseId && r.XMJJ_ID == XmjjId; });
+}
+
+TPrjPhaseGLJHZ* TPrjPhaseGLJHZList::GetPhaseGLJHZ(int32_t PhaseId, std::string_view Code, int32_t Gyf) const {
+  return FirstThat([&](const TPrjPhaseGLJHZ& r) { return r.PhaseId == PhaseId && r.GLJBH == Code && r.GYF == Gyf; });
+}
+
+TPrjPhaseFeeFile* TPrjPhaseFeeFileList::GetPhaseFeeFile(int32_t PhaseId, int32_t FeeFileId, int32_t Id) const {
+  return FirstThat(
+      [&](const TPrjPhaseFeeFile& r) { return r.PhaseID == PhaseId && r.FeeFileID == FeeFileId && r.ID == Id; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Price-analysis stream
+
+namespace {
+
+constexpr size_t kShortStringBytes = 255;
+
+class TPrcAnalWriter {
+public:
+  explicit TPrcAnalWriter(std::string& Out) : out_(Out) {}
+  void U8(uint8_t v) { out_.push_back(char(v)); }
+  void U16(uint16_t v) {
+    U8(uint8_t(v));
+    U8(uint8_t(v >> 8));
+  }
+  void I32(int32_t v) {
+    auto u = uint32_t(v);
+    for (int i = 0; i < 4; ++i) U8(uint8_t(u >> (8 * i)));
+  }
+  void F64(double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    for (int i = 0; i < 8; ++i) U8(uint8_t(u >> (8 * i)));
+  }
+  void ShortString(const std::string& Utf8) {
+    std::string gbk = Utf8ToGbk(CutToGbkBytes(Utf8, kShortStringBytes));
+    U8(uint8_t(gbk.size()));
+    out_ += gbk;
+  }
+
+private:
+  std::string& out_;
+};
+
+// Reads fields while they fit in the bytes left; Ok() turns false at the first that does not.
+class TPrcAnalReader {
+public:
+  explicit TPrcAnalReader(std::string_view Bytes) : b_(Bytes) {}
+  bool AtEnd() const { return pos_ >= b_.size(); }
+  bool Ok() const { return ok_; }
+  size_t Position() const { return pos_; }
+  uint8_t U8() {
+    if (!Take(1)) return 0;
+    return uint8_t(b_[pos_ - 1]);
+  }
+  uint16_t U16() {
+    if (!Take(2)) return 0;
+    return uint16_t(Byte(pos_ - 2) | Byte(pos_ - 1) << 8);
+  }
+  int32_t I32() {
+    if (!Take(4)) return 0;
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= uint32_t(Byte(pos_ - 4 + size_t(i))) << (8 * i);
+    return int32_t(u);
+  }
+  double F64() {
+    if (!Take(8)) return 0;
+    uint64_t u = 0;
+    for (int i = 0; i < 8; ++i) u |= uint64_t(Byte(pos_ - 8 + size_t(i))) << (8 * i);
+    double v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+  }
+  std::string ShortString() {
+    size_t n = U8();
+    if (!Take(n)) return std::string();
+    return GbkToUtf8(b_.substr(pos_ - n, n));
+  }
+
+private:
+  uint32_t Byte(size_t i) const { return uint8_t(b_[i]); }
+  bool Take(size_t n) {
+    if (!ok_ || n > b_.size() - pos_) {
+      ok_ = false;
+      return false;
+    }
+    pos_ += n;
+    return true;
+  }
+  std::string_view b_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+std::string EncodePrcAnalStream(const std::vector<TPrcAnalStreamRow>& Rows, uint16_t Version) {
+  std::string out;
+  if (Rows.empty()) return out;
+  TPrcAnalWriter w(out);
+  w.U16(kPrcAnalStreamMagic);
+  w.U16(Version);
+  for (const TPrcAnalStreamRow& r : Rows) {
+    w.ShortString(r.OrderCode);
+    w.ShortString(r.ResourceCode);
+    w.ShortString(r.FeeName);
+    w.ShortString(r.UnitStr);
+    w.ShortString(r.Comment);
+    w.U8(r.Visible ? 1 : 0);
+    w.ShortString(r.VarCode);
+    w.ShortString(r.CalExpr);
+    w.F64(r.Tariff);
+    w.F64(r.Fee);
+    if (Version >= 2) {
+      w.I32(r.ID);
+      w.I32(r.PID);
+      w.ShortString(r.TariffExpr);
+    }
+  }
+  return out;
+}
+
+std::vector<TPrcAnalStreamRow> DecodePrcAnalStream(std::string_view Bytes) {
+  std::vector<TPrcAnalStreamRow> rows;
+  if (Bytes.empty()) return rows;
+  TPrcAnalReader r(Bytes);
+  uint16_t magic = r.U16();
+  if (!r.Ok()) throw Exception("价格分析数据已损坏：数据头不完整");
+  if (magic != kPrcAnalStreamMagic) return rows;
+  uint16_t version = r.U16();
+  if (!r.Ok()) throw Exception("价格分析数据已损坏：数据头不完整");
+  if (version != 1 && version != 2)
+    throw Exception("价格分析数据已损坏：无法识别的版本 " + std::to_string(version));
+  while (!r.AtEnd()) {
+    TPrcAnalStreamRow row;
+    row.OrderCode = r.ShortString();
+    row.ResourceCode = r.ShortString();
+    row.FeeName = r.ShortString();
+    row.UnitStr = r.ShortString();
+    row.Comment = r.ShortString();
+    row.Visible = r.U8() != 0;
+    row.VarCode = r.ShortString();
+    row.CalExpr = r.ShortString();
+    row.Tariff = r.F64();
+    row.Fee = r.F64();
+    if (version == 2) {
+      row.ID = r.I32();
+      row.PID = r.I32();
+      row.TariffExpr = r.ShortString();
+    }
+    if (!r.Ok()) break;  // a row cut short at the end is dropped
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+namespace {
+
+template <class R> void FillCommon(TPrcAnalStreamRow& s, const R& r) {
+  s.OrderCode = r.OrderCode;
+  s.FeeName = r.FeeName;
+  s.UnitStr = r.UnitStr;
+  s.Comment = r.Comment;
+  s.Visible = r.Visible;
+  s.VarCode = r.VarCode();
+  s.CalExpr = r.CalExpr();
+  s.Tariff = r.Tariff();
+  s.Fee = r.Fee();
+  s.ID = r.ID;
+  s.PID = r.PID;
+  s.TariffExpr = r.TariffExpr();
+}
+
+template <class R> void TakeCommon(R& r, const TPrcAnalStreamRow& s) {
+  r.OrderCode = s.OrderCode;
+  r.FeeName = s.FeeName;
+  r.UnitStr = s.UnitStr;
+  r.Comment = s.Comment;
+  r.Visible = s.Visible;
+  r.SetVarCode(s.VarCode);
+  r.SetCalExpr(s.CalExpr);
+  r.SetTariff(s.Tariff);
+  r.SetFee(s.Fee);
+  r.ID = s.ID;
+  r.PID = s.PID;
+  r.SetTariffExpr(s.TariffExpr);
+}
+
+void WriteWholeStream(TStream& Stream, const std::string& Bytes) {
+  Stream.SetSize(0);
+  Stream.Seek(0, SeekOrigin::Begin);
+  Stream.WriteBuffer(Bytes.data(), Bytes.size());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TPriceAnalList, TPrcAnalMng
+
+TPriceAnal* TPriceAnalList::Get_PriceAnal(int32_t Id) const {
+  return FirstThat([&](const TPriceAnal& r) { return r.ID == Id; });
+}
+
+TPriceAnal* TPriceAnalList::FindPriceAnal(std::string_view Code) const {
+  return FirstThat([&](const TPriceAnal& r) { return SameText(r.VarCode(), Code); });
+}
+
+void TPriceAnalList::SortbySequence() {
+  if (Count() > 1) SortByProp("Sequence");
+}
+
+void TPriceAnalList::Assign(const TPriceAnalList& Other, int32_t PriceAnalysisID) {
+  if (&Other == this) return;
+  Clear();
+  for (TCustomObject* o : Other.List()) {
+    if (!o) continue;
+    std::unique_ptr<TPriceAnal> c(static_cast<TPriceAnal*>(static_cast<TPriceAnal*>(o)->DoClone()));
+    if (PriceAnalysisID >= 0) c->PriceAnalysisID = PriceAnalysisID;
+    Insert(Count(), c.release());
+  }
+}
+
+void TPriceAnalList::SaveToStream(TStream& Stream) {
+  SortbySequence();
+  std::vector<TPrcAnalStreamRow> rows;
+  rows.reserve(size_t(Count()));
+  for (TCustomObject* o : List()) {
+    if (!o) continue;
+    rows.emplace_back();
+    FillCommon(rows.back(), *static_cast<TPriceAnal*>(o));
+  }
+  WriteWholeStream(Stream, EncodePrcAnalStream(rows, 2));
+}
+
+void TPriceAnalList::LoadFromStream(TStream& Stream) {
+  std::vector<TPrcAnalStreamRow> rows = DecodePrcAnalStream(StreamBytes(Stream));
+  Clear();
+  for (const TPrcAnalStreamRow& s : rows) {
+    auto r = std::make_unique<TPriceAnal>();
+    TakeCommon(*r, s);
+    Insert(Count(), r.release());
+  }
+}
+
+TPrcAnalMng::TPrcAnalMng() : FRows(new TPriceAnalList()) {}
+TPrcAnalMng::~TPrcAnalMng() = default;
+
+TBaseUndoObject* TPrcAnalMng::DoClone() const {
+  std::unique_ptr<TPrcAnalMng> c(new TPrcAnalMng());
+  c->CopyProps(this);
+  CloneRows(*FRows, *c->FRows);
+  return c.release();
+}
+
+void TPrcAnalMng::UpdateChildRelation() {
+  for (TCustomObject* o : FRows->List())
+    if (o) static_cast<TPriceAnal*>(o)->PriceAnalysisID = PriceAnalysisID;
+}
+
+TBaseUndoObject* TPrcAnalMng::GetObject(int32_t ListIndex, int32_t Index) const {
+  if (ListIndex != 0) RaiseUndoError("Error ListIndex");
+  return ChildAt(*FRows, Index);
+}
+
+int32_t TPrcAnalMng::ObjectCount(int32_t ListIndex) const {
+  if (ListIndex != 0) RaiseUndoError("Error ListIndex");
+  return FRows->Count();
+}
+
+void TPrcAnalMng::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
+  std::unique_ptr<TBaseUndoObject> keep(Child);
+  if (ListIndex != 0) RaiseUndoError("Error ListIndex");
+  AddChild(*FRows, Index, keep.release());
+}
+
+void TPrcAnalMng::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
+  if (ListIndex != 0) RaiseUndoError("TPrcAnalMng no such list");
+  DeleteChild(*FRows, Index, ObjectId, "PriceAnalList");
+}
+
+void TPrcAnalMng::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
+  if (ListIndex != 0) RaiseUndoError("TPrcAnalMng no such list");
+  ExchangeChild(*FRows, ObjectId, NewIndex, "PriceAnalList");
+}
+
+TPrcAnalMng* TPrcAnalMngList::Get_PrcAnalMng(int32_t Id) const {
+  return FirstThat([&](const TPrcAnalMng& m) { return m.PriceAnalysisID == Id; });
+}
+
+TPrcAnalMng* TPrcAnalMngList::Get_PrcAnalMng(int32_t DekId, int32_t SysId) const {
+  return FirstThat([&](const TPrcAnalMng& m) { return m.DEKID == DekId && m.SysPriceAnalysisID == SysId; });
+}
+
+int32_t TPrcAnalMngList::NewID() const {
+  return NextNumber([](const TPrcAnalMng& m) { return m.PriceAnalysisID; });
+}
+
+int32_t TPrcAnalMngList::MaxSequence() const {
+  int32_t m = 1;
+  for (TCustomObject* o : List())
+    if (o) m = std::max(m, static_cast<TPrcAnalMng*>(o)->Sequence);
+  return m;
+}
+
+void TPrcAnalMngList::DeletePrcAnal(int32_t Id) {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    TCustomObject* o = List()[size_t(i)];
+    if (o && static_cast<TPrcAnalMng*>(o)->PriceAnalysisID == Id) Delete(i);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXMJJ_PrcAnalList
+
+TXMJJ_PrcAnal* TXMJJ_PrcAnalList::FindPriceAnal(std::string_view VarCode, int32_t Number) const {
+  std::string number = std::to_string(Number);
+  if (TXMJJ_PrcAnal* r =
+          FirstThat([&](const TXMJJ_PrcAnal& x) { return SameText(x.VarCode(), VarCode) && x.GLJBH == number; }))
+    return r;
+  return FirstThat([&](const TXMJJ_PrcAnal& x) { return SameText(x.VarCode(), VarCode) && x.GLJBH == "-1"; });
+}
+
+std::string TXMJJ_PrcAnalList::ToString(const std::string& Structure) const {
+  std::string out;
+  for (TCustomObject* o : List())
+    if (o) out += static_cast<TXMJJ_PrcAnal*>(o)->ToString(Structure);
+  return out;
+}
+
+void TXMJJ_PrcAnalList::SortbySequence() {
+  if (Count() > 1) SortByProp("Sequence");
+}
+
+void TXMJJ_PrcAnalList::SaveToStream(TStream& Stream, int32_t Format) {
+  std::vector<TPrcAnalStreamRow> rows;
+  rows.reserve(size_t(Count()));
+  for (TCustomObject* o : List()) {
+    if (!o) continue;
+    auto* r = static_cast<TXMJJ_PrcAnal*>(o);
+    rows.emplace_back();
+    FillCommon(rows.back(), *r);
+    rows.back().ResourceCode = r->GLJBH;
+  }
+  WriteWholeStream(Stream, EncodePrcAnalStream(rows, Format == 2006 ? 1 : 2));
+}
+
+void TXMJJ_PrcAnalList::LoadFromStream(TStream& Stream) {
+  std::vector<TPrcAnalStreamRow> rows = DecodePrcAnalStream(StreamBytes(Stream));
+  Clear();
+  int32_t sequence = 0;
+  for (const TPrcAnalStreamRow& s : rows) {
+    auto r = std::make_unique<TXMJJ_PrcAnal>();
+    TakeCommon(*r, s);
+    r->GLJBH = s.ResourceCode;
+    r->Sequence = ++sequence;
+    Insert(Count(), r.release());
+  }
+}
+
+void TXMJJ_PrcAnalList::LoadFromString(const std::string& Text, const std::string& Structure, bool ClearFirst) {
+  if (ClearFirst) Clear();
+  size_t start = 0;
+  while (start < Text.size()) {
+    size_t close = Text.find('}', start);
+    size_t end = close == std::string::npos ? Text.size() : close + 1;
+    // Line breaks or blanks between two rows are no row of their own.
+    std::string piece = Trim(std::string_view(Text).substr(start, end - start));
+    start = end;
+    if (piece.empty()) continue;
+    auto r = std::make_unique<TXMJJ_PrcAnal>();
+    r->LoadFromString(piece, Structure);
+    Insert(Count(), r.release());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notes, features, replacements, quantity rows
+
+TXMJJ_SM* TXMJJ_SMList::GetXMJJ_SM(int32_t Id) const {
+  return FirstThat([&](const TXMJJ_SM& r) { return r.ID == Id; });
+}
+
+int32_t TXMJJ_SMList::NewId() const {
+  return NextNumber([](const TXMJJ_SM& r) { return r.ID; });
+}
+
+void TXMTZList::SortBySequence() {
+  if (Count() > 1) SortByProp("Sequence");
+}
+
+int32_t TReformInfoList::NewId(int32_t XmjjId) const {
+  return NextNumber([&](const TReformInfo& r) { return r.XMJJ_ID == XmjjId ? r.ID : 0; });
+}
+
+void TCompQtyExprList::SortByXMJJIDSeq() {
+  if (Count() > 1) SortByProp({"XMJJ_ID", "Sequence"});
+}
+
+TXMJJ_JXDE* TXMJJ_JXDEList::AddRow(int32_t XmjjId, int32_t JxdeId) {
+  auto r = std::make_unique<TXMJJ_JXDE>();
+  r->XMJJ_ID = XmjjId;
+  r->JXDE_ID = JxdeId;
+  r->Enabled = true;
+  TXMJJ_JXDE* p = r.get();
+  Insert(Count(), r.release());
+  return p;
+}
+
+TXMJJ_JXDE* TXMJJ_JXDEList::GetXMJJ_JXDE(int32_t XmjjId, int32_t JxdeId) const {
+  return FirstThat([&](const TXMJJ_JXDE& r) { return r.XMJJ_ID == XmjjId && r.JXDE_ID == JxdeId; });
+}
+
+void TXMJJ_JXDEList::InitState() {
+  for (TCustomObject* o : List())
+    if (o) static_cast<TXMJJ_JXDE*>(o)->State = 3;
+}
+
+void TXMJJ_JXDEList::DeleteXMJJ(int32_t XmjjId) {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    TCustomObject* o = List()[size_t(i)];
+    if (o && static_cast<TXMJJ_JXDE*>(o)->XMJJ_ID == XmjjId) Delete(i);
+  }
+}
+
+TSCHZ* TSCHZList::Get_SCHZ(int32_t Id) const {
+  return FirstThat([&](const TSCHZ& r) { return r.ID == Id; });
+}
+
+void TSCHZList::SortBySequence() {
+  if (Count() > 1) SortByProp("Sequence");
+}
+
+int32_t TSCHZList::GetLevel(TSCHZ* Row) {
+  if (!Row) return -2147483647;
+  std::vector<TSCHZ*> chain;  // Row and the ancestors below Top, nearest first
+  std::unordered_set<const TSCHZ*> seen;
+  TSCHZ* top = Row;
+  int32_t level = 0;
+  for (;;) {
+    if (top->Level >= 0) {
+      level = top->Level;
+      break;
+    }
+    if (!seen.insert(top).second) {
+      // The parents run in a circle: it closes at Top, which counts as a root.
+      chain.resize(size_t(std::find(chain.begin(), chain.end(), top) - chain.begin()));
+      level = 0;
+      break;
+    }
+    TSCHZ* parent = top->PID == 0 || top->PID == top->ID ? nullptr : Get_SCHZ(top->PID);
+    if (!parent) {
+      level = 0;
+      break;
+    }
+    chain.push_back(top);
+    top = parent;
+  }
+  if (top != Row) top->Level = level;
+  for (size_t i = chain.size(); i-- > 0;) {
+    ++level;
+    if (chain[i] != Row) chain[i]->Level = level;
+  }
+  return level;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJXDE, TJXDEList
+
+bool TJXDE::AddRelated(TXMJJ* Item) {
+  auto it = std::lower_bound(FRelated.begin(), FRelated.end(), Item, std::less<TXMJJ*>());
+  if (it != FRelated.end() && *it == Item) return false;
+  FRelated.insert(it, Item);
+  return true;
+}
+
+bool TJXDE::RemoveRelated(TXMJJ* Item) {
+  auto it = std::lower_bound(FRelated.begin(), FRelated.end(), Item, std::less<TXMJJ*>());
+  if (it == FRelated.end() || *it != Item) return false;
+  FRelated.erase(it);
+  return true;
+}
+
+bool TJXDE::HasRelated(const TXMJJ* Item) const {
+  return std::binary_search(FRelated.begin(), FRelated.end(), const_cast<TXMJJ*>(Item), std::less<TXMJJ*>());
+}
+
+void TJXDE::Copy(const TJXDE& Other) {
+  XMJJ = Other.XMJJ;
+  FRelated = Other.FRelated;
+}
+
+TJXDE* TJXDEList::Items(int32_t Index) const {
+  if (Index < 0 || Index >= Count()) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+  return FItems[size_t(Index)].get();
+}
+
+TJXDE* TJXDEList::Add(TXMJJ* Item) {
+  FItems.push_back(std::make_unique<TJXDE>(Item));
+  return FItems.back().get();
+}
+
+TJXDE* TJXDEList::FindJXDE(const TXMJJ* Item) const {
+  for (const auto& e : FItems)
+    if (e->XMJJ == Item) return e.get();
+  return nullptr;
+}
+
+void TJXDEList::DeleteXMJJ(const TXMJJ* Item) {
+  std::erase_if(FItems, [&](const std::unique_ptr<TJXDE>& e) { return e->XMJJ == Item; });
+  // The item leaves every related list, wherever it stands in it (the first place included).
+  for (auto& e : FItems) e->RemoveRelated(const_cast<TXMJJ*>(Item));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Examination lists
+
+int32_t TExamZGJCLList::Add(TCustomObject* Item) {
+  if (Item && !Item->InheritsFrom(TExamZGJCL::StaticClass())) throw Exception("加入非TExamZGJCL对象");
+  return TDBRecordList::Add(Item);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audit links
+
+TAuditXMJJ* TAuditXMJJList::AddAuditXMJJ(int32_t AudId, int32_t SndId) {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    auto* r = static_cast<TAuditXMJJ*>(List()[size_t(i)]);
+    if (r && ((AudId > 0 && r->AudID == AudId) || (SndId > 0 && r->SndID == SndId))) Delete(i);
+  }
+  auto r = std::make_unique<TAuditXMJJ>();
+  r->AudID = AudId;
+  r->SndID = SndId;
+  TAuditXMJJ* p = r.get();
+  Insert(Count(), r.release());
+  return p;
+}
+
+void TAuditXMJJList::DelAuditXMJJ(int32_t AudId, int32_t SndId) {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    auto* r = static_cast<TAuditXMJJ*>(List()[size_t(i)]);
+    if (r && r->AudID == AudId && r->SndID == SndId) Delete(i);
+  }
+}
+
+int32_t TAuditXMJJList::SearchIndex(int32_t AudId, int32_t SndId) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto* r = static_cast<TAuditXMJJ*>(List()[size_t(i)]);
+    if (r && r->AudID == AudId && r->SndID == SndId) return i;
+  }
+  return -1;
+}
+
+TAuditXMJJ* TAuditXMJJList::SearchItem(int32_t AudId, int32_t SndId) const {
+  int32_t i = SearchIndex(AudId, SndId);
+  return i < 0 ? nullptr : GetRows(i);
+}
+
+TAuditXMJJ* TAuditXMJJList::FindByAuditID(int32_t Id) const {
+  return FirstThat([&](const TAuditXMJJ& r) { return r.AudID == Id; });
+}
+
+TAuditXMJJ* TAuditXMJJList::FindBySndID(int32_t Id) const {
+  return FirstThat([&](const TAuditXMJJ& r) { return r.SndID == Id; });
+}
+
+void TAuditXMJJList::LoadAuditIDs(int32_t SndId, std::vector<int32_t>& Ids) const {
+  Ids.clear();
+  for (TCustomObject* o : List())
+    if (o && static_cast<TAuditXMJJ*>(o)->SndID == SndId) Ids.push_back(static_cast<TAuditXMJJ*>(o)->AudID);
+}
+
+void TAuditXMJJList::LoadSendIDs(int32_t AudId, std::vector<int32_t>& Ids) const {
+  Ids.clear();
+  for (TCustomObject* o : List())
+    if (o && static_cast<TAuditXMJJ*>(o)->AudID == AudId) Ids.push_back(static_cast<TAuditXMJJ*>(o)->SndID);
+}
+
+TAuditGLJHZ* TAuditGLJHZList::AddAuditGLJHZ(const std::string& SrcBH, int32_t SrcGYF, const std::string& AuditBH,
+                                            int32_t AuditGYF) {
+  auto r = std::make_unique<TAuditGLJHZ>();
+  r->SrcBH = SrcBH;
+  r->SrcGYF = SrcGYF;
+  r->AuditBH = AuditBH;
+  r->AuditGYF = AuditGYF;
+  TAuditGLJHZ* p = r.get();
+  Insert(Count(), r.release());
+  return p;
+}
+
+TAuditFee* TAuditFeeList::AddAuditFee(int32_t SrcFeeFileID, int32_t SrcId, int32_t AuditFeeFileId, int32_t AuditId) {
+  auto r = std::make_unique<TAuditFee>();
+  r->SrcFeeFileID = SrcFeeFileID;
+  r->SrcId = SrcId;
+  r->AuditFeeFileId = AuditFeeFileId;
+  r->AuditId = AuditId;
+  TAuditFee* p = r.get();
+  Insert(Count(), r.release());
+  return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents and contents
+
+TDocMng* TDocMngList::FindDocMng(int32_t Id) const {
+  return FirstThat([&](const TDocMng& r) { return r.ID == Id; });
+}
+
+int32_t TDocMngList::NewId() const {
+  return NextNumber([](const TDocMng& r) { return r.ID; });
+}
+
+int32_t TDocMngList::NewContentID() const {
+  return NextNumber([](const TDocMng& r) { return r.ContentID; });
+}
+
+void TDocMngList::SortByFileTypeId() {
+  if (Count() > 1) SortByProp({"FileType", "ID"});
+}
+
+TBaseUndoObject* TBlobMng::DoClone() const {
+  auto c = std::make_unique<TBlobMng>();
+  c->BlobID = BlobID;
+  if (Content) c->Content = std::make_unique<TMemoryStream>(Content->Data());
+  return c.release();
+}
+
+void TBlobMng::LoadContentFromStream(TStream* Stream) {
+  auto content = std::make_unique<TMemoryStream>(Stream ? StreamBytes(*Stream) : std::string());
+  Content = std::move(content);
+}
+
+void TBlobMng::LoadContentFromFile(const std::string& Path) {
+  Content = std::make_unique<TMemoryStream>(ReadFileBytes(Path));
+}
+
+TBlobMng* TBlobMngList::FindBlobMng(int32_t Id) const {
+  return FirstThat([&](const TBlobMng& r) { return r.BlobID == Id; });
+}
+
+int32_t TBlobMngList::NewId() const {
+  return NextNumber([](const TBlobMng& r) { return r.BlobID; });
+}
+
+}  // namespace sharert

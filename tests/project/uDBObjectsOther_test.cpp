@@ -1,0 +1,518 @@
+#include "Share/project/uDBObjectsOther.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Share/platform/Platform.h"
+#include "Share/platform/TextCodec.h"
+
+using namespace sharert;
+
+namespace {
+
+std::vector<std::string> PropNames(TCustomObjectClass Class) {
+  std::vector<std::string> names;
+  TUndoPropList* l = PropMng().GetClsPropList(Class);
+  for (int32_t i = 0; i < l->Count(); ++i) names.push_back(l->GetItem(i)->Name);
+  return names;
+}
+
+TXMJJ_PrcAnal* AddItemRow(TXMJJ_PrcAnalList& l, int32_t id, const std::string& code, const std::string& gljbh) {
+  auto* r = new TXMJJ_PrcAnal();
+  r->ID = id;
+  r->PID = id > 1 ? 1 : 0;
+  r->OrderCode = std::to_string(id);
+  r->GLJBH = gljbh;
+  r->FeeName = "人工费" + std::to_string(id);
+  r->UnitStr = "元";
+  r->Comment = "说明";
+  r->Visible = id % 2 == 1;
+  r->SetVarCode(code);
+  r->SetCalExpr("RGF*" + std::to_string(id));
+  r->SetTariff(id * 1.25);
+  r->SetFee(id * 100.5);
+  r->SetTariffExpr("T" + std::to_string(id));
+  r->Sequence = 10 * id;
+  l.Add(r);
+  return r;
+}
+
+std::string Bytes(TMemoryStream& s) { return s.Data(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Records and their property tables
+
+TEST(OtherRecords, PropertyTables) {
+  std::vector<std::string> info = PropNames(TPrjInfo::StaticClass());
+  ASSERT_EQ(info.size(), 36u);
+  EXPECT_EQ(info.front(), "PrjCode");
+  EXPECT_EQ(info[6], "BudgetMethod");
+  EXPECT_EQ(info[22], "WageAdjustPlan");
+  EXPECT_EQ(info.back(), "GuidInfo");
+
+  // The price-analysis rows take the fee base's properties first.
+  std::vector<std::string> item = PropNames(TXMJJ_PrcAnal::StaticClass());
+  std::vector<std::string> head(item.begin(), item.begin() + 7);
+  EXPECT_EQ(head, (std::vector<std::string>{"VarCode", "CalExpr", "Tariff", "TariffExpr", "Fee", "CalBase", "XMJJ_ID"}));
+  EXPECT_EQ(item.size(), 16u);
+  EXPECT_EQ(TPriceAnal().FeeType(), ftPrcAnl);
+
+  TPrjPhase phase;
+  EXPECT_EQ(phase.PropTypeKind(phase.IndexOfProp("StartDate")), ptkFloat);
+  EXPECT_EQ(phase.PropTypeKind(phase.IndexOfProp("isCurr")), ptkBoolean);
+
+  // The blob's content is a stream: simple, but no table column of its own.
+  TBlobMng blob;
+  EXPECT_EQ(blob.FindProp("Content")->DataType, udtStream);
+  EXPECT_EQ(blob.FindProp("id")->Name, "Id");
+
+  TPrjInfo a;
+  a.PrjName = "办公楼";
+  a.BuildArea = 1200.5;
+  a.ZB_isDTGS = true;
+  std::unique_ptr<TPrjInfo> b(static_cast<TPrjInfo*>(a.DoClone()));
+  EXPECT_TRUE(b->SameTo(&a, false));
+  b->GuidInfo = "{X}";
+  EXPECT_FALSE(b->SameTo(&a, false));
+}
+
+TEST(OtherRecords, ListLookups) {
+  TReformInfoList reform;
+  EXPECT_EQ(reform.NewId(5), 1);
+  for (auto [id, item] : {std::pair{3, 7}, {8, 7}, {2, 9}}) {
+    auto* r = new TReformInfo();
+    r->ID = id;
+    r->XMJJ_ID = item;
+    reform.Add(r);
+  }
+  EXPECT_EQ(reform.NewId(7), 9);
+  EXPECT_EQ(reform.NewId(9), 3);
+  EXPECT_EQ(reform.NewId(5), 1);  // an item without rows, though others have some
+
+  TXMJJ_JXDEList jx;
+  jx.AddRow(1, 10);
+  TXMJJ_JXDE* keep = jx.AddRow(2, 10);
+  jx.AddRow(1, 11);
+  EXPECT_TRUE(keep->Enabled);
+  EXPECT_EQ(jx.GetXMJJ_JXDE(2, 10), keep);
+  jx.InitState();
+  EXPECT_EQ(keep->State, 3);
+  jx.DeleteXMJJ(1);
+  ASSERT_EQ(jx.Count(), 1);
+  EXPECT_EQ(jx.Rows(0), keep);
+
+  TPrjPhaseGLJHZList phaseGlj;
+  auto* pg = new TPrjPhaseGLJHZ();
+  pg->PhaseId = 1;
+  pg->GLJBH = "R01";
+  pg->GYF = 1;
+  phaseGlj.Add(pg);
+  EXPECT_EQ(phaseGlj.GetPhaseGLJHZ(1, "R01", 1), pg);
+  EXPECT_EQ(phaseGlj.GetPhaseGLJHZ(1, "r01", 1), nullptr);  // exact code
+  EXPECT_EQ(phaseGlj.GetPhaseGLJHZ(1, "R01", 0), nullptr);
+
+  TDocMngList docs;
+  EXPECT_EQ(docs.NewId(), 1);
+  EXPECT_EQ(docs.NewContentID(), 1);
+  for (auto [id, type, content] : {std::tuple{2, "图纸", 5}, {1, "合同", 9}, {3, "合同", 0}}) {
+    auto* d = new TDocMng();
+    d->ID = id;
+    d->FileType = type;
+    d->ContentID = content;
+    docs.Add(d);
+  }
+  EXPECT_EQ(docs.NewId(), 4);
+  EXPECT_EQ(docs.NewContentID(), 10);
+  EXPECT_EQ(docs.FindDocMng(3)->ContentID, 0);
+  docs.SortByFileTypeId();
+  EXPECT_EQ(docs.Rows(0)->FileType, docs.Rows(1)->FileType);
+  EXPECT_LT(docs.Rows(0)->ID, docs.Rows(1)->ID);
+
+  TPrcAnalMngList sets;
+  EXPECT_EQ(sets.NewID(), 1);
+  for (auto [id, dek, sys] : {std::tuple{4, 100, 1}, {2, 100, 2}, {4, 200, 3}}) {
+    auto* m = new TPrcAnalMng();
+    m->PriceAnalysisID = id;
+    m->DEKID = dek;
+    m->SysPriceAnalysisID = sys;
+    sets.Add(m);
+  }
+  EXPECT_EQ(sets.Get_PrcAnalMng(100, 2)->PriceAnalysisID, 2);
+  EXPECT_EQ(sets.NewID(), 5);
+  EXPECT_EQ(sets.MaxSequence(), 1);
+  sets.DeletePrcAnal(4);
+  ASSERT_EQ(sets.Count(), 1);
+  EXPECT_EQ(sets.Get_PrcAnalMng(2), sets.Rows(0));
+}
+
+TEST(OtherRecords, ExaminationListTakesItsOwnRecordsOnly) {
+  TExamZGJCLList l;
+  l.Add(new TExamZGJCL());
+  TExamGLJ foreign;
+  try {
+    l.Add(&foreign);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "加入非TExamZGJCL对象");
+  }
+  EXPECT_EQ(l.Count(), 1);
+}
+
+TEST(OtherRecords, SummaryTreeLevels) {
+  TSCHZList l;
+  auto add = [&](int32_t id, int32_t pid) {
+    auto* r = new TSCHZ();
+    r->ID = id;
+    r->PID = pid;
+    r->Level = -1;
+    l.Add(r);
+    return r;
+  };
+  TSCHZ* root = add(1, 0);
+  TSCHZ* child = add(2, 1);
+  TSCHZ* grand = add(3, 2);
+  TSCHZ* orphan = add(4, 99);
+  TSCHZ* self = add(5, 5);
+  EXPECT_EQ(l.GetLevel(nullptr), -2147483647);
+  EXPECT_EQ(l.GetLevel(grand), 2);
+  EXPECT_EQ(child->Level, 1);
+  EXPECT_EQ(root->Level, 0);
+  EXPECT_EQ(grand->Level, -1);  // the row itself is not written
+  EXPECT_EQ(l.GetLevel(orphan), 0);
+  EXPECT_EQ(l.GetLevel(self), 0);
+  child->Level = 7;  // a known level is taken as it stands
+  grand->Level = -1;
+  EXPECT_EQ(l.GetLevel(grand), 8);
+
+  // Parents in a circle end where the circle closes instead of recursing forever.
+  TSCHZ* a = add(10, 12);
+  TSCHZ* b = add(11, 10);
+  TSCHZ* c = add(12, 11);
+  TSCHZ* d = add(13, 10);
+  EXPECT_EQ(l.GetLevel(b), 0);  // the circle closes at the row itself
+  EXPECT_EQ(l.GetLevel(d), 1);  // ... or at its parent, which then counts as a root
+  EXPECT_EQ(a->Level, 0);
+  EXPECT_EQ(b->Level, -1);
+  EXPECT_EQ(c->Level, -1);
+  EXPECT_EQ(l.FindSCHZ(11), b);
+}
+
+TEST(OtherRecords, RelatedMachineQuotas) {
+  // Only the identity of the items matters here.
+  auto* i1 = reinterpret_cast<TXMJJ*>(0x1000);
+  auto* i2 = reinterpret_cast<TXMJJ*>(0x2000);
+  auto* i3 = reinterpret_cast<TXMJJ*>(0x3000);
+  TJXDEList l;
+  TJXDE* e1 = l.Add(i1);
+  TJXDE* e2 = l.Add(i2);
+  l.Add(i3);
+  e2->AddRelated(i3);
+  e2->AddRelated(i1);
+  EXPECT_FALSE(e2->AddRelated(i1));
+  e1->AddRelated(i3);
+  ASSERT_EQ(e2->Related().front(), i1);  // sorted: i1 stands first
+  EXPECT_EQ(l.FindJXDE(i2), e2);
+
+  TJXDE copy;
+  copy.Copy(*e2);
+  EXPECT_EQ(copy.Related().size(), 2u);
+
+  l.DeleteXMJJ(i1);  // also from the first place of a related list
+  EXPECT_EQ(l.Count(), 2);
+  EXPECT_EQ(l.FindJXDE(i1), nullptr);
+  EXPECT_FALSE(e2->HasRelated(i1));
+  EXPECT_TRUE(e2->HasRelated(i3));
+  l.DeleteXMJJ(i3);
+  EXPECT_TRUE(e2->Related().empty());
+}
+
+TEST(OtherRecords, AuditLinks) {
+  TAuditXMJJList l;
+  l.AddAuditXMJJ(5, 3);
+  l.AddAuditXMJJ(5, 7);
+  ASSERT_EQ(l.Count(), 1);
+  EXPECT_EQ(l.Rows(0)->AudID, 5);
+  EXPECT_EQ(l.Rows(0)->SndID, 7);
+  l.AddAuditXMJJ(6, 7);  // the submitted item 7 moves to the new link
+  ASSERT_EQ(l.Count(), 1);
+  EXPECT_EQ(l.Rows(0)->AudID, 6);
+  l.AddAuditXMJJ(0, 8);
+  l.AddAuditXMJJ(0, 9);  // 0 takes part in any number of links
+  EXPECT_EQ(l.Count(), 3);
+  EXPECT_EQ(l.SearchIndex(0, 9), 2);
+  EXPECT_EQ(l.SearchIndex(9, 0), -1);
+  EXPECT_EQ(l.SearchItem(6, 7), l.Rows(0));
+  EXPECT_EQ(l.FindBySndID(8), l.Rows(1));
+  EXPECT_EQ(l.FindByAuditID(6), l.Rows(0));
+  std::vector<int32_t> ids = {42};
+  l.LoadSendIDs(0, ids);
+  EXPECT_EQ(ids, (std::vector<int32_t>{8, 9}));
+  l.LoadAuditIDs(7, ids);
+  EXPECT_EQ(ids, (std::vector<int32_t>{6}));
+  l.DelAuditXMJJ(0, 8);
+  EXPECT_EQ(l.Count(), 2);
+
+  TAuditGLJHZList g;
+  g.AddAuditGLJHZ("R01", 0, "R01", 1);
+  EXPECT_EQ(g.Rows(0)->AuditGYF, 1);
+  TAuditFeeList f;
+  f.AddAuditFee(1, 2, 3, 4);
+  EXPECT_EQ(f.Rows(0)->AuditId, 4);
+}
+
+TEST(OtherRecords, BlobContent) {
+  TBlobMng blob;
+  EXPECT_FALSE(blob.ContentLoaded());
+  TMemoryStream source(std::string("\x00\x01\xFFpdf", 6));
+  source.Seek(3, SeekOrigin::Begin);
+  blob.LoadContentFromStream(&source);
+  EXPECT_EQ(blob.Content->Data(), std::string("\x00\x01\xFFpdf", 6));
+  EXPECT_EQ(source.Position(), 3);  // the source keeps its place
+  source.Clear();
+  EXPECT_EQ(blob.Content->GetSize(), 6);  // a copy, not the source
+
+  std::unique_ptr<TBlobMng> c(static_cast<TBlobMng*>(blob.DoClone()));
+  EXPECT_NE(c->Content.get(), blob.Content.get());
+  EXPECT_TRUE(c->SameTo(&blob, false));
+
+  blob.LoadContentFromStream(nullptr);
+  ASSERT_TRUE(blob.ContentLoaded());
+  EXPECT_EQ(blob.Content->GetSize(), 0);
+
+  std::string path = platform::NewTempFileName();
+  WriteFileAtomic(path, "文档内容");
+  blob.LoadContentFromFile(path);
+  EXPECT_EQ(blob.Content->Data(), "文档内容");
+  std::filesystem::remove(path);
+  EXPECT_THROW(blob.LoadContentFromFile(path), Exception);
+
+  TBlobMngList blobs;
+  EXPECT_EQ(blobs.NewId(), 1);
+  blobs.Add(c.release());
+  blobs.Rows(0)->BlobID = 6;
+  EXPECT_EQ(blobs.NewId(), 7);
+  EXPECT_EQ(blobs.FindBlobMng(6), blobs.Rows(0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Price-analysis stream
+
+TEST(PrcAnalStream, ItemRowsRoundTripInBothVersions) {
+  TXMJJ_PrcAnalList l;
+  AddItemRow(l, 1, "RGF", "R0001");
+  AddItemRow(l, 2, "CLF", "-1");
+  AddItemRow(l, 3, "JXF", "3");
+
+  TMemoryStream s("old bytes");
+  l.SaveToStream(s);
+  TXMJJ_PrcAnalList back;
+  AddItemRow(back, 9, "OLD", "");
+  back.LoadFromStream(s);
+  ASSERT_EQ(back.Count(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    TXMJJ_PrcAnal* a = l.Rows(i);
+    TXMJJ_PrcAnal* b = back.Rows(i);
+    EXPECT_EQ(b->Sequence, i + 1);  // renumbered in list order
+    b->Sequence = a->Sequence;
+    EXPECT_TRUE(b->SameTo(a, true)) << b->ToString(kXMJJPrcAnalStructon) << " vs " << a->ToString(kXMJJPrcAnalStructon);
+  }
+
+  // Version 1 (format 2006) keeps everything but ID, PID and TariffExpr.
+  l.SaveToStream(s, 2006);
+  EXPECT_EQ(Bytes(s).substr(0, 4), std::string("\xA3\xEF\x01\x00", 4));
+  back.LoadFromStream(s);
+  ASSERT_EQ(back.Count(), 3);
+  TXMJJ_PrcAnal* b = back.Rows(2);
+  EXPECT_EQ(b->ID, 0);
+  EXPECT_EQ(b->PID, 0);
+  EXPECT_EQ(b->TariffExpr(), "");
+  EXPECT_EQ(b->FeeName, "人工费3");
+  EXPECT_EQ(b->GLJBH, "3");
+  EXPECT_EQ(b->Fee(), 301.5);
+  EXPECT_EQ(b->CalExpr(), "RGF*3");
+  EXPECT_TRUE(b->Visible);
+  EXPECT_EQ(back.FindPriceAnal("clf", 7)->GLJBH, "-1");  // the "-1" row stands in
+  EXPECT_EQ(back.FindPriceAnal("jxf", 3), b);
+  EXPECT_EQ(back.FindPriceAnal("RGF", 1), nullptr);  // neither "1" nor "-1"
+}
+
+TEST(PrcAnalStream, ExactBytes) {
+  TXMJJ_PrcAnalList l;
+  auto* r = new TXMJJ_PrcAnal();
+  r->OrderCode = "1";
+  r->GLJBH = "R";
+  r->FeeName = "费";
+  r->Visible = true;
+  r->SetVarCode("A");
+  r->SetTariff(1.0);
+  r->SetFee(-2.0);
+  r->ID = 258;
+  r->PID = -1;
+  r->SetTariffExpr("T");
+  l.Add(r);
+  TMemoryStream s;
+  l.SaveToStream(s);
+  const std::string expected = std::string("\xA3\xEF\x02\x00", 4) +   // magic, version 2
+                               std::string("\x01" "1" "\x01" "R" "\x02" "\xB7\xD1", 7) +  // OrderCode, GLJBH, FeeName (GBK)
+                               std::string("\x00\x00\x01", 3) +       // UnitStr, Comment, Visible
+                               std::string("\x01" "A" "\x00", 3) +    // VarCode, CalExpr
+                               std::string("\x00\x00\x00\x00\x00\x00\xF0\x3F", 8) +  // 1.0
+                               std::string("\x00\x00\x00\x00\x00\x00\x00\xC0", 8) +  // -2.0
+                               std::string("\x02\x01\x00\x00\xFF\xFF\xFF\xFF", 8) +  // 258, -1
+                               std::string("\x01" "T", 2);
+  EXPECT_EQ(Bytes(s), expected);
+
+  // The same row in a set: an empty resource code, always version 2.
+  TPriceAnalList set;
+  auto* p = new TPriceAnal();
+  p->OrderCode = "1";
+  p->FeeName = "费";
+  p->Visible = true;
+  p->SetVarCode("A");
+  p->SetTariff(1.0);
+  p->SetFee(-2.0);
+  p->ID = 258;
+  p->PID = -1;
+  p->SetTariffExpr("T");
+  set.Add(p);
+  TMemoryStream s2;
+  set.SaveToStream(s2);
+  std::string expected2 = expected;
+  expected2.replace(6, 2, std::string("\x00", 1));
+  EXPECT_EQ(Bytes(s2), expected2);
+}
+
+TEST(PrcAnalStream, EmptyCutAndOrderedSets) {
+  TXMJJ_PrcAnalList empty;
+  TMemoryStream s("stale");
+  empty.SaveToStream(s);
+  EXPECT_EQ(s.GetSize(), 0);
+  TXMJJ_PrcAnalList l;
+  AddItemRow(l, 1, "A", "");
+  l.LoadFromStream(s);
+  EXPECT_EQ(l.Count(), 0);
+
+  // Texts longer than 255 GBK bytes keep their first 255 bytes, never half a character.
+  AddItemRow(l, 1, "A", "");
+  l.Rows(0)->Comment = std::string(300, 'c');
+  l.Rows(0)->FeeName = std::string(150, 'x') + std::string("人工") + std::string(200, 'y');
+  std::string chinese;
+  for (int i = 0; i < 150; ++i) chinese += "费";  // 300 GBK bytes
+  l.Rows(0)->OrderCode = chinese;
+  l.SaveToStream(s);
+  l.LoadFromStream(s);
+  EXPECT_EQ(l.Rows(0)->Comment, std::string(255, 'c'));
+  EXPECT_EQ(GbkLength(l.Rows(0)->OrderCode), 254u);
+  EXPECT_EQ(GbkLength(l.Rows(0)->FeeName), 255u);
+
+  // A set is written in Sequence order.
+  TPriceAnalList set;
+  for (int32_t seq : {3, 1, 2}) {
+    auto* p = new TPriceAnal();
+    p->Sequence = seq;
+    p->SetVarCode("V" + std::to_string(seq));
+    set.Add(p);
+  }
+  set.SaveToStream(s);
+  EXPECT_EQ(set.Rows(0)->VarCode(), "V1");
+  TPriceAnalList back;
+  back.LoadFromStream(s);
+  ASSERT_EQ(back.Count(), 3);
+  EXPECT_EQ(back.Rows(2)->VarCode(), "V3");
+  EXPECT_EQ(back.Rows(2)->Sequence, 0);  // the stream carries no sequence
+  EXPECT_EQ(back.FindPriceAnal("v2"), back.Rows(1));
+
+  back.Assign(set, 17);
+  ASSERT_EQ(back.Count(), 3);
+  EXPECT_NE(back.Rows(0), set.Rows(0));
+  EXPECT_EQ(back.Rows(0)->PriceAnalysisID, 17);
+  EXPECT_EQ(back.Get_PriceAnal(0), back.Rows(0));
+}
+
+TEST(PrcAnalStream, DamagedBytes) {
+  TXMJJ_PrcAnalList l;
+  AddItemRow(l, 1, "A", "R1");
+  AddItemRow(l, 2, "B", "R2");
+  TMemoryStream s;
+  l.SaveToStream(s);
+  const std::string good = Bytes(s);
+
+  // Every shorter stream: no crash, never more rows than whole rows present, and what is read
+  // is a prefix of the rows.
+  size_t firstRowEnd = 0;
+  for (size_t n = 0; n <= good.size(); ++n) {
+    TMemoryStream cut(good.substr(0, n));
+    TXMJJ_PrcAnalList back;
+    if (n == 1 || n == 2 || n == 3) {
+      EXPECT_THROW(back.LoadFromStream(cut), Exception) << n;
+      continue;
+    }
+    back.LoadFromStream(cut);
+    if (back.Count() == 1 && !firstRowEnd) firstRowEnd = n;
+    EXPECT_EQ(back.Count(), n == good.size() ? 2 : n >= firstRowEnd && firstRowEnd ? 1 : 0) << n;
+    if (back.Count() > 0) {
+      EXPECT_EQ(back.Rows(0)->GLJBH, "R1");
+    }
+  }
+  EXPECT_GT(firstRowEnd, 4u);
+
+  // Another magic: an empty list, no error.
+  TMemoryStream other(std::string("\x50\x4B\x04\x04xxxx", 8));
+  l.LoadFromStream(other);
+  EXPECT_EQ(l.Count(), 0);
+
+  // An unknown version is an error, and the list keeps its rows.
+  AddItemRow(l, 1, "A", "R1");
+  std::string v3 = good;
+  v3[2] = 3;
+  TMemoryStream bad(v3);
+  try {
+    l.LoadFromStream(bad);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("无法识别的版本 3"), std::string::npos);
+  }
+  EXPECT_EQ(l.Count(), 1);
+
+  // Length bytes that claim more than there is: the row is dropped, nothing read beyond.
+  std::string lying = good.substr(0, 4) + std::string("\xFF", 1) + std::string(10, 'a');
+  TMemoryStream lie(lying);
+  l.LoadFromStream(lie);
+  EXPECT_EQ(l.Count(), 0);
+}
+
+TEST(PrcAnalStream, TextGbkCannotHoldIsRefused) {
+  TXMJJ_PrcAnalList l;
+  AddItemRow(l, 1, "A", "R1");
+  l.Rows(0)->Comment = "emoji \xF0\x9F\x98\x80";
+  TMemoryStream s("keep");
+  EXPECT_THROW(l.SaveToStream(s), Exception);
+  EXPECT_EQ(Bytes(s), "keep");
+}
+
+TEST(PrcAnalText, StringFormRoundTrip) {
+  TXMJJ_PrcAnalList l;
+  AddItemRow(l, 1, "RGF", "R0001");
+  AddItemRow(l, 2, "CLF", "-1");
+  std::string text = l.ToString(kXMJJPrcAnalStructon);
+  EXPECT_EQ(text.rfind("{1||0||1||R0001||人工费1||元||说明||1||RGF||RGF*1||1.25||100.5||T1||10}", 0), 0u) << text;
+  TXMJJ_PrcAnalList back;
+  back.LoadFromString(text, kXMJJPrcAnalStructon, true);
+  ASSERT_EQ(back.Count(), 2);
+  EXPECT_TRUE(back.Rows(1)->SameTo(l.Rows(1), true));
+  // Line breaks between rows make no rows; without clearing, rows are appended.
+  std::string broken = l.Rows(0)->ToString(kXMJJPrcAnalStructon) + "\r\n" + l.Rows(1)->ToString(kXMJJPrcAnalStructon) + "\r\n";
+  back.LoadFromString(broken, kXMJJPrcAnalStructon, false);
+  ASSERT_EQ(back.Count(), 4);
+  EXPECT_EQ(back.Rows(3)->VarCode(), "CLF");
+  back.SortbySequence();
+  EXPECT_EQ(back.Rows(0)->Sequence, 10);
+}
