@@ -83,6 +83,10 @@ public:
   int32_t ParentId = 0;    // a value that matches no node makes the node a root
   void* Data = nullptr;
   std::unique_ptr<TznTree> Children;
+
+private:
+  friend class TznTree;
+  void FreeSubtree(const std::function<void(void*)>* Inherited);
 };
 
 // A forest of TznNode. Build links the flat nodes by ParentId, keeps only the roots in this
@@ -111,7 +115,9 @@ public:
   void DoBuildTree(bool Append, ITreeGridNode* ParentGridNode, bool ShowProgress);
 
   bool OwnsNodes = true;
-  std::function<void(void* NodeData)> OnDeleteNode;  // before a node is freed
+  // Called before a node is freed; also for the nodes of its subtree whose own tree has no
+  // event of its own.
+  std::function<void(void* NodeData)> OnDeleteNode;
   std::function<void(ITreeGridNode* GridNode, TznNode* Node)> OnBuildNode;
   std::function<void(ITreeGridNode* GridNode)> OnNodeBuilt;  // after a node's children
   ITreeGrid* TreeList = nullptr;
