@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <random>
 
 #include "tests/core/TestRecords.h"
@@ -462,6 +463,15 @@ TEST_F(ObjListTest, MultiKeySort) {
     auto key = [](TCustomObject* o) { return std::make_tuple(R(o)->Price, R(o)->Name, R(o)->Seq); };
     EXPECT_LE(key(l[i - 1]), key(l[i]));
   }
+  l.SortByProp({"Seq", "Price", "ID"});  // numeric keys only
+  EXPECT_EQ(l.SortPropIndex(), TRec::pSeq);
+  for (int i = 1; i < l.Count(); ++i) {
+    auto key = [](TCustomObject* o) { return std::make_tuple(R(o)->Seq, R(o)->Price, R(o)->ID); };
+    EXPECT_LT(key(l[i - 1]), key(l[i]));
+  }
+  R(l[3])->Price = std::nan("");  // no order for NaN, but no harm either
+  l.SortByProp({"Price"});
+  EXPECT_EQ(l.Count(), 500);
   l.SortByProp("Name", false);  // case-blind: "aX" and "ax" are neighbours
   for (int i = 1; i < l.Count(); ++i) EXPECT_LE(CompareText(R(l[i - 1])->Name, R(l[i])->Name), 0);
   EXPECT_FALSE(l.SortCaseSensitive());
