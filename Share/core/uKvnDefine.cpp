@@ -4,6 +4,8 @@
 #include <exception>
 #include <unordered_map>
 
+#include "Share/core/uCommon.h"
+
 namespace sharert {
 
 namespace {
@@ -289,17 +291,21 @@ void TznTree::DoBuildTree(bool Append, ITreeGridNode* ParentGridNode, bool ShowP
     if (!g) throw Exception("tree grid gave no node");
     return g;
   };
+  auto progress = [this](int32_t pos, int32_t max) {
+    if (OnProgress) OnProgress(pos, max);
+    else ProgressInfor(pos, max);
+  };
   TreeList->BeginUpdate();
   try {
     if (!Append) TreeList->ClearNodes();
     const int32_t roots = Count();
-    int32_t done = 0;
+    int32_t done = 1;  // roots emitted so far, this one included
     std::vector<Frame> stack;
     for (TznNode* root : std::vector<TznNode*>(FItems)) {
       if (!root) continue;
       ITreeGridNode* g = newGridNode(ParentGridNode ? ParentGridNode->AddChild() : TreeList->Add());
       OnBuildNode(g, root);
-      if (ShowProgress && OnProgress) OnProgress(done, roots);
+      if (ShowProgress) progress(done, roots);
       ++done;
       stack.push_back({root, g, 0});
       while (!stack.empty()) {
@@ -319,11 +325,11 @@ void TznTree::DoBuildTree(bool Append, ITreeGridNode* ParentGridNode, bool ShowP
       }
     }
   } catch (...) {
-    if (ShowProgress && OnProgress) OnProgress(0, 0);
+    if (ShowProgress) progress(0, 0);
     TreeList->EndUpdate();
     throw;
   }
-  if (ShowProgress && OnProgress) OnProgress(0, 0);
+  if (ShowProgress) progress(0, 0);
   TreeList->EndUpdate();
 }
 

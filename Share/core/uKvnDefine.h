@@ -121,7 +121,8 @@ public:
   std::function<void(ITreeGridNode* GridNode, TznNode* Node)> OnBuildNode;
   std::function<void(ITreeGridNode* GridNode)> OnNodeBuilt;  // after a node's children
   ITreeGrid* TreeList = nullptr;
-  // The progress display: (roots emitted, number of roots) while building, (0, 0) at the end.
+  // Progress while building with ShowProgress: (roots emitted, number of roots) after each
+  // root, (0, 0) at the end. Unset, the reports go to the host display (ProgressInfor).
   std::function<void(int32_t Pos, int32_t Max)> OnProgress;
 
 protected:

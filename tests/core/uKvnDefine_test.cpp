@@ -1,5 +1,7 @@
 #include "Share/core/uKvnDefine.h"
 
+#include "Share/core/uCommon.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -133,7 +135,7 @@ TEST(ZnTree, BuildsTheForest) {
     EXPECT_TRUE(t.tree.Nodes(0)->Children->Nodes(0)->HasParent);
     EXPECT_FALSE(t.tree.Nodes(0)->HasParent);
     EXPECT_EQ(t.built, (std::vector<std::string>{"4", "5", "2", "3", "1", "7", "8"}));
-    EXPECT_EQ(t.progress, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {0, 0}}));
+    EXPECT_EQ(t.progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}, {0, 0}}));
     EXPECT_EQ(t.grid.updates, 0);
 
     // Without Append the grid is cleared first; with it the new forest follows the old one.
@@ -152,6 +154,17 @@ TEST(ZnTree, BuildsTheForest) {
     EXPECT_EQ(parent.Text(), "P(1(2(4,5),3),7,8,9(10))");
   }
   EXPECT_EQ(Tree::Alive, 0);  // every node reported and freed with the tree
+}
+
+TEST(ZnTree, ProgressGoesToTheHostDisplay) {
+  std::vector<int> seen;
+  auto old = SetProgressInforHandler([&](const std::string&, int pct) { seen.push_back(pct); });
+  Tree t;
+  t.tree.OnProgress = nullptr;
+  for (int i = 1; i <= 4; ++i) t.Add(i, 0);
+  t.tree.BuildTree(true);
+  SetProgressInforHandler(old);
+  EXPECT_EQ(seen, (std::vector<int>{25, 50, 75, 100}));
 }
 
 TEST(ZnTree, NeedsGridAndEvent) {
