@@ -338,17 +338,16 @@ void TMTypedColumn::WriteNulls(TStream& s) const {
   if (any) WriteBitmap(s, nulls_.data(), nulls_.size());
 }
 
-void TMTypedColumn::ReadNulls(TStream& s, size_t rows, uint64_t& limit) {
+void TMTypedColumn::ReadNulls(TStream& s, size_t rows, uint64_t minCellBytes, uint64_t& limit) {
   Need(limit, 1, *this);
   uint8_t flag = s.ReadValue<uint8_t>();
-  if (flag == 0) {
-    nulls_.assign(rows, 0);
-  } else if (flag == 1) {
-    Need(limit, (uint64_t(rows) + 7) / 8, *this);
-    ReadBitmap(s, nulls_, rows);
-  } else {
-    StreamError("column " + Quoted(Name()) + ": bad null flag " + std::to_string(flag));
-  }
+  if (flag > 1) StreamError("column " + Quoted(Name()) + ": bad null flag " + std::to_string(flag));
+  uint64_t bitmap = flag ? (uint64_t(rows) + 7) / 8 : 0;
+  // The cells that follow must be there before anything is sized by the row count.
+  if (bitmap + minCellBytes > limit) StreamError("column " + Quoted(Name()) + ": the cell data is truncated");
+  limit -= bitmap;
+  if (flag) ReadBitmap(s, nulls_, rows);
+  else nulls_.assign(rows, 0);
 }
 
 // ================================================================== TMIntColumn
@@ -419,7 +418,7 @@ void TMIntColumn::WriteCells(TStream& s) const {
 }
 
 void TMIntColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
-  ReadNulls(s, rows, limit);
+  ReadNulls(s, rows, 1 + uint64_t(rows) * 4, limit);
   Need(limit, 1, *this);
   uint8_t width = s.ReadValue<uint8_t>();
   if (width != 4 && width != 8)
@@ -486,7 +485,7 @@ void TMFloatColumn::WriteCells(TStream& s) const {
 }
 
 void TMFloatColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
-  ReadNulls(s, rows, limit);
+  ReadNulls(s, rows, uint64_t(rows) * 8, limit);
   Need(limit, uint64_t(rows) * 8, *this);
   values_.resize(rows);
   s.ReadBuffer(values_.data(), rows * 8);
@@ -555,7 +554,7 @@ void TMBoolColumn::WriteCells(TStream& s) const {
 }
 
 void TMBoolColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
-  ReadNulls(s, rows, limit);
+  ReadNulls(s, rows, (uint64_t(rows) + 7) / 8, limit);
   Need(limit, (uint64_t(rows) + 7) / 8, *this);
   ReadBitmap(s, values_, rows);
 }
@@ -686,7 +685,7 @@ void TMBytesColumn::WriteCells(TStream& s) const {
 }
 
 void TMBytesColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
-  ReadNulls(s, rows, limit);
+  ReadNulls(s, rows, uint64_t(rows) * 4, limit);
   Need(limit, uint64_t(rows) * 4, *this);
   len_.resize(rows);
   s.ReadBuffer(len_.data(), rows * 4);
@@ -759,6 +758,9 @@ TMColumn* TMatrix::GetColumn(std::string_view name) const {
 }
 
 void TMatrix::Append() {
+  // A row without cells could not be told from the next one; refusing it also keeps a
+  // stream from claiming rows that no bytes back.
+  if (columns_.empty()) throw EMatrixError("TMatrix.Append: the table has no columns");
   if (count_ >= kMaxRows) throw EMatrixError("TMatrix.Append: too many rows");
   for (auto& c : columns_) c->AppendNullRows(1);
   ++count_;
@@ -893,7 +895,7 @@ void TMatrix::LoadFromDataSet(TDataSet& ds) {
   tmp.LoadColumns(ds);
   const int n = tmp.GetColumnCount();
   ds.First();
-  while (!ds.Eof()) {
+  while (n > 0 && !ds.Eof()) {
     tmp.Append();
     size_t r = size_t(tmp.recNo_);
     for (int i = 0; i < n; ++i) {
@@ -975,6 +977,7 @@ void TMatrix::LoadFromStream(TStream& s) {
   if (version != kStreamVersion) StreamError("unsupported table stream version " + std::to_string(version));
   if (flags != 0) StreamError("unsupported table stream flags " + std::to_string(flags));
   if (rows > kMaxRows) StreamError("bad row count " + std::to_string(rows));
+  if (rows > 0 && cols == 0) StreamError("rows without columns");
   // A directory entry takes at least 5 bytes and a data block at least 9.
   if (uint64_t(cols) * 14 > left) StreamError("the column count " + std::to_string(cols) + " exceeds the data");
 

@@ -140,7 +140,9 @@ protected:
   bool CellIsNull(size_t r) const override { return nulls_[r] != 0; }
   void DoSetNull(size_t r) override;
   void WriteNulls(TStream& s) const;
-  void ReadNulls(TStream& s, size_t rows, uint64_t& limit);
+  // Reads the null flag and bitmap after checking that the block still holds minCellBytes
+  // for the cells, so that nothing is sized from a row count the bytes cannot back.
+  void ReadNulls(TStream& s, size_t rows, uint64_t minCellBytes, uint64_t& limit);
   std::vector<uint8_t> nulls_;  // 1 = NULL; same length as the values
 };
 
@@ -328,7 +330,7 @@ public:
   int IndexOfColumn(std::string_view name) const;    // -1 when absent
 
   int GetCount() const { return int(count_); }
-  void Append();  // an all-NULL row at the end, made current
+  void Append();  // an all-NULL row at the end, made current; needs at least one column
   void Delete();  // removes the current row (see RecNo below)
   void Clear();   // removes every row, keeps the columns
 
