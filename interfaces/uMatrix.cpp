@@ -327,12 +327,14 @@ void TMColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
   cells_ = std::move(cells);
 }
 
+uint64_t TMColumn::CellBytesHint() const { return 1 + 9 * uint64_t(cells_.size()); }
+
 // ================================================================ TMTypedColumn
 
 void TMTypedColumn::DoSetNull(size_t r) { nulls_[r] = 1; }
 
 void TMTypedColumn::WriteNulls(TStream& s) const {
-  bool any = std::find(nulls_.begin(), nulls_.end(), uint8_t(1)) != nulls_.end();
+  bool any = !nulls_.empty() && std::memchr(nulls_.data(), 1, nulls_.size()) != nullptr;
   uint8_t flag = any ? 1 : 0;
   s.WriteValue(flag);
   if (any) WriteBitmap(s, nulls_.data(), nulls_.size());
@@ -413,9 +415,15 @@ void TMIntColumn::WriteCells(TStream& s) const {
     s.WriteBuffer(values_.data(), values_.size() * 8);
     return;
   }
-  std::vector<int32_t> v32(values_.begin(), values_.end());
-  s.WriteBuffer(v32.data(), v32.size() * 4);
+  int32_t chunk[4096];
+  for (size_t at = 0; at < values_.size(); at += 4096) {
+    size_t n = std::min<size_t>(4096, values_.size() - at);
+    for (size_t i = 0; i < n; ++i) chunk[i] = int32_t(values_[at + i]);
+    s.WriteBuffer(chunk, n * 4);
+  }
 }
+
+uint64_t TMIntColumn::CellBytesHint() const { return 2 + 9 * uint64_t(values_.size()); }
 
 void TMIntColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
   ReadNulls(s, rows, 1 + uint64_t(rows) * 4, limit);
@@ -483,6 +491,8 @@ void TMFloatColumn::WriteCells(TStream& s) const {
   WriteNulls(s);
   s.WriteBuffer(values_.data(), values_.size() * 8);
 }
+
+uint64_t TMFloatColumn::CellBytesHint() const { return 1 + 9 * uint64_t(values_.size()); }
 
 void TMFloatColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
   ReadNulls(s, rows, uint64_t(rows) * 8, limit);
@@ -552,6 +562,8 @@ void TMBoolColumn::WriteCells(TStream& s) const {
   WriteNulls(s);
   WriteBitmap(s, values_.data(), values_.size());
 }
+
+uint64_t TMBoolColumn::CellBytesHint() const { return 1 + uint64_t(values_.size()) / 4 + 2; }
 
 void TMBoolColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
   ReadNulls(s, rows, (uint64_t(rows) + 7) / 8, limit);
@@ -658,17 +670,17 @@ void TMBytesColumn::WriteCells(TStream& s) const {
   s.WriteBuffer(len_.data(), len_.size() * 4);
   // Cells written in row order by Append and by LoadFromStream lie back to back in the
   // pool; then the pool goes out in one piece.
-  size_t first = 0, expect = 0, total = 0;
-  bool started = false, contiguous = true;
-  for (size_t r = 0; r < len_.size(); ++r) {
-    if (!len_[r]) continue;
-    if (!started) { first = expect = off_[r]; started = true; }
-    if (off_[r] != expect) { contiguous = false; break; }
+  size_t r0 = 0;
+  while (r0 < len_.size() && !len_[r0]) ++r0;
+  const uint64_t first = r0 < len_.size() ? off_[r0] : 0;
+  uint64_t expect = first;
+  bool scattered = false;
+  for (size_t r = r0; r < len_.size(); ++r) {
+    scattered |= (len_[r] != 0) & (off_[r] != expect);
     expect += len_[r];
   }
-  if (contiguous) {
-    total = expect - first;
-    s.WriteBuffer(pool_.data() + first, total);
+  if (!scattered) {
+    s.WriteBuffer(pool_.data() + first, size_t(expect - first));
     return;
   }
   std::string buf;
@@ -682,6 +694,10 @@ void TMBytesColumn::WriteCells(TStream& s) const {
     else buf.append(pool_.data() + off_[r], len_[r]);
   }
   s.WriteBuffer(buf.data(), buf.size());
+}
+
+uint64_t TMBytesColumn::CellBytesHint() const {
+  return 1 + uint64_t(len_.size()) * 5 / 4 + 4 * uint64_t(len_.size()) + (pool_.size() - dead_);
 }
 
 void TMBytesColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
@@ -947,6 +963,11 @@ void TMatrix::SaveToStream(TStream& s) const {
     put(&cls, 1);
     put(&n, 4);
     head += c->Name();
+  }
+  if (auto* ms = dynamic_cast<TMemoryStream*>(&s)) {
+    uint64_t hint = uint64_t(s.Position()) + head.size();
+    for (auto& c : columns_) hint += 8 + c->CellBytesHint();
+    ms->Reserve(size_t(hint));
   }
   s.WriteBuffer(head.data(), head.size());
   for (auto& c : columns_) {

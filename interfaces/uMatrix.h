@@ -114,6 +114,8 @@ protected:
   // beyond `limit` bytes and raises EMatrixError on anything inconsistent.
   virtual void WriteCells(TStream& s) const;
   virtual void ReadCells(TStream& s, size_t rows, uint64_t limit);
+  // About how many bytes WriteCells writes, so that a memory stream grows once.
+  virtual uint64_t CellBytesHint() const;
 
   // The row a current-cell access works on, or false when there is none.
   bool CurrentRow(size_t& r) const;
@@ -169,6 +171,7 @@ protected:
   void ReserveRows(size_t n) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
+  uint64_t CellBytesHint() const override;
 
 private:
   std::vector<int64_t> values_;
@@ -197,6 +200,7 @@ protected:
   void ReserveRows(size_t n) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
+  uint64_t CellBytesHint() const override;
 
   std::vector<double> values_;
 };
@@ -238,6 +242,7 @@ protected:
   void ReserveRows(size_t n) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
+  uint64_t CellBytesHint() const override;
 
 private:
   std::vector<uint8_t> values_;
@@ -272,6 +277,7 @@ protected:
   void ReserveRows(size_t n) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
+  uint64_t CellBytesHint() const override;
 
   friend class TMatrix;
   std::string_view Cell(size_t r) const { return std::string_view(pool_.data() + off_[r], len_[r]); }
