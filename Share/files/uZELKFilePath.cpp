@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Share/core/uKvnConst.h"
 #include "Share/platform/Exception.h"
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
@@ -66,8 +67,8 @@ std::string Created(std::string dir) {
 // The stored relative folder of a region in the built-in table ("..\广东\"); "" when the
 // table has no such region.
 std::string BuiltInRegionFolder(int dqId) {
-  (void)dqId;
-  return {};
+  const TDQInfo* info = FindDQInfo(dqId);
+  return info ? std::string(info->Path) : std::string();
 }
 
 std::string BuiltInDQPath(int dqId) {

@@ -106,6 +106,17 @@ TEST_F(FilePaths, RegionFoldersComeFromTheResolver) {
   EXPECT_EQ(TOrvanFiles::FBFYFilePath(-1), root_ + "分部费用文件/");
 }
 
+TEST_F(FilePaths, WithoutARegistryRegionsComeFromTheBuiltInTable) {
+  EXPECT_EQ(TOrvanFiles::SysDataPath(101), root_ + "广东/sysdata/");
+  EXPECT_EQ(TOrvanFiles::DekPath(106), root_ + "广东/定额库/");  // shares 101's folder
+  EXPECT_EQ(TOrvanFiles::XXJFilePath(1602), root_ + "重庆/信息价文件/");
+  EXPECT_EQ(TOrvanFiles::UserDataPath(1601), root_ + "UserData/重庆/");
+  // A region the table doesn't know answers with the program folder, as the registry does.
+  EXPECT_EQ(TOrvanFiles::TemplateFilePath(4242), bin() + "单位工程模板/");
+  EXPECT_EQ(TOrvanFiles::UserDataPath(4242), root_ + "UserData/");
+  EXPECT_EQ(TOrvanFiles::GetDefaultDQId(), 0);
+}
+
 TEST_F(FilePaths, DefaultRegionFromOperatorIni) {
   TFilePathResolver r;
   r.FirstDQId = [] { return 7; };
