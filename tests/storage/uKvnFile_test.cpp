@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <ctime>
@@ -371,6 +374,77 @@ TEST_F(KvnFile, DamagedArchives) {
       EXPECT_TRUE(failed);
     }
   }
+}
+
+struct ToolResult {
+  int code;
+  std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+ToolResult RunTool(const std::string& dir, const std::vector<std::string>& args) {
+  std::string cmd = Quote(SHARERT_TEST_TOOL);
+  for (const auto& a : args) cmd += " " + Quote(a);
+  std::string outFile = dir + "tool.out", errFile = dir + "tool.err";
+  cmd += " >" + Quote(outFile) + " 2>" + Quote(errFile);
+  int status = std::system(cmd.c_str());
+  ToolResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(outFile), ReadFileBytes(errFile)};
+  fs::remove(outFile);
+  fs::remove(errFile);
+  return r;
+}
+
+TEST_F(KvnFile, ArchiveCommands) {
+  const std::string a = Path("cli.kvn"), src = Path("价格表.csv");
+  Put(src, "GLJBH,XXDJ\n001,12.5\n");
+  EXPECT_EQ(RunTool(dir_, {"archive", "new", a}).code, 0);
+  EXPECT_EQ(fs::file_size(a), 512u);
+  ToolResult r = RunTool(dir_, {"archive", "new", a});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("already exists"), std::string::npos);
+
+  EXPECT_EQ(RunTool(dir_, {"archive", "add", a, src}).code, 0);
+  EXPECT_EQ(RunTool(dir_, {"archive", "add", a, src, "--name", "TXXJ", "--store"}).code, 0);
+  EXPECT_EQ(RunTool(dir_, {"archive", "add", a, src, "--name", "txxj"}).code, 0);  // replaces TXXJ
+
+  r = RunTool(dir_, {"archive", "ls", a, "--json"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out,
+            "[\n {\"index\": 0, \"name\": \"价格表.csv\", \"method\": 8, \"compressedSize\": 28, \"size\": 20, "
+            "\"deleted\": false},\n"
+            " {\"index\": 1, \"name\": \"TXXJ\", \"method\": 0, \"compressedSize\": 20, \"size\": 20, "
+            "\"deleted\": true},\n"
+            " {\"index\": 2, \"name\": \"txxj\", \"method\": 8, \"compressedSize\": 28, \"size\": 20, "
+            "\"deleted\": false}\n]\n");
+  r = RunTool(dir_, {"archive", "ls", a});
+  EXPECT_NE(r.out.find("     1  stored          20          20  yes      TXXJ\n"), std::string::npos) << r.out;
+
+  r = RunTool(dir_, {"archive", "extract", a, "TXXJ", "-"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "GLJBH,XXDJ\n001,12.5\n");
+  EXPECT_EQ(RunTool(dir_, {"archive", "extract", a, "--index", "1", Path("one.csv")}).code, 0);
+  EXPECT_EQ(Bytes(Path("one.csv")), "GLJBH,XXDJ\n001,12.5\n");
+
+  EXPECT_EQ(RunTool(dir_, {"archive", "rm", a, "价格表.CSV"}).code, 0);
+  r = RunTool(dir_, {"archive", "rm", a, "价格表.csv"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no record"), std::string::npos);
+  r = RunTool(dir_, {"archive", "extract", a, "--index", "9", "-"});
+  EXPECT_EQ(r.code, 1);
+  r = RunTool(dir_, {"archive", "extract", a, "--index", "-1", "-"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("index 必须>=0"), std::string::npos);
+  EXPECT_EQ(RunTool(dir_, {"archive", "ls"}).code, 2);
+  EXPECT_EQ(RunTool(dir_, {"archive", "extract", a, "x"}).code, 2);
+  EXPECT_EQ(RunTool(dir_, {"archive", "frob", a}).code, 2);
+  r = RunTool(dir_, {"archive", "ls", src});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("格式无效"), std::string::npos);
 }
 
 TEST(KvnFHead, FieldsByOffset) {
