@@ -447,6 +447,41 @@ TEST_F(KvnFile, ArchiveCommands) {
   EXPECT_NE(r.err.find("格式无效"), std::string::npos);
 }
 
+// The fuzz seeds are small archives made here: SHARERT_UPDATE_SEEDS=1 writes them anew into
+// fuzz/corpus/kvnfile_read; every run checks that the committed ones still read whole.
+TEST_F(KvnFile, FuzzSeeds) {
+  const std::string corpus = std::string(SHARERT_SOURCE_DIR) + "/fuzz/corpus/kvnfile_read/";
+  if (const char* u = std::getenv("SHARERT_UPDATE_SEEDS"); u && std::string(u) == "1") {
+    fs::create_directories(corpus);
+    { TKvnFile f(corpus + "empty.kvn", TKvnFile::fmCreate); }
+    {
+      TKvnFile f(corpus + "three.kvn", TKvnFile::fmCreate);
+      TMemoryStream a(std::string(300, 'a') + "GLJBH,XXDJ"), b("stored"), c("");
+      f.AddStream(a, "TXXJ", true);
+      f.AddStream(b, "说明", false);
+      f.AddStream(c, "c", true);
+      f.DeleteItem("c");
+      TMemoryStream d("replaced");
+      f.AddStream(d, "txxj", true);
+    }
+    {
+      TKvnFile f(corpus + "stored.kvn", TKvnFile::fmCreate);
+      TMemoryStream a("0123456789");
+      f.AddStream(a, "数据", false);
+    }
+  }
+  size_t seeds = 0;
+  for (const auto& e : fs::directory_iterator(corpus)) {
+    TKvnFile f(e.path().string(), TKvnFile::fmOpenRead);
+    for (const auto& r : f.GetRecords()) {
+      TMemoryStream m;
+      EXPECT_TRUE(f.ExtractToStream(r.Index, m)) << e.path();
+    }
+    ++seeds;
+  }
+  EXPECT_GE(seeds, 3u);
+}
+
 TEST(KvnFHead, FieldsByOffset) {
   TKvnFHead h;
   h.SetFileKind(600);
