@@ -12,6 +12,8 @@
 #include <filesystem>
 
 #include "Share/platform/Platform.h"
+#include "interfaces/uDataSet.h"
+#include "interfaces/uMatrix.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/storage/uZipStream.h"
 
@@ -312,6 +314,57 @@ void TKvnFile::AddStream(TStream& stream, const std::string& name, bool compress
 void TKvnFile::AddFile(const std::string& fileName, bool compress) {
   TFileStream source(fileName, FileMode::OpenRead);
   AddStream(source, std::filesystem::path(fileName).filename().string(), compress);
+}
+
+namespace {
+// A temporary file of a unique name, removed however the work ends.
+struct TempFile {
+  std::string path = platform::NewTempFileName(".tmp");
+  ~TempFile() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+};
+}  // namespace
+
+void TKvnFile::AddDataSet(TDataSet& dataSet, const std::string& name) {
+  TempFile temp;
+  {
+    TMatrix m;
+    if (auto* mem = dynamic_cast<TMemDataSet*>(&dataSet))
+      mem->SaveToMatrix(m);
+    else
+      m.LoadFromDataSet(dataSet);
+    TFileStream out(temp.path, FileMode::Create);
+    m.SaveToStream(out);
+  }
+  TMemoryStream data;
+  data.LoadFromFile(temp.path);
+  AddStream(data, name, true);
+}
+
+bool TKvnFile::ExtractToDataSet(int index, TDataSet& dataSet) {
+  if (index < 0) throw Exception(kIndexRefused);
+  TempFile temp;
+  {
+    TFileStream out(temp.path, FileMode::Create);
+    if (!ExtractToStream(index, out)) return false;
+  }
+  TMatrix m;
+  {
+    TFileStream in(temp.path, FileMode::OpenRead);
+    m.LoadFromStream(in);
+  }
+  if (auto* mem = dynamic_cast<TMemDataSet*>(&dataSet))
+    mem->LoadFromMatrix(m);
+  else
+    m.SaveToDataSet(dataSet);
+  return true;
+}
+
+bool TKvnFile::ExtractToDataSet(const std::string& name, TDataSet& dataSet) {
+  int index = GetIndexByName(name);
+  return index >= 0 && ExtractToDataSet(index, dataSet);
 }
 
 bool TKvnFile::ExtractToStream(int index, TStream& dest) {

@@ -13,6 +13,8 @@
 
 namespace sharert {
 
+class TDataSet;
+
 // A file could not be opened, or is not an archive of the expected kind.
 class EFOpenError : public EStreamError {
 public:
@@ -117,6 +119,8 @@ public:
   // Appends a record; a live record of the same name is marked deleted once the new one is in.
   virtual void AddStream(TStream& stream, const std::string& name, bool compress);
   void AddFile(const std::string& fileName, bool compress);
+  // A data set travels as the in-memory table stream of its fields and rows, compressed.
+  void AddDataSet(TDataSet& dataSet, const std::string& name);
 
   // Write a record's data at dest's position. False when there is no such record;
   // raises "index 必须>=0" for a negative index and the decompressor's failure for damage.
@@ -125,6 +129,11 @@ public:
   // The file is replaced only when the whole record came out.
   bool ExtractToFile(int index, const std::string& fileName);
   bool ExtractToFile(const std::string& name, const std::string& fileName);
+  // An in-memory data set takes the stored fields and rows in place of its own; any other
+  // (open) data set gets the stored rows appended, field by field of the same name.
+  // The by-name form answers false when the name is absent.
+  bool ExtractToDataSet(int index, TDataSet& dataSet);
+  bool ExtractToDataSet(const std::string& name, TDataSet& dataSet);
 
   virtual void DelStream(int index);  // marks the record deleted; no bytes move
   void DeleteItem(const std::string& name);

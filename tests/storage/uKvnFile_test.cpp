@@ -16,6 +16,7 @@
 #include "Share/platform/Streams.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/storage/uZipStream.h"
+#include "interfaces/uDataSet.h"
 
 using namespace sharert;
 namespace fs = std::filesystem;
@@ -213,6 +214,58 @@ TEST_F(KvnFile, FilesInAndOut) {
   size_t count = 0;
   for (auto& e : fs::directory_iterator(dir_)) count += e.path().filename().string().front() == '.';
   EXPECT_EQ(count, 0u);
+}
+
+TEST_F(KvnFile, DataSetsTravelThroughAUniqueTemporaryFile) {
+  // Temporary files go to a folder of this test's own, so that leftovers can be seen.
+  const std::string tmp = Path("tmp/");
+  fs::create_directories(tmp);
+  std::string oldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+
+  TMemDataSet prices;
+  prices.AddField("GLJBH", TFieldType::ftString, 20);
+  prices.AddField("GLJMC", TFieldType::ftString);
+  prices.AddField("XXDJ", TFieldType::ftFloat);
+  prices.CreateDataSet();
+  const struct { const char* code; const char* name; double price; } rows[] = {
+      {"0001", "水泥 P.O42.5", 512.5}, {"0002", "中砂", 98.0}, {"0003", "钢筋 Φ12", 4321.75}};
+  for (const auto& r : rows) {
+    prices.Append();
+    prices.FieldByName("GLJBH")->SetAsString(r.code);
+    prices.FieldByName("GLJMC")->SetAsString(r.name);
+    prices.FieldByName("XXDJ")->SetAsFloat(r.price);
+    prices.Post();
+  }
+  TKvnFile f(Path("xxj.kvn"), TKvnFile::fmCreate);
+  TMemoryStream other("other");
+  f.AddStream(other, "readme", true);
+  f.AddDataSet(prices, "TXXJ");
+
+  TMemDataSet back;
+  back.AddField("stale", TFieldType::ftInteger);
+  EXPECT_TRUE(f.ExtractToDataSet("txxj", back));
+  EXPECT_EQ(back.FieldNames(), (std::vector<std::string>{"GLJBH", "GLJMC", "XXDJ"}));
+  ASSERT_EQ(back.RecordCount(), 3);
+  back.First();
+  for (const auto& r : rows) {
+    EXPECT_EQ(back.FieldByName("GLJMC")->GetAsString(), r.name);
+    EXPECT_DOUBLE_EQ(back.FieldByName("XXDJ")->GetAsFloat(), r.price);
+    back.Next();
+  }
+  EXPECT_FALSE(f.ExtractToDataSet("absent", back));
+  EXPECT_EQ(back.RecordCount(), 3);
+  EXPECT_FALSE(f.ExtractToDataSet(5, back));
+  EXPECT_EQ(ErrorOf([&] { f.ExtractToDataSet(-1, back); }), "index 必须>=0");
+  // A record that is not a table stream is refused and the set keeps what it had.
+  EXPECT_THROW(f.ExtractToDataSet("readme", back), Exception);
+  EXPECT_EQ(back.RecordCount(), 3);
+
+  EXPECT_TRUE(fs::is_empty(tmp));
+  if (oldTmp.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", oldTmp.c_str(), 1);
 }
 
 TEST_F(KvnFile, OpeningRefusesWhatIsNotAnArchive) {
