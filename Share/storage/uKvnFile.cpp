@@ -238,8 +238,8 @@ bool TKvnFile::ValidFile() {
 
 // ---- records ----
 
-TKvnRecordInfo TKvnFile::ReadRecordAt(int64_t offset, int index) {
-  int64_t size = GetSize();
+TKvnRecordInfo TKvnFile::ReadRecordAt(int64_t offset, int index, int64_t fileSize) {
+  int64_t size = fileSize < 0 ? GetSize() : fileSize;
   if (offset < kHeadSize || offset + int64_t(kCompStrmExHeadSize) > size) throw Exception(kFormatError);
   unsigned char raw[kCompStrmExHeadSize];
   if (Seek(offset, SeekOrigin::Begin) != offset || Read(raw, sizeof raw) != sizeof raw) throw Exception(kFormatError);
@@ -265,7 +265,7 @@ int TKvnFile::GetIndexByName(const std::string& name) {
   int64_t size = GetSize();
   int64_t pos = kHeadSize;
   for (int index = 0; pos < size; ++index) {
-    TKvnRecordInfo r = ReadRecordAt(pos, index);
+    TKvnRecordInfo r = ReadRecordAt(pos, index, size);
     if (!r.Deleted && SameText(r.Name, name)) {
       Seek(pos, SeekOrigin::Begin);
       return index;
@@ -282,7 +282,7 @@ int64_t TKvnFile::OffsetOfIndex(int index) {
   int64_t pos = kHeadSize;
   for (int i = 0; i < index; ++i) {
     if (pos >= size) return -1;
-    pos = ReadRecordAt(pos, i).End();
+    pos = ReadRecordAt(pos, i, size).End();
   }
   return pos < size ? pos : -1;
 }
@@ -454,7 +454,7 @@ std::vector<TKvnRecordInfo> TKvnFile::GetRecords() {
   int64_t size = GetSize();
   int64_t pos = kHeadSize;
   for (int index = 0; pos < size; ++index) {
-    out.push_back(ReadRecordAt(pos, index));
+    out.push_back(ReadRecordAt(pos, index, size));
     pos = out.back().End();
     if (index == INT_MAX) throw Exception(kFormatError);
   }

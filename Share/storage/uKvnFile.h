@@ -156,7 +156,8 @@ private:
   int OpenHandle(const std::string& fileName, uint16_t mode, bool create);
   // Reads and checks the record header at offset; raises "文件格式错误" when there is no
   // whole record there.
-  TKvnRecordInfo ReadRecordAt(int64_t offset, int index);
+  // fileSize saves the size query when a walk already knows it.
+  TKvnRecordInfo ReadRecordAt(int64_t offset, int index, int64_t fileSize = -1);
   // Offset of the record with that index; -1 when the file has fewer records.
   int64_t OffsetOfIndex(int index);
 
