@@ -26,14 +26,6 @@ std::string ClassNameOf(const std::type_info& type) {
   return name.substr(cut);
 }
 
-std::string GetClassErr(const std::string& className, const std::string& procName) {
-  return "Class: " + className + ";\r\nProc/Func: " + procName;
-}
-
-std::string GetUnitErr(const std::string& unitName, const std::string& procName) {
-  return "Unit: " + unitName + ";\r\nProc/Func: " + procName;
-}
-
 void EZELKError::ErrorLog() const {
   std::string msg = Message();
   if (Trim(msg).empty())

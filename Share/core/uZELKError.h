@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "Share/core/uCommon.h"
 #include "Share/platform/Exception.h"
 
 namespace sharert {
@@ -14,10 +15,6 @@ namespace sharert {
 // The name under which a class appears in locations and logs: the type's own name without
 // its namespaces (sharert::TXMJJ -> "TXMJJ").
 std::string ClassNameOf(const std::type_info& type);
-
-// "Class: %s;\r\nProc/Func: %s" and "Unit: %s;\r\nProc/Func: %s".
-std::string GetClassErr(const std::string& className, const std::string& procName);
-std::string GetUnitErr(const std::string& unitName, const std::string& procName);
 
 // A sender is any object; a character pointer is a unit name, never a sender.
 template <class T>
