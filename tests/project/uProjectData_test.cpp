@@ -577,6 +577,103 @@ TEST(ProjectData, CloneCopiesEveryTableAndStandsAlone) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Review copies
+
+TXMJJ* FirstOfKind(TProjectData& P, int32_t Zmlx) {
+  for (TCustomObject* o : *P.XMJJList())
+    if (static_cast<TXMJJ*>(o)->ZMLX == Zmlx) return static_cast<TXMJJ*>(o);
+  return nullptr;
+}
+
+TEST(ProjectReview, SaveAsAuditPrjLinksEverythingToItself) {
+  std::unique_ptr<TProjectData> prj = NewSampleProject(31, 60);
+  TXMJJ* bill = FirstOfKind(*prj, ZMLX_QD);
+  bill->ReformLabel = "PAP";
+  prj->SetPrjFile("/tmp/review.zel");
+  TProjectData::SaveAsAuditPrj(prj, false);
+  EXPECT_EQ(prj->PrjInfo()->AuditRole, 1);
+  ASSERT_NE(prj->SndPrjData(), nullptr);
+  TProjectData& snd = *prj->SndPrjData();
+  EXPECT_EQ(snd.PrjInfo()->AuditRole, 0);
+  EXPECT_EQ(snd.SndPrjData(), nullptr);
+  ASSERT_EQ(prj->AuditXMJJList()->Count(), prj->XMJJList()->Count());
+  for (TCustomObject* o : *prj->AuditXMJJList())
+    EXPECT_EQ(static_cast<TAuditXMJJ*>(o)->SndID, static_cast<TAuditXMJJ*>(o)->AudID);
+  EXPECT_EQ(prj->AuditGLJHZList()->Count(), prj->GLJHZList()->Count());
+  int32_t fees = 0;
+  for (TCustomObject* o : *prj->FeeMngList()) fees += static_cast<TFeeMng*>(o)->FeeList()->Count();
+  EXPECT_EQ(prj->AuditFeeList()->Count(), fees);
+  EXPECT_EQ(bill->ReformLabel, "AP");
+  EXPECT_EQ(prj->Version()->FileType, "Zel4");
+  // The submitted copy is numbered within each parent; sections share one counter.
+  std::map<int32_t, int32_t> counter;
+  for (TCustomObject* o : *snd.XMJJList()) {
+    auto* x = static_cast<TXMJJ*>(o);
+    if (x->FBID == 1) EXPECT_EQ(x->OrdCode, std::to_string(++counter[x->PID()])) << x->ZMMC;
+  }
+
+  TProjectData* reviewer = prj.get();
+  TProjectData::LoadByAuditRole(prj, 1);  // already that role
+  EXPECT_EQ(prj.get(), reviewer);
+  prj->AuditXMJJList()->Rows(0)->AudID = 999;
+  TProjectData::LoadByAuditRole(prj, 0);
+  ASSERT_NE(prj.get(), reviewer);
+  EXPECT_EQ(prj->PrjInfo()->AuditRole, 0);
+  EXPECT_EQ(prj->SndPrjData(), reviewer);
+  EXPECT_EQ(prj->PrjFile(), "/tmp/review.zel");
+  EXPECT_EQ(prj->AuditXMJJList()->Rows(0)->SndID, 999);  // the two sides exchanged
+  TProjectData::LoadByAuditRole(prj, 1);
+  EXPECT_EQ(prj.get(), reviewer);
+
+  // Restarting brings the preparer's copy back first and drops the review state.
+  TProjectData::SaveAsAuditPrj(prj, true);
+  EXPECT_EQ(prj->PrjInfo()->AuditRole, 1);
+  ASSERT_NE(prj->SndPrjData(), nullptr);
+  EXPECT_EQ(prj->SndPrjData()->SndPrjData(), nullptr);
+}
+
+TEST(ProjectReview, LoadXMJJAuditPutsBackWhatTheReviewLacks) {
+  std::unique_ptr<TProjectData> prj = NewSampleProject(32, 60);
+  TProjectData::SaveAsAuditPrj(prj, false);
+  TProjectData& snd = *prj->SndPrjData();
+  TXMJJ* quota = FirstOfKind(*prj, ZMLX_DE);
+  const int32_t qid = quota->ID();
+  const auto* row = static_cast<TGLJGC*>(quota->GLJGCList()->GetItem(0));
+  const std::string code = row->GLJBH;
+  const int32_t gyf = row->GYF;
+  prj->XMJJList()->DeleteXMJJ(quota);
+  for (TCustomObject* o : *prj->XMJJList())  // the resource leaves the review entirely
+    static_cast<TXMJJ*>(o)->GLJGCList()->FilterSelfNot({"GLJBH"}, {code});
+  prj->GLJHZList()->Remove(prj->GLJHZList()->Get_GLJHZ(code, gyf));
+  // An item the reviewer replaced by something else under the same ID, with its link gone.
+  TXMJJ* bill = FirstOfKind(*prj, ZMLX_QD);
+  bill->ZMMC = "另一个清单";
+  bill->CKZMBH = "999999999";
+  prj->AuditXMJJList()->Delete(prj->AuditXMJJList()->IndexOf(prj->AuditXMJJList()->FindBySndID(bill->ID())));
+
+  prj->LoadXMJJAudit();
+  TXMJJ* back = prj->XMJJList()->Get_XMJJ(qid);
+  ASSERT_NE(back, nullptr);
+  TXMJJ* submitted = snd.XMJJList()->Get_XMJJ(qid);
+  EXPECT_DOUBLE_EQ(back->GCL, 0);
+  EXPECT_DOUBLE_EQ(back->HJ[0], 0);
+  EXPECT_DOUBLE_EQ(back->DJ[1], 0);
+  EXPECT_EQ(back->AuditStatus, 1);
+  EXPECT_EQ(submitted->AuditStatus, 1);
+  EXPECT_EQ(back->AuditXMJJ(), submitted);
+  EXPECT_EQ(submitted->AuditXMJJ(), back);
+  EXPECT_EQ(back->GLJGCList()->Count(), submitted->GLJGCList()->Count());
+  EXPECT_NE(prj->GLJHZList()->Get_GLJHZ(code, gyf), nullptr);
+  for (TCustomObject* o : *prj->XMJJList())
+    for (TCustomObject* g : *static_cast<TXMJJ*>(o)->GLJGCList()) {
+      ASSERT_EQ(static_cast<TGLJGC*>(g)->GLJHZList(), prj->GLJHZList());
+      ASSERT_NE(static_cast<TGLJGC*>(g)->Get_GLJHZ(), nullptr);
+    }
+  EXPECT_EQ(prj->AuditXMJJList()->FindBySndID(bill->ID()), nullptr);
+  EXPECT_EQ(bill->AuditXMJJ(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Undo on the real model
 
 class UndoOnRealModel : public ::testing::Test {
