@@ -531,6 +531,47 @@ std::string GetSpecCodeAsString(int32_t code) {
   return code >= SpecialtyTypeMin && code <= SpecialtyTypeMax ? SpecialtyTypeFlags[code] : "";
 }
 
+// ---- Objects and lists ------------------------------------------------------------------
+
+bool ClassIsInheritedFromClass(TCustomObjectClass cls, std::string_view name) {
+  for (TCustomObjectClass c = cls; c; c = c->Parent)
+    if (EqualStr(c->Name, name)) return true;
+  return false;
+}
+
+bool ObjectIs(const TCustomObject* obj, TCustomObjectClass cls) {
+  if (!obj || !cls) return false;
+  return obj->InheritsFrom(cls) || ClassIsInheritedFromClass(obj->ClassType(), cls->Name);
+}
+
+bool ObjectIs(const TCustomObject* obj, std::string_view className) {
+  return obj && ClassIsInheritedFromClass(obj->ClassType(), className);
+}
+
+void UnionList(TCustomObjList* dest, const TCustomObjList* src) {
+  if (!dest || !src || dest == src) return;
+  if (src->OwnsObjects()) CheckOwnsObjects(dest, false);
+  for (TCustomObject* o : src->List()) dest->Insert(dest->Count(), o);
+}
+
+bool AddUniqueValue(TCustomObjList* list, TCustomObject* p) {
+  if (!list || !p || list->IndexOf(p) >= 0) return false;
+  list->Add(p);
+  return true;
+}
+
+void SortTStrings(TStringList& list, const std::function<int(const std::string&, const std::string&)>& compare) {
+  std::vector<std::string> items = list.Items();
+  std::stable_sort(items.begin(), items.end(),
+                   [&](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
+  list.Clear();
+  for (auto& s : items) list.Add(std::move(s));
+}
+
+void QuickSortIntArray(int32_t* a, int32_t n) {
+  if (a && n > 1) std::sort(a, a + n);
+}
+
 // ---- Files and paths ---------------------------------------------------------------------
 
 namespace {

@@ -15,8 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "Share/core/uObjList.h"
 #include "Share/platform/Exception.h"
 #include "Share/platform/Platform.h"
+#include "Share/platform/StringList.h"
 #include "Share/platform/Variant.h"
 
 namespace sharert {
@@ -125,6 +127,81 @@ int32_t Convert05To04Dek(int32_t id);
 int32_t GetSpecCodeAsInt(std::string_view letter);
 // Specialty letter of a code ("J" for 1); "" when the code is not 1..7.
 std::string GetSpecCodeAsString(int32_t code);
+
+// ---- Objects and lists ------------------------------------------------------------------
+// Obj is of class cls or below it, or some class of its ancestry has cls's name (EqualStr);
+// false for a null object or class.
+bool ObjectIs(const TCustomObject* obj, TCustomObjectClass cls);
+// Obj's class or one of its ancestors has that name (EqualStr); false for a null object.
+bool ObjectIs(const TCustomObject* obj, std::string_view className);
+bool ClassIsInheritedFromClass(TCustomObjectClass cls, std::string_view name);
+
+// Releases every item, last first, and empties the list. Objects and record blocks alike are
+// released with delete (so a record's members are destroyed too); null entries are skipped.
+template <class T>
+void ClearList(std::vector<T*>& list, bool freeObjects = true) {
+  (void)freeObjects;  // objects and records are both released by delete here
+  while (!list.empty()) {
+    delete list.back();
+    list.pop_back();
+  }
+}
+
+// Appends all of src's entries to dest.
+template <class T>
+void UnionList(std::vector<T>& dest, const std::vector<T>& src) {
+  dest.insert(dest.end(), src.begin(), src.end());
+}
+// The same for record lists. When both lists own their items, every item would be freed
+// twice: that raises instead ("This List must set 'OwnsObjects = False'").
+void UnionList(TCustomObjList* dest, const TCustomObjList* src);
+
+// Adds p unless the list already holds that very pointer; true when it was added.
+template <class T>
+bool AddUniqueValue(std::vector<T*>& list, T* p) {
+  if (std::find(list.begin(), list.end(), p) != list.end()) return false;
+  list.push_back(p);
+  return true;
+}
+bool AddUniqueValue(TCustomObjList* list, TCustomObject* p);
+
+// Binary search in a list sorted by compare(item, key) (< 0, 0, > 0): the index of the first
+// item equal to key, or -1.
+template <class T, class Compare, class Key>
+int32_t DichotomyFind(const std::vector<T>& list, Compare compare, const Key& key) {
+  size_t lo = 0, hi = list.size();
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (compare(list[mid], key) < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < list.size() && compare(list[lo], key) == 0 ? int32_t(lo) : -1;
+}
+// Where key goes to keep the list sorted: before the first item not less than key.
+template <class T, class Compare, class Key>
+int32_t GetInsertIndex(const std::vector<T>& list, Compare compare, const Key& key) {
+  size_t lo = 0, hi = list.size();
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (compare(list[mid], key) < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return int32_t(lo);
+}
+template <class Compare, class Key>
+int32_t DichotomyFind(const TCustomObjList* list, Compare compare, const Key& key) {
+  return DichotomyFind(list->List(), compare, key);
+}
+template <class Compare, class Key>
+int32_t GetInsertIndex(const TCustomObjList* list, Compare compare, const Key& key) {
+  return GetInsertIndex(list->List(), compare, key);
+}
+
+// Sorts the strings with compare (< 0, 0, > 0); equal strings keep their order.
+void SortTStrings(TStringList& list, const std::function<int(const std::string&, const std::string&)>& compare);
+// Ascending; a negative or zero n sorts nothing.
+void QuickSortIntArray(int32_t* a, int32_t n);
+inline void QuickSortIntArray(std::vector<int32_t>& a) { QuickSortIntArray(a.data(), int32_t(a.size())); }
 
 // ---- Files and paths ---------------------------------------------------------------------
 std::string AppPath();  // the program folder, with a trailing '/'

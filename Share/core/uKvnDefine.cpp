@@ -4,6 +4,8 @@
 #include <exception>
 #include <unordered_map>
 
+#include "Share/core/uCommon.h"
+
 namespace sharert {
 
 namespace {
@@ -115,26 +117,35 @@ int32_t TSortList::Find(const void* Ref) {
 
 TznNode::TznNode() : Children(std::make_unique<TznTree>()) {}
 
+TznNode::~TznNode() { FreeSubtree(nullptr); }
+
 // Frees the subtree without recursion, so that a deep chain of nodes cannot exhaust the stack.
-// Each owning tree still reports every node to its OnDeleteNode before freeing it, parents
-// before their children.
-TznNode::~TznNode() {
-  std::vector<std::unique_ptr<TznTree>> trees;
-  if (Children) trees.push_back(std::move(Children));
+// Every owning tree reports each node to its OnDeleteNode before freeing it, parents before
+// children; a child tree without its own event reports to Inherited (the event of the tree
+// that freed the ancestor), since the builder moved those nodes there from that tree.
+void TznNode::FreeSubtree(const std::function<void(void*)>* Inherited) {
+  struct Pending {
+    std::unique_ptr<TznTree> Tree;
+    const std::function<void(void*)>* Event;
+  };
+  std::vector<Pending> trees;
+  if (Children) trees.push_back({std::move(Children), Inherited});
   while (!trees.empty()) {
-    std::unique_ptr<TznTree> t = std::move(trees.back());
+    Pending p = std::move(trees.back());
     trees.pop_back();
-    while (!t->FItems.empty()) {
-      TznNode* n = t->FItems.back();
-      t->FItems.pop_back();
-      if (!n || !t->OwnsNodes) continue;
+    TznTree& t = *p.Tree;
+    const std::function<void(void*)>* event = t.OnDeleteNode ? &t.OnDeleteNode : p.Event;
+    while (!t.FItems.empty()) {
+      TznNode* n = t.FItems.back();
+      t.FItems.pop_back();
+      if (!n || !t.OwnsNodes) continue;
       std::unique_ptr<TznNode> guard(n);
-      if (n->Children) trees.push_back(std::move(n->Children));
-      if (t->OnDeleteNode) {
+      if (n->Children) trees.push_back({std::move(n->Children), event});
+      if (event && *event) {
         try {
-          t->OnDeleteNode(n->Data);
+          (*event)(n->Data);
         } catch (...) {
-          // A destructor cannot pass the failure on; the node is freed all the same.
+          // Freeing goes on; a failing event cannot stop the subtree from being released.
         }
       }
     }
@@ -214,6 +225,7 @@ void TznTree::Notify(TznNode* Ptr, TListNotification Action) {
   if (Action != TListNotification::lnDeleted || !OwnsNodes) return;
   std::unique_ptr<TznNode> guard(Ptr);  // freed even when the event raises
   if (OnDeleteNode) OnDeleteNode(Ptr->Data);
+  Ptr->FreeSubtree(&OnDeleteNode);
 }
 
 void TznTree::DoBuildTree(bool Append, ITreeGridNode* ParentGridNode, bool ShowProgress) {
@@ -279,17 +291,21 @@ void TznTree::DoBuildTree(bool Append, ITreeGridNode* ParentGridNode, bool ShowP
     if (!g) throw Exception("tree grid gave no node");
     return g;
   };
+  auto progress = [this](int32_t pos, int32_t max) {
+    if (OnProgress) OnProgress(pos, max);
+    else ProgressInfor(pos, max);
+  };
   TreeList->BeginUpdate();
   try {
     if (!Append) TreeList->ClearNodes();
     const int32_t roots = Count();
-    int32_t done = 0;
+    int32_t done = 1;  // roots emitted so far, this one included
     std::vector<Frame> stack;
     for (TznNode* root : std::vector<TznNode*>(FItems)) {
       if (!root) continue;
       ITreeGridNode* g = newGridNode(ParentGridNode ? ParentGridNode->AddChild() : TreeList->Add());
       OnBuildNode(g, root);
-      if (ShowProgress && OnProgress) OnProgress(done, roots);
+      if (ShowProgress) progress(done, roots);
       ++done;
       stack.push_back({root, g, 0});
       while (!stack.empty()) {
@@ -309,11 +325,11 @@ void TznTree::DoBuildTree(bool Append, ITreeGridNode* ParentGridNode, bool ShowP
       }
     }
   } catch (...) {
-    if (ShowProgress && OnProgress) OnProgress(0, 0);
+    if (ShowProgress) progress(0, 0);
     TreeList->EndUpdate();
     throw;
   }
-  if (ShowProgress && OnProgress) OnProgress(0, 0);
+  if (ShowProgress) progress(0, 0);
   TreeList->EndUpdate();
 }
 

@@ -83,6 +83,10 @@ public:
   int32_t ParentId = 0;    // a value that matches no node makes the node a root
   void* Data = nullptr;
   std::unique_ptr<TznTree> Children;
+
+private:
+  friend class TznTree;
+  void FreeSubtree(const std::function<void(void*)>* Inherited);
 };
 
 // A forest of TznNode. Build links the flat nodes by ParentId, keeps only the roots in this
@@ -111,11 +115,14 @@ public:
   void DoBuildTree(bool Append, ITreeGridNode* ParentGridNode, bool ShowProgress);
 
   bool OwnsNodes = true;
-  std::function<void(void* NodeData)> OnDeleteNode;  // before a node is freed
+  // Called before a node is freed; also for the nodes of its subtree whose own tree has no
+  // event of its own.
+  std::function<void(void* NodeData)> OnDeleteNode;
   std::function<void(ITreeGridNode* GridNode, TznNode* Node)> OnBuildNode;
   std::function<void(ITreeGridNode* GridNode)> OnNodeBuilt;  // after a node's children
   ITreeGrid* TreeList = nullptr;
-  // The progress display: (roots emitted, number of roots) while building, (0, 0) at the end.
+  // Progress while building with ShowProgress: (roots emitted, number of roots) after each
+  // root, (0, 0) at the end. Unset, the reports go to the host display (ProgressInfor).
   std::function<void(int32_t Pos, int32_t Max)> OnProgress;
 
 protected:

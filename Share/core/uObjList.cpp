@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -118,8 +119,13 @@ public:
   bool Match(const TCustomObject* Item) const {
     switch (FMode) {
       case Mode::Never: return false;
-      case Mode::IntEq: return ReadInt(Item) == FInt;
-      case Mode::DblEq: return ReadDouble(Item) == FDouble;
+      case Mode::OrdEq: return int64_t(Item->Get_OrdProp(FIndex)) == FInt;
+      case Mode::Int64Eq: return Item->Get_Int64Prop(FIndex) == FInt;
+      case Mode::BoolEq: return (Item->Get_OrdProp(FIndex) != 0 ? -1 : 0) == FInt;
+      case Mode::OrdDblEq: return double(Item->Get_OrdProp(FIndex)) == FDouble;
+      case Mode::Int64DblEq: return double(Item->Get_Int64Prop(FIndex)) == FDouble;
+      case Mode::BoolDblEq: return (Item->Get_OrdProp(FIndex) != 0 ? -1.0 : 0.0) == FDouble;
+      case Mode::FloatEq: return Item->Get_FloatProp(FIndex) == FDouble;
       case Mode::StrEq: return Item->Get_StrProp(FIndex) == FStr;
       case Mode::StrEmpty: return Item->Get_StrProp(FIndex).empty();
       case Mode::StrNum: return TextEqualsNumber(Item->Get_StrProp(FIndex));
@@ -138,21 +144,16 @@ public:
   }
 
 private:
+  // One mode per (item kind, comparison) pair, so that a test is one switch and one getter.
   enum class Mode : uint8_t {
-    Never, IntEq, DblEq, StrEq, StrEmpty, StrNum, StrEqCI,
+    Never, OrdEq, Int64Eq, BoolEq, OrdDblEq, Int64DblEq, BoolDblEq, FloatEq, StrEq, StrEmpty, StrNum, StrEqCI,
     WStrEq, WStrEqU8, WStrEmpty, WStrNum, WStrEqCI, WStrEqCIU8, Generic,
   };
 
-  // The item's value of an ordinal kind as the variant would read it as a number.
-  int64_t ReadInt(const TCustomObject* Item) const {
-    switch (FKind) {
-      case ptkInt64: return Item->Get_Int64Prop(FIndex);
-      case ptkBoolean: return Item->Get_OrdProp(FIndex) != 0 ? -1 : 0;
-      default: return Item->Get_OrdProp(FIndex);
-    }
-  }
-  double ReadDouble(const TCustomObject* Item) const {
-    return FKind == ptkFloat ? Item->Get_FloatProp(FIndex) : double(ReadInt(Item));
+  // The comparison modes of an ordinal kind: integer equality or double equality.
+  Mode IntMode() const { return FKind == ptkInt64 ? Mode::Int64Eq : FKind == ptkBoolean ? Mode::BoolEq : Mode::OrdEq; }
+  Mode DblMode() const {
+    return FKind == ptkInt64 ? Mode::Int64DblEq : FKind == ptkBoolean ? Mode::BoolDblEq : Mode::OrdDblEq;
   }
 
   // Variant equality of a text item value against a numeric condition value.
@@ -173,27 +174,27 @@ private:
         const bool itemIsInteger = FKind != ptkBoolean;  // a boolean item is no integer variant
         switch (vt) {
           case VarType::Null: FMode = Mode::Never; return;
-          case VarType::Double: FMode = Mode::DblEq; FDouble = FValue.AsFloat(); return;
+          case VarType::Double: FMode = DblMode(); FDouble = FValue.AsFloat(); return;
           case VarType::String: case VarType::WString: {
             double tv;
             if (!FValue.TryFloat(tv)) { FMode = Mode::Never; return; }
             int64_t ti;
             if (itemIsInteger && TryStrToInt64(FValue.AsString(), ti)) {
-              FMode = Mode::IntEq;
+              FMode = IntMode();
               FInt = ti;
             } else {
-              FMode = Mode::DblEq;
+              FMode = DblMode();
               FDouble = tv;
             }
             return;
           }
-          default: FMode = Mode::IntEq; FInt = FValue.AsInt64(); return;
+          default: FMode = IntMode(); FInt = FValue.AsInt64(); return;
         }
       }
       case ptkFloat: {
         double d;
         if (vt == VarType::Null || !FValue.TryFloat(d)) { FMode = Mode::Never; return; }
-        FMode = Mode::DblEq;
+        FMode = Mode::FloatEq;
         FDouble = d;
         return;
       }
@@ -242,7 +243,15 @@ private:
 
 using TConditions = std::vector<TCondition>;
 
+// The records of a list lie wherever they were allocated; reading them through virtual getters
+// leaves the processor few loads in flight, so the queries fetch a few records ahead.
+constexpr int32_t kPrefetchDistance = 16;
+inline void Prefetch(const std::vector<TCustomObject*>& Items, int32_t i) {
+  if (size_t(i) + kPrefetchDistance < Items.size()) __builtin_prefetch(Items[size_t(i) + kPrefetchDistance]);
+}
+
 inline bool MatchAll(const TConditions& Conds, const TCustomObject* Item) {
+  if (Conds.size() == 1) return Conds[0].Match(Item);
   for (const auto& c : Conds)
     if (!c.Match(Item)) return false;
   return true;
@@ -267,6 +276,45 @@ struct TKeyColumn {
     }
   }
 };
+
+// Sorts numeric keys as rows (keys and original index side by side), so that the sort moves
+// through one array instead of reaching into a key column per comparison. Same partition and
+// comparisons as sorting the indexes, hence the same order.
+template <int K>
+void SortNumericRows(const std::vector<TKeyColumn>& Cols, std::vector<int32_t>& Order) {
+  struct Row {
+    int64_t Key[K];
+    int32_t Index;
+  };
+  const size_t n = Order.size();
+  bool isFloat[K];
+  for (int j = 0; j < K; ++j) isFloat[j] = Cols[size_t(j)].Kind == ptkFloat;
+  std::vector<Row> rows(n);
+  for (size_t i = 0; i < n; ++i) {
+    for (int j = 0; j < K; ++j) {
+      if (isFloat[j]) std::memcpy(&rows[i].Key[j], &Cols[size_t(j)].Floats[i], sizeof(double));
+      else rows[i].Key[j] = Cols[size_t(j)].Ints[i];
+    }
+    rows[i].Index = int32_t(i);
+  }
+  auto cmp = [&isFloat](const Row& a, const Row& b) -> int {
+    for (int j = 0; j < K; ++j) {
+      int r;
+      if (isFloat[j]) {
+        double x, y;
+        std::memcpy(&x, &a.Key[j], sizeof x);
+        std::memcpy(&y, &b.Key[j], sizeof y);
+        r = SignF(x, y);
+      } else {
+        r = Sign(a.Key[j], b.Key[j]);
+      }
+      if (r) return r;
+    }
+    return 0;
+  };
+  if (n > 1) HoareQuickSort(rows.data(), 0, int32_t(n) - 1, cmp);
+  for (size_t i = 0; i < n; ++i) Order[i] = rows[i].Index;
+}
 
 }  // namespace
 
@@ -666,7 +714,10 @@ std::vector<char> TCustomObjList::MatchFlags(const TPropNames& Names, const TPro
   std::vector<TPropTypeKind> kinds;
   ResolveNames(Names, idx, kinds);
   TConditions conds = Compile(idx, kinds, Values, CaseSensitive);
-  for (int32_t i = 0; i < Count(); ++i) flags[size_t(i)] = MatchAll(conds, Checked(i));
+  for (int32_t i = 0; i < Count(); ++i) {
+    Prefetch(FItems, i);
+    flags[size_t(i)] = MatchAll(conds, Checked(i));
+  }
   return flags;
 }
 
@@ -683,6 +734,7 @@ TCustomObjList* TCustomObjList::_Filter(const TPropNames& Names, const TPropValu
   ToIndex = std::min(ToIndex, Count() - 1);
   for (int32_t i = FromIndex; i <= ToIndex; ++i) {
     if (MaxCount > 0 && r->Count() >= MaxCount) break;
+    Prefetch(FItems, i);
     TCustomObject* o = Checked(i);
     if (MatchAll(conds, o)) r->FItems.push_back(o);
   }
@@ -1189,15 +1241,15 @@ void TMultiSort::Sort(const TPropNames& Names) {
     switch (c.Kind) {
       case ptkInteger: case ptkClass: case ptkBoolean:
         c.Ints.resize(size_t(n));
-        for (int32_t i = 0; i < n; ++i) c.Ints[size_t(i)] = List->Checked(i)->Get_OrdProp(pi);
+        for (int32_t i = 0; i < n; ++i) { Prefetch(items, i); c.Ints[size_t(i)] = List->Checked(i)->Get_OrdProp(pi); }
         break;
       case ptkInt64:
         c.Ints.resize(size_t(n));
-        for (int32_t i = 0; i < n; ++i) c.Ints[size_t(i)] = List->Checked(i)->Get_Int64Prop(pi);
+        for (int32_t i = 0; i < n; ++i) { Prefetch(items, i); c.Ints[size_t(i)] = List->Checked(i)->Get_Int64Prop(pi); }
         break;
       case ptkFloat:
         c.Floats.resize(size_t(n));
-        for (int32_t i = 0; i < n; ++i) c.Floats[size_t(i)] = List->Checked(i)->Get_FloatProp(pi);
+        for (int32_t i = 0; i < n; ++i) { Prefetch(items, i); c.Floats[size_t(i)] = List->Checked(i)->Get_FloatProp(pi); }
         break;
       case ptkString:
         // Case-blind order is byte order of the texts with a-z folded up, as CompareText has it.
@@ -1221,23 +1273,29 @@ void TMultiSort::Sort(const TPropNames& Names) {
   }
   std::vector<int32_t> order(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) order[size_t(i)] = i;
-  auto cmp = [&](int32_t a, int32_t b) -> int {
-    if (a == b || items[size_t(a)] == items[size_t(b)]) return 0;
-    for (const auto& c : cols) {
-      int r = c.Compare(a, b);
-      if (r) return r;
+  // The same object always has equal keys, so comparing keys alone gives the result of
+  // Compare, which answers 0 for the same object first.
+  bool numeric = cols.size() <= 4;
+  for (const auto& c : cols)
+    if (!(c.Kind == ptkInteger || c.Kind == ptkClass || c.Kind == ptkBoolean || c.Kind == ptkInt64 ||
+          c.Kind == ptkFloat))
+      numeric = false;
+  if (numeric) {
+    switch (cols.size()) {
+      case 1: SortNumericRows<1>(cols, order); break;
+      case 2: SortNumericRows<2>(cols, order); break;
+      case 3: SortNumericRows<3>(cols, order); break;
+      default: SortNumericRows<4>(cols, order); break;
     }
-    return 0;
-  };
-  if (cols.size() == 1 && (cols[0].Kind == ptkInteger || cols[0].Kind == ptkInt64 || cols[0].Kind == ptkClass ||
-                           cols[0].Kind == ptkBoolean)) {
-    const int64_t* keys = cols[0].Ints.data();
-    auto cmp1 = [&](int32_t a, int32_t b) -> int {
-      if (a == b || items[size_t(a)] == items[size_t(b)]) return 0;
-      return Sign(keys[a], keys[b]);
-    };
-    HoareQuickSort(order.data(), 0, n - 1, cmp1);
   } else {
+    auto cmp = [&](int32_t a, int32_t b) -> int {
+      if (a == b) return 0;
+      for (const auto& c : cols) {
+        int r = c.Compare(a, b);
+        if (r) return r;
+      }
+      return 0;
+    };
     HoareQuickSort(order.data(), 0, n - 1, cmp);
   }
   List->ApplyOrder(order);

@@ -61,11 +61,15 @@ size_t TMemoryStream::Read(void* buf, size_t count) {
 
 size_t TMemoryStream::Write(const void* buf, size_t count) {
   if (!count) return 0;
-  if (pos_ + count > data_.size()) {
-    if (pos_ + count > data_.capacity()) data_.reserve(std::max(pos_ + count, data_.capacity() * 2));
-    data_.resize(pos_ + count);
+  // Appending is the common case: append copies without first zero-filling the new bytes.
+  if (pos_ > data_.size()) data_.resize(pos_);
+  size_t overlap = std::min(count, data_.size() - pos_);
+  std::memcpy(data_.data() + pos_, buf, overlap);
+  if (overlap < count) {
+    if (data_.size() + (count - overlap) > data_.capacity())
+      data_.reserve(std::max(data_.size() + (count - overlap), data_.capacity() * 2));
+    data_.append((const char*)buf + overlap, count - overlap);
   }
-  std::memcpy(data_.data() + pos_, buf, count);
   pos_ += count;
   return count;
 }

@@ -11,6 +11,7 @@
 #include "Share/core/uZELKError.h"
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
+#include "Share/platform/TextCodec.h"
 
 using namespace sharert;
 
@@ -640,4 +641,123 @@ TEST(uCommonExpr, TrimComments) {
   EXPECT_EQ(TrimCommentFromExpression("3.5[长]*2{宽}+1"), "3.5*2+1");
   EXPECT_EQ(TrimCommentFromExpression("1+[open"), "1+");
   EXPECT_EQ(TrimCommentFromExpression("a]b"), "a]b");
+}
+
+// ---- Objects and lists ---------------------------------------------------------------------
+
+namespace {
+
+// A record with one integer property "ID".
+class TRec : public TCustomObject {
+  SHARERT_CLASS(TRec, TCustomObject)
+public:
+  explicit TRec(int32_t id = 0) : id_(id) {}
+  int32_t Get_OrdProp(int32_t) const override { return id_; }
+  int64_t Get_Int64Prop(int32_t) const override { return id_; }
+  double Get_FloatProp(int32_t) const override { return id_; }
+  std::string Get_StrProp(int32_t) const override { return std::to_string(id_); }
+  std::u16string Get_WideStrProp(int32_t) const override { return u""; }
+  void Set_OrdProp(int32_t, int32_t v) override { id_ = v; }
+  void Set_Int64Prop(int32_t, int64_t v) override { id_ = int32_t(v); }
+  void Set_FloatProp(int32_t, double v) override { id_ = int32_t(v); }
+  void Set_StrProp(int32_t, const std::string&) override {}
+  void Set_WideStrProp(int32_t, const std::u16string&) override {}
+  TPropTypeKind PropTypeKind(int32_t) const override { return ptkInteger; }
+  int32_t IndexOfProp(std::string_view n) const override { return SameText(n, "ID") ? 0 : -1; }
+  int32_t id_;
+};
+
+class TSubRec : public TRec {
+  SHARERT_CLASS(TSubRec, TRec)
+};
+
+// Another class that merely shares TRec's name, as a class from another module would.
+class TOtherRec : public TRec {
+public:
+  static TCustomObjectClass StaticClass() {
+    static const TClassDescriptor d{"trec", TCustomObject::StaticClass(), nullptr};
+    return &d;
+  }
+};
+
+}  // namespace
+
+TEST(uCommonObjects, ClassTests) {
+  TSubRec sub;
+  TRec rec;
+  EXPECT_TRUE(ObjectIs(&sub, TRec::StaticClass()));
+  EXPECT_TRUE(ObjectIs(&sub, TSubRec::StaticClass()));
+  EXPECT_FALSE(ObjectIs(&rec, TSubRec::StaticClass()));
+  EXPECT_TRUE(ObjectIs(&sub, TOtherRec::StaticClass()));  // same name in the ancestry
+  EXPECT_FALSE(ObjectIs(nullptr, TRec::StaticClass()));
+  EXPECT_FALSE(ObjectIs(&rec, TCustomObjectClass(nullptr)));
+  EXPECT_TRUE(ObjectIs(&sub, " trec "));
+  EXPECT_TRUE(ObjectIs(&sub, "TCustomObject"));
+  EXPECT_FALSE(ObjectIs(&rec, "TSubRec"));
+  EXPECT_FALSE(ObjectIs(nullptr, "TRec"));
+  EXPECT_TRUE(ClassIsInheritedFromClass(TSubRec::StaticClass(), "TSUBREC"));
+  EXPECT_FALSE(ClassIsInheritedFromClass(nullptr, "TRec"));
+}
+
+TEST(uCommonObjects, ListHelpers) {
+  std::vector<TRec*> raw{new TRec(1), nullptr, new TRec(2)};
+  ClearList(raw, true);  // frees both (LeakSanitizer would tell), skips the null
+  EXPECT_TRUE(raw.empty());
+
+  TCustomObjList owner(true), view(false), other(true);
+  auto* a = new TRec(1);
+  auto* b = new TRec(2);
+  owner.Add(a);
+  owner.Add(b);
+  UnionList(&view, &owner);
+  UnionList(&view, &owner);
+  EXPECT_EQ(view.Count(), 4);
+  EXPECT_THROW(UnionList(&other, &owner), Exception);  // both owning: would free twice
+  EXPECT_EQ(other.Count(), 0);
+
+  TCustomObjList uniq(false);
+  EXPECT_TRUE(AddUniqueValue(&uniq, a));
+  EXPECT_FALSE(AddUniqueValue(&uniq, a));
+  EXPECT_TRUE(AddUniqueValue(&uniq, b));
+  EXPECT_FALSE(AddUniqueValue(&uniq, nullptr));
+  EXPECT_EQ(uniq.Count(), 2);
+  std::vector<int*> ptrs;
+  int x = 0;
+  EXPECT_TRUE(AddUniqueValue(ptrs, &x));
+  EXPECT_FALSE(AddUniqueValue(ptrs, &x));
+
+  std::vector<int> ints;
+  UnionList(ints, std::vector<int>{1, 2});
+  EXPECT_EQ(ints.size(), 2u);
+}
+
+TEST(uCommonObjects, BinarySearchAndSorts) {
+  std::vector<int> sorted{1, 3, 3, 3, 7, 9};
+  auto cmp = [](int item, int key) { return item < key ? -1 : item > key ? 1 : 0; };
+  struct { int key, found, insert; } cases[] = {
+      {3, 1, 1}, {1, 0, 0}, {9, 5, 5}, {0, -1, 0}, {4, -1, 4}, {10, -1, 6},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DichotomyFind(sorted, cmp, c.key), c.found) << c.key;
+    EXPECT_EQ(GetInsertIndex(sorted, cmp, c.key), c.insert) << c.key;
+  }
+  EXPECT_EQ(DichotomyFind(std::vector<int>{}, cmp, 1), -1);
+
+  TCustomObjList recs(true);
+  for (int id : {2, 4, 6}) recs.Add(new TRec(id));
+  auto byId = [](TCustomObject* o, int key) { return o->Get_OrdProp(0) - key; };
+  EXPECT_EQ(DichotomyFind(&recs, byId, 4), 1);
+  EXPECT_EQ(DichotomyFind(&recs, byId, 5), -1);
+  EXPECT_EQ(GetInsertIndex(&recs, byId, 5), 2);
+
+  TStringList sl;
+  for (const char* s : {"b10", "a2", "B1", "a1"}) sl.Add(s);
+  SortTStrings(sl, [](const std::string& a, const std::string& b) { return CompareText(a.substr(0, 1), b.substr(0, 1)); });
+  EXPECT_EQ(sl.Items(), (std::vector<std::string>{"a2", "a1", "b10", "B1"}));  // stable
+
+  std::vector<int32_t> arr{5, -1, 3, 3, 0};
+  QuickSortIntArray(arr);
+  EXPECT_EQ(arr, (std::vector<int32_t>{-1, 0, 3, 3, 5}));
+  QuickSortIntArray(nullptr, 5);
+  QuickSortIntArray(arr.data(), -3);
 }

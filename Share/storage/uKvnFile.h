@@ -1,0 +1,173 @@
+// The stream archive: a file of a 512-byte head followed by named long-form compressed
+// records, worked on in place through the file descriptor. Streams and files are added by
+// name, found by name without regard to case, extracted, and deleted by marking.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Share/platform/Exception.h"
+#include "Share/platform/Streams.h"
+
+namespace sharert {
+
+class TDataSet;
+
+// A file could not be opened, or is not an archive of the expected kind.
+class EFOpenError : public EStreamError {
+public:
+  using EStreamError::EStreamError;
+};
+// A file could not be created.
+class EFCreateError : public EStreamError {
+public:
+  using EStreamError::EStreamError;
+};
+
+// The 512-byte head at offset 0. Fixed fields have accessors; kinds that keep fields of their
+// own in the reserved part reach them by offset.
+class TKvnFHead {
+public:
+  static constexpr size_t kSize = 512;
+  static constexpr uint16_t kFormatNo = 1798;  // a head is valid from this number on
+
+  uint16_t FormatNo() const { return U16At(0); }
+  void SetFormatNo(uint16_t v) { SetU16At(0, v); }
+  uint16_t FileKind() const { return U16At(2); }  // 0 plain archive, 600 information prices
+  void SetFileKind(uint16_t v) { SetU16At(2, v); }
+  uint32_t KindData() const { return U32At(4); }
+  void SetKindData(uint32_t v) { SetU32At(4, v); }
+  int32_t CreateDate() const { return int32_t(U32At(8)); }  // whole days since 1899-12-30
+  void SetCreateDate(int32_t v) { SetU32At(8, uint32_t(v)); }
+
+  uint16_t U16At(size_t offset) const;
+  void SetU16At(size_t offset, uint16_t v);
+  uint32_t U32At(size_t offset) const;
+  void SetU32At(size_t offset, uint32_t v);
+
+  void Clear() { bytes_.fill(0); }
+  unsigned char* Data() { return bytes_.data(); }
+  const unsigned char* Data() const { return bytes_.data(); }
+
+private:
+  std::array<unsigned char, kSize> bytes_{};
+};
+
+// One record as its header describes it.
+struct TKvnRecordInfo {
+  int Index = 0;          // position in the file, deleted records counted
+  int64_t Offset = 0;     // file offset of the record's header
+  std::string Name;       // UTF-8 (GBK on disk)
+  uint16_t NameLength = 0;  // bytes of the name on disk
+  uint16_t Method = 0;    // 8 zlib stream, 0 stored
+  uint32_t CompressedSize = 0;
+  uint32_t UncompressedSize = 0;
+  bool Deleted = false;
+  int64_t End() const { return Offset + 30 + NameLength + int64_t(CompressedSize); }
+};
+
+class TKvnFile : public TStream {
+public:
+  // Open modes in the platform's numbering: an access mode or'ed with a share mode, or the
+  // create mode. Share modes become advisory locks (flock) on the file.
+  static constexpr uint16_t fmCreate = 0xFFFF;
+  static constexpr uint16_t fmOpenRead = 0x0000;
+  static constexpr uint16_t fmOpenWrite = 0x0001;
+  static constexpr uint16_t fmOpenReadWrite = 0x0002;
+  static constexpr uint16_t fmShareExclusive = 0x0010;
+  static constexpr uint16_t fmShareDenyWrite = 0x0020;
+  static constexpr uint16_t fmShareDenyNone = 0x0040;
+
+  static constexpr int64_t kHeadSize = int64_t(TKvnFHead::kSize);
+  // Names are read through a fixed buffer in the files' other readers; longer ones are refused.
+  static constexpr size_t kMaxNameBytes = 260;
+
+  // No file yet: a zeroed head with format number 1798 and today's date. SetFileName opens one.
+  TKvnFile();
+  // The create mode makes a new archive (an existing file is emptied); any other mode opens
+  // an existing file, which must be a valid archive.
+  TKvnFile(const std::string& fileName, uint16_t mode);
+  ~TKvnFile() override;
+  TKvnFile(const TKvnFile&) = delete;
+  TKvnFile& operator=(const TKvnFile&) = delete;
+
+  // Byte-stream access straight to the file; a failing read or write counts 0 bytes.
+  size_t Read(void* buf, size_t count) override;
+  size_t Write(const void* buf, size_t count) override;
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;  // -1 when the seek fails
+  int64_t GetSize() override;
+  void SetSize(int64_t newSize) override;  // raises EStreamError with the system's reason
+
+  virtual void CreateFileHead();  // file size 512, head written at 0
+  virtual bool ValidFile();       // reads the head; true when its format number is >= 1798
+  void WriteFileHead();
+  void SetFileHead(const TKvnFHead* head);  // nullptr zeroes the head
+  TKvnFHead& Head() { return head_; }
+  const TKvnFHead& Head() const { return head_; }
+
+  // Opens another file: an existing archive for reading and writing (writes by others
+  // denied); a missing or empty file becomes a new archive. A file that is not an archive is
+  // refused (EFOpenError) and left as it was.
+  void SetFileName(const std::string& fileName);
+  const std::string& FileName() const { return fileName_; }
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Index of the live record of that name (ASCII case folded), -1 when there is none.
+  virtual int GetIndexByName(const std::string& name);
+  // Appends a record; a live record of the same name is marked deleted once the new one is in.
+  virtual void AddStream(TStream& stream, const std::string& name, bool compress);
+  void AddFile(const std::string& fileName, bool compress);
+  // A data set travels as the in-memory table stream of its fields and rows, compressed.
+  void AddDataSet(TDataSet& dataSet, const std::string& name);
+
+  // Write a record's data at dest's position. False when there is no such record;
+  // raises "index 必须>=0" for a negative index and the decompressor's failure for damage.
+  bool ExtractToStream(int index, TStream& dest);
+  bool ExtractToStream(const std::string& name, TStream& dest);
+  // The file is replaced only when the whole record came out.
+  bool ExtractToFile(int index, const std::string& fileName);
+  bool ExtractToFile(const std::string& name, const std::string& fileName);
+  // An in-memory data set takes the stored fields and rows in place of its own; any other
+  // (open) data set gets the stored rows appended, field by field of the same name.
+  // The by-name form answers false when the name is absent.
+  bool ExtractToDataSet(int index, TDataSet& dataSet);
+  bool ExtractToDataSet(const std::string& name, TDataSet& dataSet);
+
+  virtual void DelStream(int index);  // marks the record deleted; no bytes move
+  void DeleteItem(const std::string& name);
+
+  // Walking the records by hand: the position is a record's header.
+  bool NextStream();                             // false (unmoved) when no record is here
+  bool GetCurStreamInfo(TKvnRecordInfo& info);   // reads the header without moving
+  bool GetEOF();
+  // Every record in file order, deleted ones included.
+  std::vector<TKvnRecordInfo> GetRecords();
+
+protected:
+  // The work of the opening constructor; a derived class calls it from its own constructor
+  // so that its CreateFileHead and ValidFile take part.
+  void Open(const std::string& fileName, uint16_t mode);
+
+private:
+  void InitHead();
+  void CloseHandle();
+  int OpenHandle(const std::string& fileName, uint16_t mode, bool create);
+  // Reads and checks the record header at offset; raises "文件格式错误" when there is no
+  // whole record there.
+  // fileSize saves the size query when a walk already knows it.
+  TKvnRecordInfo ReadRecordAt(int64_t offset, int index, int64_t fileSize = -1);
+  // Offset of the record with that index; -1 when the file has fewer records.
+  int64_t OffsetOfIndex(int index);
+
+  int fd_ = -1;
+  TKvnFHead head_;
+  std::string fileName_;
+};
+
+// The folder for the archive's temporary files: the user's documents folder when it exists,
+// else "$OrvanTmp$" in the system temporary folder (created). Ends with '/'.
+std::string GetWinPath();
+
+}  // namespace sharert

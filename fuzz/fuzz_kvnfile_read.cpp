@@ -1,0 +1,59 @@
+// Reads arbitrary bytes as a stream archive: open, list every record, look a name up and
+// extract every record. Damage must end in an exception, never a crash, hang or huge allocation.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "Share/platform/Platform.h"
+#include "Share/platform/Streams.h"
+#include "Share/storage/uKvnFile.h"
+
+using namespace sharert;
+
+namespace {
+const std::string& TempPath() {
+  static const std::string path = platform::NewTempFileName(".kvnfuzz");
+  return path;
+}
+struct Cleanup {
+  ~Cleanup() { std::remove(TempPath().c_str()); }
+} cleanup;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& path = TempPath();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  try {
+    TKvnFile archive(path, TKvnFile::fmOpenRead);
+    try {
+      archive.GetIndexByName("TXXJ");
+    } catch (const Exception&) {
+    }
+    std::vector<TKvnRecordInfo> records;
+    try {
+      records = archive.GetRecords();
+    } catch (const Exception&) {
+    }
+    for (const auto& r : records) {
+      TMemoryStream out;
+      try {
+        archive.ExtractToStream(r.Index, out);
+      } catch (const Exception&) {
+      }
+    }
+    // Walk by hand as well: it must stop on any damage.
+    archive.SetPosition(TKvnFile::kHeadSize);
+    TKvnRecordInfo info;
+    while (!archive.GetEOF() && archive.GetCurStreamInfo(info) && archive.NextStream()) {
+    }
+  } catch (const Exception&) {
+  }
+  return 0;
+}
