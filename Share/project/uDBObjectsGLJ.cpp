@@ -265,10 +265,6 @@ void TGLJHZ::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t New
 // ---------------------------------------------------------------------------------------------
 // TGLJHZList
 
-TGLJHZList::TGLJHZList(bool AOwnsObjects) : TCustomObjList(AOwnsObjects) {
-  SetDefaultClass(TGLJHZ::StaticClass());
-}
-
 TGLJHZ* TGLJHZList::Get_GLJHZ(std::string_view Code, int32_t Gyf) const {
   for (TCustomObject* o : *this) {
     auto* r = static_cast<TGLJHZ*>(o);
@@ -379,9 +375,9 @@ bool TGLJGCList::DeleteItem(int32_t Id) {
   return false;
 }
 
-int32_t TGLJGCList::NewID() const { return NewId("ID"); }
+int32_t TGLJGCList::NewID() const { return NextNumber([](const TGLJGC& r) { return r.ID; }); }
 
-int32_t TGLJGCList::GetMaxSequence() const { return NewId("Sequence"); }
+int32_t TGLJGCList::GetMaxSequence() const { return NextNumber([](const TGLJGC& r) { return r.Sequence; }); }
 
 void TGLJGCList::InsGLJGC(TGLJGC* Row) {
   if (!Row) return;
@@ -524,7 +520,7 @@ TJXZM* TJXZMList::FindJXZM(std::string_view Code, int32_t LibraryZmId, bool IsCs
   return nullptr;
 }
 
-int32_t TJXZMList::NewID() const { return NewId("ID"); }
+int32_t TJXZMList::NewID() const { return NextNumber([](const TJXZM& r) { return r.ID; }); }
 
 void TJXZM_GLDE::DeclareProperties(TPropDeclarer<TJXZM_GLDE>& d) {
   d.Prop("XMJJ_ID", &TJXZM_GLDE::XMJJ_ID);

@@ -695,9 +695,7 @@ int32_t TXMJJList::NewID() const {
     for (TCustomObject* o : *this)
       if (o) m = std::max<int64_t>(m, static_cast<TXMJJ*>(o)->ID());
   }
-  if (m < 0) m = 0;
-  if (m >= std::numeric_limits<int32_t>::max()) throw Exception("TXMJJList.NewID: no identifier left after 2147483647");
-  return int32_t(m + 1);
+  return NextIdAfter(m);
 }
 
 int32_t TXMJJList::MaxInGroup(int32_t FBID, bool Lrsx) const {

@@ -292,6 +292,9 @@ public:
 
   // The detail list of a child kind; raises "TXMJJ no such list" for another kind.
   TCustomObjList& DetailList(int32_t ListIndex) const;
+  // The same without creating it: none for a list never used (or another kind). Readers that
+  // walk every item (savers, gatherers) use this to leave unused lists uncreated.
+  TCustomObjList* PeekDetail(int32_t ListIndex) const;
 
 protected:
   // Every value (published properties, amounts, the price-analysis text); no detail rows, no
@@ -304,8 +307,6 @@ protected:
 
 private:
   double* AmountAt(int32_t Offset);
-  // The list of a child kind when it exists; none for a list never used (or a bad kind).
-  TCustomObjList* PeekDetail(int32_t ListIndex) const;
   std::string FTXMJJ_PrcAnal;
   TDetailListHolder<TGLJGCList> FGLJGCList;
   TDetailListHolder<TXMTZList> FXMTZList;
