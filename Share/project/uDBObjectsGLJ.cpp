@@ -13,8 +13,6 @@ namespace sharert {
 
 namespace {
 
-const TTypeInfo kSmallint{TTypeKind::tkInteger, "Smallint"};
-
 // A new record of the same class as Source carrying all of Source's published values (for
 // records whose members cannot simply be copied).
 template <class T> T* CopyOf(const T* Source) {
@@ -154,7 +152,7 @@ void TGLJHZ::DeclareProperties(TPropDeclarer<TGLJHZ>& d) {
   d.Prop("GLJMC_SX", &C::GLJMC_SX);
   d.Prop("GG", &C::GG);
   d.Prop("GCL", &C::GCL);
-  d.PropAs(kSmallint, "GLLX", &C::GLLX);
+  d.PropAs(SmallintType(), "GLLX", &C::GLLX);
   d.Prop("DW", &C::DW);
   d.Prop("DEDJ", &C::DEDJ);
   d.Prop("XXDJ", &C::XXDJ);
@@ -315,7 +313,7 @@ void TGLJGC::DeclareProperties(TPropDeclarer<TGLJGC>& d) {
   d.Prop("GLJBH", &C::GLJBH);
   d.Prop("GYF", &C::GYF);
   d.Prop("GCL", &C::GCL);
-  d.PropAs(kSmallint, "GLLX", &C::GLLX);
+  d.PropAs(SmallintType(), "GLLX", &C::GLLX);
   d.Prop("DJ", &C::DJ);
   d.Prop("FXBH", &C::FXBH);
   d.Prop("Sequence", &C::Sequence);
@@ -443,7 +441,7 @@ void TJXZMGC::DeclareProperties(TPropDeclarer<TJXZMGC>& d) {
   d.Prop("ID", &C::ID);
   d.Prop("GLJBH", &C::GLJBH);
   d.Prop("GCL", &C::GCL);
-  d.PropAs(kSmallint, "GLLX", &C::GLLX);
+  d.PropAs(SmallintType(), "GLLX", &C::GLLX);
   d.Prop("DELX", &C::DELX);
   d.Prop("GLJMC", &C::GLJMC);
   d.Prop("DW", &C::DW);

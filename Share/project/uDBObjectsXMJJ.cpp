@@ -248,7 +248,7 @@ TXMJJ* TFlatXMJJList::GetRows(int32_t Index) const { return static_cast<TXMJJ*>(
 
 void TXMJJ::DeclareProperties(TPropDeclarer<TXMJJ>& d) {
   using C = TXMJJ;
-  const TTypeInfo smallint{TTypeKind::tkInteger, "Smallint"};
+  const TTypeInfo smallint = SmallintType();
   d.Prop("ZMBH", &C::ZMBH);
   d.Prop("ZMMC", &C::ZMMC);
   d.Prop("GCLBDS", &C::GCLBDS);

@@ -105,7 +105,7 @@ private:
   std::vector<TTreeItem*> FRoots;
 };
 
-// A tree list of budget items used without ownership, as an index or a result list.
+// A tree list of budget items that does not own them: a result or working list.
 class TFlatXMJJList : public TTreeList {
 public:
   explicit TFlatXMJJList(bool AOwnsObjects = false) : TTreeList(AOwnsObjects) {}
