@@ -539,9 +539,9 @@ void TXMJJ::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Chi
   if (ListIndex < 0 || ListIndex > 3) delete Child;  // ownership was handed over
   ListAddObject(DetailList(ListIndex), Index, Child);
 }
-TCustomObjList* TXMJJ::ChildList(int32_t ListIndex) const {
-  return ListIndex >= 0 && ListIndex <= 3 ? &DetailList(ListIndex) : nullptr;
-}
+// Walks of the whole tree ask every item for its lists; a list never used stays uncreated and
+// counts as empty through ObjectCount.
+TCustomObjList* TXMJJ::ChildList(int32_t ListIndex) const { return PeekDetail(ListIndex); }
 void TXMJJ::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
   ListDeleteObject(DetailList(ListIndex), Index, ObjectId);
 }
