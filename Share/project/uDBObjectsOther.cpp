@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "Share/platform/TextCodec.h"
+#include "Share/storage/uZipStream.h"
 
 namespace sharert {
 
@@ -755,6 +756,27 @@ void TXMJJ_PrcAnalList::LoadFromStream(TStream& Stream) {
     r->Sequence = ++sequence;
     Insert(Count(), r.release());
   }
+}
+
+void TXMJJ_PrcAnalList::SaveToZipStream(TStream& Stream, int32_t Format) {
+  TMemoryStream raw;
+  SaveToStream(raw, Format);
+  ZipStream(raw, Stream);
+}
+
+void TXMJJ_PrcAnalList::LoadFromZipStream(TStream& Stream) {
+  TMemoryStream raw;
+  UnzipStream(Stream, raw);
+  // The wrapper reader answers damaged data with nothing; a wrapper that announces data
+  // but gives none is damaged, not an empty list.
+  if (raw.GetSize() == 0 && Stream.GetSize() >= 8) {
+    std::string head = StreamBytes(Stream).substr(0, 8);
+    auto at = [&](size_t i) { return uint32_t(uint8_t(head[i])); };
+    uint32_t magic = at(0) | at(1) << 8 | at(2) << 16 | at(3) << 24;
+    int32_t length = int32_t(at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24);
+    if (magic == kZipStreamMagic && length > 0) throw Exception("价格分析数据已损坏：压缩数据无法解开");
+  }
+  LoadFromStream(raw);
 }
 
 void TXMJJ_PrcAnalList::LoadFromString(const std::string& Text, const std::string& Structure, bool ClearFirst) {

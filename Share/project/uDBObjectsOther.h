@@ -420,6 +420,10 @@ public:
   void SaveToStream(TStream& Stream, int32_t Format = 0);
   // Rows read are numbered 1, 2, 3 ... in Sequence.
   void LoadFromStream(TStream& Stream);
+  // The same inside the whole-stream compression wrapper (nothing at all for no rows). A
+  // wrapper whose data cannot be expanded raises an Exception and leaves the rows as they are.
+  void SaveToZipStream(TStream& Stream, int32_t Format = 0);
+  void LoadFromZipStream(TStream& Stream);
   // Loads every "{...}" piece of Text as one new row through the record text form.
   void LoadFromString(const std::string& Text, const std::string& Structure, bool ClearFirst);
 };

@@ -516,3 +516,35 @@ TEST(PrcAnalText, StringFormRoundTrip) {
   back.SortbySequence();
   EXPECT_EQ(back.Rows(0)->Sequence, 10);
 }
+
+TEST(PrcAnalStream, CompressedForm) {
+  TXMJJ_PrcAnalList l;
+  for (int32_t i = 1; i <= 20; ++i) AddItemRow(l, i, "V" + std::to_string(i), "R" + std::to_string(i));
+  TMemoryStream plain, zipped("stale");
+  l.SaveToStream(plain);
+  l.SaveToZipStream(zipped);
+  EXPECT_EQ(Bytes(zipped).substr(0, 4), std::string("PK\x04\x04", 4));
+  EXPECT_LT(zipped.GetSize(), plain.GetSize());
+  TXMJJ_PrcAnalList back;
+  back.LoadFromZipStream(zipped);
+  ASSERT_EQ(back.Count(), 20);
+  EXPECT_EQ(back.Rows(19)->GLJBH, "R20");
+  // An uncompressed stream is read as it is.
+  back.LoadFromZipStream(plain);
+  EXPECT_EQ(back.Count(), 20);
+
+  TXMJJ_PrcAnalList empty;
+  empty.SaveToZipStream(zipped);
+  EXPECT_EQ(zipped.GetSize(), 0);
+  back.LoadFromZipStream(zipped);
+  EXPECT_EQ(back.Count(), 0);
+
+  // Damaged compressed data is an error, not an empty list.
+  l.SaveToZipStream(zipped);
+  std::string damaged = Bytes(zipped);
+  damaged.resize(damaged.size() / 2);
+  TMemoryStream bad(damaged);
+  back.LoadFromStream(plain);
+  EXPECT_THROW(back.LoadFromZipStream(bad), Exception);
+  EXPECT_EQ(back.Count(), 20);
+}
