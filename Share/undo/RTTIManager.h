@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <concepts>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -360,16 +361,24 @@ const std::vector<const TPropInfo*>& GetPublishedProps(TCustomObjectClass Class)
 // The class-level operations attached to the class or its nearest ancestor that has some.
 const void* FindClassMethods(TCustomObjectClass Class);
 
-template <class C, class = void> struct HasOwnDeclaration : std::false_type {};
-template <class C>
-struct HasOwnDeclaration<C, std::void_t<decltype(&C::DeclareProperties)>>
-    : std::is_same<decltype(&C::DeclareProperties), void (*)(TPropDeclarer<C>&)> {};
+// Reads a class's own DeclareProperties, public or not (the class macros befriend it). A class
+// that does not declare its own has only its ancestors' published properties.
+struct TPublishedAccess {
+  template <class C> static constexpr bool HasOwnDeclaration() {
+    return requires {
+      { &C::DeclareProperties } -> std::same_as<void (*)(TPropDeclarer<C>&)>;
+    };
+  }
+  template <class C> static void Declare(std::vector<std::unique_ptr<TPropInfo>>& Out) {
+    if constexpr (HasOwnDeclaration<C>()) {
+      TPropDeclarer<C> d(Out);
+      C::DeclareProperties(d);
+    }
+  }
+};
 
 template <class C> void DeclarePublished(std::vector<std::unique_ptr<TPropInfo>>& Out) {
-  if constexpr (HasOwnDeclaration<C>::value) {
-    TPropDeclarer<C> d(Out);
-    C::DeclareProperties(d);
-  }
+  TPublishedAccess::Declare<C>(Out);
 }
 
 // Declares the class reference of a class that publishes properties (put it first in the class
@@ -386,7 +395,8 @@ template <class C> void DeclarePublished(std::vector<std::unique_ptr<TPropInfo>>
     (void)registered;                                                                               \
     return &descriptor;                                                                             \
   }                                                                                                 \
-  ::sharert::TCustomObjectClass ClassType() const override { return Cls::StaticClass(); }
+  ::sharert::TCustomObjectClass ClassType() const override { return Cls::StaticClass(); } \
+  friend struct ::sharert::TPublishedAccess;
 
 #define SHARERT_PUBLISHED_CLASS(Cls, ParentCls) SHARERT_PUBLISHED_CLASS_EX(Cls, ParentCls, nullptr)
 

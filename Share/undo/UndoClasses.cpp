@@ -343,18 +343,81 @@ void TBaseUndoObject::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, in
   NotOverridden("ExchangeListObject");
 }
 
+namespace {
+
+// The children of one list of a record: read straight from the items when the record keeps
+// them in a TCustomObjList (ChildList), else through ObjectCount/GetObject. Whole-tree walks
+// run once or twice per command, so they skip the virtual call per child where they can.
+class TChildView {
+public:
+  TChildView(const TBaseUndoObject* Obj, int32_t ListIndex) : o_(Obj), k_(ListIndex) {
+    if (TCustomObjList* l = Obj->ChildList(ListIndex)) {
+      v_ = l->List().data();
+      n_ = l->Count();
+    } else {
+      n_ = Obj->ObjectCount(ListIndex);
+    }
+  }
+  int32_t Count() const { return n_; }
+  TBaseUndoObject* At(int32_t i) const {
+    return v_ ? static_cast<TBaseUndoObject*>(v_[i]) : o_->GetObject(k_, i);
+  }
+  // The child with this identifier, searched around HintIndex (see TUndoManager::FindListObjIn).
+  TBaseUndoObject* Find(int32_t ObjectId, int32_t HintIndex, int32_t* FoundIndex) const {
+    if (FoundIndex) *FoundIndex = -1;
+    auto test = [&](int32_t i) -> TBaseUndoObject* {
+      TBaseUndoObject* c = At(i);
+      if (c && c->Id() == ObjectId) {
+        if (FoundIndex) *FoundIndex = i;
+        return c;
+      }
+      return nullptr;
+    };
+    if (n_ <= 0) return nullptr;
+    if (HintIndex >= n_) {
+      for (int32_t i = n_ - 1; i >= 0; --i)
+        if (auto* c = test(i)) return c;
+      return nullptr;
+    }
+    if (HintIndex < 0) HintIndex = 0;
+    if (auto* c = test(HintIndex)) return c;
+    const int32_t maxd = std::min(HintIndex, n_ - HintIndex - 1);
+    for (int32_t d = 1; d <= maxd; ++d) {
+      if (auto* c = test(HintIndex - d)) return c;
+      if (auto* c = test(HintIndex + d)) return c;
+    }
+    for (int32_t i = HintIndex - maxd - 1; i >= 0; --i)
+      if (auto* c = test(i)) return c;
+    for (int32_t i = HintIndex + maxd + 1; i < n_; ++i)
+      if (auto* c = test(i)) return c;
+    return nullptr;
+  }
+
+private:
+  const TBaseUndoObject* o_;
+  int32_t k_;
+  TCustomObject* const* v_ = nullptr;
+  int32_t n_ = 0;
+};
+
+}  // namespace
+
 void TBaseUndoObject::SetNeedPrepare(bool Value) {
   FNeedPrepare = Value;
-  for (int32_t k = 0, lists = ObjListCount(); k < lists; ++k)
-    for (int32_t i = 0, n = ObjectCount(k); i < n; ++i)
-      if (TBaseUndoObject* c = GetObject(k, i)) c->SetNeedPrepare(Value);
+  for (int32_t k = 0, lists = ObjListCount(); k < lists; ++k) {
+    TChildView v(this, k);
+    for (int32_t i = 0, n = v.Count(); i < n; ++i)
+      if (TBaseUndoObject* c = v.At(i)) c->SetNeedPrepare(Value);
+  }
 }
 
 void TBaseUndoObject::SetManager(TUndoManager* AManager) {
-  FManager = AManager;
-  for (int32_t k = 0, lists = ObjListCount(); k < lists; ++k)
-    for (int32_t i = 0, n = ObjectCount(k); i < n; ++i)
-      if (TBaseUndoObject* c = GetObject(k, i)) c->SetManager(AManager);
+  if (FManager != AManager) FManager = AManager;  // no write, no dirty cache line, when unchanged
+  for (int32_t k = 0, lists = ObjListCount(); k < lists; ++k) {
+    TChildView v(this, k);
+    for (int32_t i = 0, n = v.Count(); i < n; ++i)
+      if (TBaseUndoObject* c = v.At(i)) c->SetManager(AManager);
+  }
 }
 
 TBaseUndoObject* TBaseUndoObject::Clone() const {
@@ -825,41 +888,16 @@ void TUndoManager::UpdateObjId(int32_t Id, TBaseUndoObject* Obj) {
     ObjectIds[size_t(Id) - 1].Obj = Obj;
     ObjectIds[size_t(Id) - 1].ObjClass = Obj->ClassType();
   }
-  for (int32_t k = 0, lists = Obj->ObjListCount(); k < lists; ++k)
-    for (int32_t i = 0, n = Obj->ObjectCount(k); i < n; ++i)
-      if (TBaseUndoObject* c = Obj->GetObject(k, i)) UpdateObjId(c->Id(), c);
+  for (int32_t k = 0, lists = Obj->ObjListCount(); k < lists; ++k) {
+    TChildView v(Obj, k);
+    for (int32_t i = 0, n = v.Count(); i < n; ++i)
+      if (TBaseUndoObject* c = v.At(i)) UpdateObjId(c->Id(), c);
+  }
 }
 
 TBaseUndoObject* TUndoManager::FindListObjIn(const TBaseUndoObject* Obj, int32_t ListIndex, int32_t ObjectId,
                                              int32_t HintIndex, int32_t* FoundIndex) {
-  if (FoundIndex) *FoundIndex = -1;
-  const int32_t n = Obj->ObjectCount(ListIndex);
-  auto test = [&](int32_t i) -> TBaseUndoObject* {
-    TBaseUndoObject* c = Obj->GetObject(ListIndex, i);
-    if (c && c->Id() == ObjectId) {
-      if (FoundIndex) *FoundIndex = i;
-      return c;
-    }
-    return nullptr;
-  };
-  if (n <= 0) return nullptr;
-  if (HintIndex >= n) {
-    for (int32_t i = n - 1; i >= 0; --i)
-      if (auto* c = test(i)) return c;
-    return nullptr;
-  }
-  if (HintIndex < 0) HintIndex = 0;
-  if (auto* c = test(HintIndex)) return c;
-  const int32_t maxd = std::min(HintIndex, n - HintIndex - 1);
-  for (int32_t d = 1; d <= maxd; ++d) {
-    if (auto* c = test(HintIndex - d)) return c;
-    if (auto* c = test(HintIndex + d)) return c;
-  }
-  for (int32_t i = HintIndex - maxd - 1; i >= 0; --i)
-    if (auto* c = test(i)) return c;
-  for (int32_t i = HintIndex + maxd + 1; i < n; ++i)
-    if (auto* c = test(i)) return c;
-  return nullptr;
+  return TChildView(Obj, ListIndex).Find(ObjectId, HintIndex, FoundIndex);
 }
 
 int32_t TUndoManager::GetListObjIndex(const TBaseUndoObject* Obj, int32_t ListIndex, int32_t ObjectId,
@@ -918,13 +956,9 @@ void TUndoManager::EndPrepareUndo() {
     MsgOut("未执行prepareundo");
     return;
   }
+  // The live tree is attached to this manager again by the comparison itself: every object it
+  // reaches, and every added subtree before it is copied (one walk instead of two).
   TBaseUndoObject* source = Snapshot ? FindSourceObj(Snapshot->Id()) : nullptr;
-  if (source) {
-    if (auto* p = dynamic_cast<TUndoProject*>(source))
-      p->SetManager(this);
-    else
-      source->SetManager(this);
-  }
   {
     WorkingScope w(this);
     uint32_t t0 = platform::TickCount();
@@ -1003,6 +1037,7 @@ void TUndoManager::CompareProps(const TBaseUndoObject* Old, TBaseUndoObject* Cur
 TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old, TBaseUndoObject* Cur,
                                                       TUndoUserOperation* UserOp) {
   if (PartPrepare && !Cur->GetNeedPrepare()) return nullptr;
+  if (Cur->FManager != this) Cur->FManager = this;
   TUndoObjectOperation* raw = nullptr;
   bool changed = false;
   CompareProps(Old, Cur, raw, changed);
@@ -1017,8 +1052,8 @@ TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old
   };
 
   for (int32_t k = 0, lists = Cur->ObjListCount(); k < lists; ++k) {
-    auto list = std::make_unique<TUndoObjectStorageList>();
-    list->ListIndex = k;
+    TUndoObjectStorageList list;  // on the heap only when something changed
+    list.ListIndex = k;
     auto store = [&](TBaseUndoObject* copy, int32_t id, int32_t newIndex, int32_t oldIndex, TActionType action) {
       auto st = std::make_unique<TUndoObjectStorage>();
       st->Obj.reset(copy);
@@ -1027,15 +1062,16 @@ TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old
       st->OldIndex = oldIndex;
       st->ActionType = action;
       st->Manager = this;
-      list->Items.push_back(std::move(st));
+      list.Items.push_back(std::move(st));
     };
 
     // Matched: the live children that the snapshot's list still finds, in snapshot order.
+    const TChildView oldList(Old, k), curList(Cur, k);
     const size_t matchedBegin = scratch_.size();
-    for (int32_t j = 0, n = Old->ObjectCount(k); j < n; ++j) {
-      const TBaseUndoObject* oldChild = Old->GetObject(k, j);
+    for (int32_t j = 0, n = oldList.Count(); j < n; ++j) {
+      const TBaseUndoObject* oldChild = oldList.At(j);
       if (!oldChild) continue;
-      TBaseUndoObject* curChild = FindListObjIn(Cur, k, oldChild->Id(), j);
+      TBaseUndoObject* curChild = curList.Find(oldChild->Id(), j, nullptr);
       if (curChild) {
         scratch_.push_back({curChild, j});
         CheckObjectModify(oldChild, curChild, UserOp);
@@ -1051,10 +1087,11 @@ TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old
     std::unordered_set<const TBaseUndoObject*> matchedSet;
     bool inStep = true;
     size_t p = 0;
-    for (int32_t j = 0, n = Cur->ObjectCount(k); j < n; ++j) {
-      TBaseUndoObject* curChild = Cur->GetObject(k, j);
+    for (int32_t j = 0, n = curList.Count(); j < n; ++j) {
+      TBaseUndoObject* curChild = curList.At(j);
       if (!curChild) continue;
       if (curChild->Id() == 0) {
+        curChild->SetManager(this);
         TBaseUndoObject* copy = curChild->Clone();
         store(copy, curChild->Id(), j, -1, atAdd);
         continue;
@@ -1068,10 +1105,12 @@ TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old
         inStep = false;
         for (size_t q = matchedBegin; q < matchedEnd; ++q) matchedSet.insert(scratch_[q].Obj);
       }
-      if (matchedSet.count(curChild))
+      if (matchedSet.count(curChild)) {
         scratch_.push_back({curChild, j});
-      else
+      } else {
+        curChild->SetManager(this);
         store(curChild->Clone(), curChild->Id(), j, -1, atAdd);
+      }
     }
     const size_t presentCount = scratch_.size() - matchedEnd;
     const size_t matchedCount = matchedEnd - matchedBegin;
@@ -1079,10 +1118,10 @@ TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old
       scratch_.resize(matchedBegin);
       RaiseUndoError("CheckObjectMove list error");
     }
-    if (!inStep) CheckObjectMove(Cur, Old, *list, matchedEnd, matchedBegin, matchedCount);
+    if (!inStep) CheckObjectMove(Cur, Old, list, matchedEnd, matchedBegin, matchedCount);
     scratch_.resize(matchedBegin);
-    if (!list->Items.empty()) {
-      opOf()->StorageLists.push_back(std::move(list));
+    if (!list.Items.empty()) {
+      opOf()->StorageLists.push_back(std::make_unique<TUndoObjectStorageList>(std::move(list)));
       changed = true;
     }
   }

@@ -66,7 +66,16 @@ class TPlainQuiet : public TPlainDerived {
   SHARERT_CLASS(TPlainQuiet, TPlainDerived)
 };
 
+// The declaration may be private.
+class TPrivateDecl : public TPlainBase {
+  SHARERT_PUBLISHED_CLASS(TPrivateDecl, TPlainBase)
+private:
+  double Z = 0;
+  static void DeclareProperties(TPropDeclarer<TPrivateDecl>& d) { d.Prop("Z", &TPrivateDecl::Z); }
+};
+
 TEST(RTTIManager, PublishedPropertiesAncestorsFirst) {
+  EXPECT_EQ(GetPublishedProps(TPrivateDecl::StaticClass()).size(), 3u);
   const auto& props = GetPublishedProps(TPlainDerived::StaticClass());
   std::vector<std::string> names;
   for (auto* p : props) names.push_back(p->Name);
