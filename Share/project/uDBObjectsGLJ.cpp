@@ -15,9 +15,10 @@ namespace {
 
 const TTypeInfo kSmallint{TTypeKind::tkInteger, "Smallint"};
 
-// A new record of the same class as Source carrying all of Source's published values.
-template <class T, class... Args> T* CopyOf(const T* Source, Args&&... args) {
-  auto* c = new T(std::forward<Args>(args)...);
+// A new record of the same class as Source carrying all of Source's published values (for
+// records whose members cannot simply be copied).
+template <class T> T* CopyOf(const T* Source) {
+  auto* c = new T();
   c->CopyProps(Source);
   return c;
 }
@@ -111,7 +112,7 @@ void TGLJPHB::DeclareProperties(TPropDeclarer<TGLJPHB>& d) {
   d.Prop("GCL", &TGLJPHB::GCL);
 }
 
-TBaseUndoObject* TGLJPHB::DoClone() const { return CopyOf(this, FGLJHZList); }
+TBaseUndoObject* TGLJPHB::DoClone() const { return new TGLJPHB(*this); }
 
 TGLJHZ* TGLJPHB::Get_GLJHZ() const { return FGLJHZList ? FGLJHZList->Get_GLJHZ(PHBCL_BH, PHBCL_GYF) : nullptr; }
 
@@ -335,7 +336,11 @@ void TGLJGC::InitClassProp(TCustomObjectClass Class, TUndoPropList& List) {
   if (TUndoProp* p = List.FindProp("DJ")) p->Storable = false;
 }
 
-TBaseUndoObject* TGLJGC::DoClone() const { return CopyOf(this, FGLJHZList); }
+TBaseUndoObject* TGLJGC::DoClone() const {
+  auto* c = new TGLJGC(*this);
+  c->FAuditGLJGC = nullptr;  // a run-time link of this row only
+  return c;
+}
 
 TGLJHZ* TGLJGC::Get_GLJHZ() const { return FGLJHZList ? FGLJHZList->Get_GLJHZ(GLJBH, GYF) : nullptr; }
 
@@ -420,7 +425,7 @@ void TFeeFileGljhz::DeclareProperties(TPropDeclarer<TFeeFileGljhz>& d) {
   d.Prop("PB_GCL", &C::PB_GCL);
 }
 
-TBaseUndoObject* TFeeFileGljhz::DoClone() const { return CopyOf(this, FGLJHZList); }
+TBaseUndoObject* TFeeFileGljhz::DoClone() const { return new TFeeFileGljhz(*this); }
 
 TGLJHZ* TFeeFileGljhz::Get_GLJHZ() const { return FGLJHZList ? FGLJHZList->Get_GLJHZ(GLJBH, GYF) : nullptr; }
 
@@ -448,7 +453,7 @@ void TJXZMGC::DeclareProperties(TPropDeclarer<TJXZMGC>& d) {
   d.Prop("DW", &C::DW);
 }
 
-TBaseUndoObject* TJXZMGC::DoClone() const { return CopyOf(this, FGLJHZList); }
+TBaseUndoObject* TJXZMGC::DoClone() const { return new TJXZMGC(*this); }
 
 TGLJHZ* TJXZMGC::Get_GLJHZ() const { return FGLJHZList ? FGLJHZList->Get_GLJHZ(GLJBH, GYF_Y.Code) : nullptr; }
 
@@ -527,11 +532,7 @@ void TJXZM_GLDE::DeclareProperties(TPropDeclarer<TJXZM_GLDE>& d) {
   d.Prop("Enabled", &TJXZM_GLDE::Enabled);
 }
 
-TBaseUndoObject* TJXZM_GLDE::DoClone() const {
-  auto* c = CopyOf(this);
-  c->State = State;
-  return c;
-}
+TBaseUndoObject* TJXZM_GLDE::DoClone() const { return new TJXZM_GLDE(*this); }
 
 TJXZM_GLDE* TJXZM_GLDEList::AddRow(int32_t XmjjId, int32_t JxzmId) {
   auto* r = new TJXZM_GLDE;
@@ -592,7 +593,7 @@ void TGLJHZ_CalExpr::DeclareProperties(TPropDeclarer<TGLJHZ_CalExpr>& d) {
   d.Prop("Remark", &C::Remark);
 }
 
-TBaseUndoObject* TGLJHZ_CalExpr::DoClone() const { return CopyOf(this); }
+TBaseUndoObject* TGLJHZ_CalExpr::DoClone() const { return new TGLJHZ_CalExpr(*this); }
 
 // ---------------------------------------------------------------------------------------------
 // Market prices
@@ -607,7 +608,7 @@ void TMarketPrice::DeclareProperties(TPropDeclarer<TMarketPrice>& d) {
   d.Prop("DW", &C::DW);
 }
 
-TBaseUndoObject* TMarketPrice::DoClone() const { return CopyOf(this); }
+TBaseUndoObject* TMarketPrice::DoClone() const { return new TMarketPrice(*this); }
 
 void TMktPrcFile::DeclareProperties(TPropDeclarer<TMktPrcFile>& d) {
   d.Prop("FileName", &TMktPrcFile::FileName);
@@ -622,7 +623,7 @@ double TMktPrcFile::GetRate() const {
 
 void TMktPrcFile::SetRate(double Rate) { Value = Variant(Rate).AsString(); }
 
-TBaseUndoObject* TMktPrcFile::DoClone() const { return CopyOf(this); }
+TBaseUndoObject* TMktPrcFile::DoClone() const { return new TMktPrcFile(*this); }
 
 void TMktPrcRange::DeclareProperties(TPropDeclarer<TMktPrcRange>& d) {
   using C = TMktPrcRange;
@@ -654,7 +655,7 @@ void TMktPrcRange::DateToMonth(double Date, int16_t& Year, int16_t& Month) {
   Month = int16_t(m);
 }
 
-TBaseUndoObject* TMktPrcRange::DoClone() const { return CopyOf(this); }
+TBaseUndoObject* TMktPrcRange::DoClone() const { return new TMktPrcRange(*this); }
 
 // ---------------------------------------------------------------------------------------------
 // User resource classes
@@ -674,7 +675,7 @@ std::string TUserGLJFL::ColumnByProp(TCustomObjectClass Class, const std::string
   return TBaseUndoObject::ColumnByProp(Class, PropName);
 }
 
-TBaseUndoObject* TUserGLJFL::DoClone() const { return CopyOf(this); }
+TBaseUndoObject* TUserGLJFL::DoClone() const { return new TUserGLJFL(*this); }
 
 void TUserGLJFLDetail::DeclareProperties(TPropDeclarer<TUserGLJFLDetail>& d) {
   d.Prop("ID", &TUserGLJFLDetail::ID);
@@ -682,6 +683,6 @@ void TUserGLJFLDetail::DeclareProperties(TPropDeclarer<TUserGLJFLDetail>& d) {
   d.Prop("GYF", &TUserGLJFLDetail::GYF);
 }
 
-TBaseUndoObject* TUserGLJFLDetail::DoClone() const { return CopyOf(this); }
+TBaseUndoObject* TUserGLJFLDetail::DoClone() const { return new TUserGLJFLDetail(*this); }
 
 }  // namespace sharert
