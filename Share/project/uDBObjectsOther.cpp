@@ -886,6 +886,128 @@ int32_t TSCHZList::GetLevel(TSCHZ* Row) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// TParamXMJJ
+
+TParamXMJJ::TParamXMJJ() : FSubXMJJ(new TParamXMJJList()) {}
+
+TParamXMJJ::TParamXMJJ(const TParamXMJJ& Other)
+    : TXMJJ(Other),
+      BudgetRule(Other.BudgetRule),
+      LXBZ(Other.LXBZ),
+      GCLJSGZ(Other.GCLJSGZ),
+      XSSX(Other.XSSX),
+      FSubXMJJ(new TParamXMJJList()) {}
+
+TParamXMJJ::~TParamXMJJ() = default;
+
+void TParamXMJJ::DeclareProperties(TPropDeclarer<TParamXMJJ>& d) {
+  d.Prop("BudgetRule", &TParamXMJJ::BudgetRule);
+  d.Prop("LXBZ", &TParamXMJJ::LXBZ);
+  d.Prop("GCLJSGZ", &TParamXMJJ::GCLJSGZ);
+  d.Prop("XSSX", &TParamXMJJ::XSSX);
+}
+
+TBaseUndoObject* TParamXMJJ::DoClone() const {
+  std::unique_ptr<TParamXMJJ> c(new TParamXMJJ(*this));
+  c->CloneDetails(*this);
+  CloneRows(*FSubXMJJ, *c->FSubXMJJ);
+  return c.release();
+}
+
+void TParamXMJJ::AdjustOrders(int32_t& Seq, int32_t& Lrsx) {
+  Sequence = Seq;
+  LRSX = Lrsx;
+  for (TCustomObject* o : FSubXMJJ->List()) {
+    if (!o) continue;
+    ++Seq;
+    ++Lrsx;
+    static_cast<TParamXMJJ*>(o)->AdjustOrders(Seq, Lrsx);
+  }
+}
+
+void TParamXMJJ::AdjustFBID(int32_t Fbid) {
+  FBID = Fbid;
+  for (TCustomObject* o : FSubXMJJ->List())
+    if (o) static_cast<TParamXMJJ*>(o)->AdjustFBID(Fbid);
+}
+
+void TParamXMJJ::RenumberBelow(int32_t& Next) {
+  for (TCustomObject* o : FSubXMJJ->List()) {
+    if (!o) continue;
+    auto* child = static_cast<TParamXMJJ*>(o);
+    child->SetID(++Next);
+    child->SetPID(ID());
+    child->RenumberBelow(Next);
+  }
+}
+
+void TParamXMJJ::AdjustID_PID() {
+  int32_t next = ID();
+  RenumberBelow(next);
+}
+
+int32_t TParamXMJJ::GetSubZMCount() const {
+  int32_t n = 0;
+  for (TCustomObject* o : FSubXMJJ->List())
+    if (o) n += 1 + static_cast<TParamXMJJ*>(o)->GetSubZMCount();
+  return n;
+}
+
+void TParamXMJJ::CopyFromParamXMJJ(const TParamXMJJ& Source) {
+  if (&Source == this) return;
+  CopyProps(&Source);
+  CopyAmounts(Source);
+  for (int32_t k = 0; k < 4; ++k) DetailList(k).Clear();
+  CloneDetails(Source);
+  FSubXMJJ->Clear();
+  for (TCustomObject* o : Source.FSubXMJJ->List())
+    if (o) FSubXMJJ->Insert(FSubXMJJ->Count(), static_cast<TParamXMJJ*>(o)->DoClone());
+}
+
+void TParamXMJJ::LoadFromXMJJ(const TXMJJ& Source) {
+  if (&Source == this) return;
+  CopyRTTIProp(&Source);
+  CopyAmounts(Source);
+}
+
+void TParamXMJJ::LoadFromSysDB(const TCustomObject* Record) {
+  if (!Record) return;
+  TUndoPropList* props = PropList();
+  for (int32_t i = 0; i < props->Count(); ++i) {
+    const TUndoProp* p = props->GetItem(i);
+    if (!p->IsSimpleProp() || p->DataType == udtStream || !Record->Prop_Exists(p->Name)) continue;
+    SetPropValue(p->Name, Record->Prop_Value(p->Name));
+  }
+}
+
+TCustomObjList* TParamXMJJ::ChildList(int32_t ListIndex) const {
+  return ListIndex == 4 ? FSubXMJJ.get() : TXMJJ::ChildList(ListIndex);
+}
+
+TBaseUndoObject* TParamXMJJ::GetObject(int32_t ListIndex, int32_t Index) const {
+  return ListIndex == 4 ? ChildAt(*FSubXMJJ, Index) : TXMJJ::GetObject(ListIndex, Index);
+}
+
+int32_t TParamXMJJ::ObjectCount(int32_t ListIndex) const {
+  return ListIndex == 4 ? FSubXMJJ->Count() : TXMJJ::ObjectCount(ListIndex);
+}
+
+void TParamXMJJ::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
+  if (ListIndex == 4) return AddChild(*FSubXMJJ, Index, Child);
+  TXMJJ::AddListObject(ListIndex, Index, Child);
+}
+
+void TParamXMJJ::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
+  if (ListIndex == 4) return DeleteChild(*FSubXMJJ, Index, ObjectId, "SubXMJJ");
+  TXMJJ::DeleteListObject(ListIndex, Index, ObjectId);
+}
+
+void TParamXMJJ::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
+  if (ListIndex == 4) return ExchangeChild(*FSubXMJJ, ObjectId, NewIndex, "SubXMJJ");
+  TXMJJ::ExchangeListObject(ListIndex, ObjectId, NewIndex);
+}
+
+// ---------------------------------------------------------------------------------------------
 // TJXDE, TJXDEList
 
 bool TJXDE::AddRelated(TXMJJ* Item) {

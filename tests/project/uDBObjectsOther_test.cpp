@@ -548,3 +548,92 @@ TEST(PrcAnalStream, CompressedForm) {
   EXPECT_THROW(back.LoadFromZipStream(bad), Exception);
   EXPECT_EQ(back.Count(), 20);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Template items
+
+TEST(ParamXMJJ, TreeNumberingAndCopies) {
+  // The additions stand between TXMJJ's published properties and its amounts.
+  std::vector<std::string> props = PropNames(TParamXMJJ::StaticClass());
+  std::vector<std::string> base = PropNames(TXMJJ::StaticClass());
+  int32_t published = PropMng().GetClsPropList(TXMJJ::StaticClass())->PublishedCount;
+  ASSERT_EQ(props.size(), base.size() + 4);
+  EXPECT_EQ(props[size_t(published)], "BudgetRule");
+  EXPECT_EQ(props[size_t(published) + 3], "XSSX");
+  EXPECT_EQ(props[size_t(published) + 4], "DJ");
+
+  TParamXMJJ root;
+  root.SetID(10);
+  auto child = [](TParamXMJJ& parent, const std::string& name) {
+    auto* c = new TParamXMJJ();
+    c->ZMMC = name;
+    parent.SubXMJJ()->Add(c);
+    return c;
+  };
+  TParamXMJJ* a = child(root, "a");
+  TParamXMJJ* a1 = child(*a, "a1");
+  TParamXMJJ* b = child(root, "b");
+  EXPECT_EQ(root.ObjListCount(), 5);
+  EXPECT_EQ(root.ObjectCount(4), 2);
+  EXPECT_EQ(root.GetSubZMCount(), 3);
+
+  int32_t seq = 5, lrsx = 100;
+  root.AdjustOrders(seq, lrsx);
+  EXPECT_EQ(root.Sequence, 5);
+  EXPECT_EQ(a->Sequence, 6);
+  EXPECT_EQ(a1->Sequence, 7);
+  EXPECT_EQ(b->Sequence, 8);
+  EXPECT_EQ(b->LRSX, 103);
+  EXPECT_EQ(seq, 8);
+  EXPECT_EQ(lrsx, 103);
+  root.AdjustFBID(3);
+  EXPECT_EQ(a1->FBID, 3);
+  root.AdjustID_PID();
+  EXPECT_EQ(a->ID(), 11);
+  EXPECT_EQ(a->PID(), 10);
+  EXPECT_EQ(a1->ID(), 12);
+  EXPECT_EQ(a1->PID(), 11);
+  EXPECT_EQ(b->ID(), 13);
+  EXPECT_EQ(b->PID(), 10);
+
+  root.DJ[1] = 4.5;
+  root.GCLJSGZ = "按设计图示尺寸计算";
+  root.XMTZList()->Add(new TXMTZ());
+  EXPECT_EQ(root.GetPropValue("DJ1").AsFloat(), 4.5);
+  std::unique_ptr<TParamXMJJ> c(static_cast<TParamXMJJ*>(root.DoClone()));
+  EXPECT_TRUE(c->SameTo(&root, false));
+  EXPECT_EQ(c->GetSubZMCount(), 3);
+  EXPECT_EQ(c->ObjectCount(1), 1);
+  EXPECT_EQ(static_cast<TParamXMJJ*>(c->SubXMJJ()->Rows(0)->SubXMJJ()->Rows(0))->ZMMC, "a1");
+
+  TParamXMJJ copy;
+  child(copy, "old");
+  copy.CopyFromParamXMJJ(root);
+  EXPECT_TRUE(copy.SameTo(&root, false));
+  EXPECT_EQ(copy.GetSubZMCount(), 3);
+  EXPECT_EQ(copy.SubXMJJ()->Rows(0)->ZMMC, "a");
+  EXPECT_EQ(copy.ObjectCount(1), 1);
+
+  // From a budget item and from a library record, by property name.
+  TXMJJ item;
+  item.SetID(77);
+  item.ZMMC = "挖土方";
+  item.HJ[3] = 9;
+  TParamXMJJ fromItem;
+  fromItem.LoadFromXMJJ(item);
+  EXPECT_EQ(fromItem.ZMMC, "挖土方");
+  EXPECT_EQ(fromItem.HJ[3], 9);
+  EXPECT_EQ(fromItem.ID(), 77);
+  TParamXMJJ fromRecord;
+  fromRecord.LoadFromSysDB(&root);
+  EXPECT_EQ(fromRecord.GCLJSGZ, root.GCLJSGZ);
+  EXPECT_EQ(fromRecord.DJ[1], 4.5);
+
+  // The subtree is the fifth child list of the undo interface.
+  c->SubXMJJ()->Rows(1)->SetId(501);
+  c->ExchangeListObject(4, 501, 0);
+  EXPECT_EQ(c->SubXMJJ()->Rows(0)->ZMMC, "b");
+  c->DeleteListObject(4, 0, 501);
+  EXPECT_EQ(c->GetSubZMCount(), 2);
+  EXPECT_THROW(c->GetObject(5, 0), TUndoException);
+}
