@@ -10,6 +10,8 @@ namespace sharert {
 // Units with process-wide state (defined in their own files).
 namespace rttimanager_unit { void Init(); void Fin(); }
 namespace undoclasses_unit { void Init(); void Fin(); }
+namespace udbobjectscreator_unit { void Init(); void Fin(); }
+namespace uprojectdata_unit { void Init(); void Fin(); }
 namespace uobjectprop_unit { void Init(); void Fin(); }
 
 namespace {
@@ -35,6 +37,8 @@ const UnitEntry kUnits[] = {
     {"UndoClasses", undoclasses_unit::Init, undoclasses_unit::Fin},
     {"uPrjOption", nullptr, nullptr},
     // ... the data units ...
+    {"uDBObjectsCreator", udbobjectscreator_unit::Init, udbobjectscreator_unit::Fin},
+    {"uProjectData", uprojectdata_unit::Init, uprojectdata_unit::Fin},
     {"uObjectProp", uobjectprop_unit::Init, uobjectprop_unit::Fin},
 };
 

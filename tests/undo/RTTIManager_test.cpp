@@ -148,8 +148,11 @@ TEST(RTTIManager, UniformListsAndFinalization) {
   InitializeLibrary();
   const std::string h = ModuleHandleText();
   std::vector<std::string> ours;
+  // The lines of these three units, in order (other units log their own lines in between).
   for (auto& l : lines)
-    if (l.find("finalization") != std::string::npos) ours.push_back(l);
+    if (l.find("finalization") != std::string::npos &&
+        (l.rfind("uObjectProp", 0) == 0 || l.rfind("UndoClasses", 0) == 0 || l.rfind("RTTIManager", 0) == 0))
+      ours.push_back(l);
   EXPECT_EQ(ours, (std::vector<std::string>{"uObjectProp finalization" + h, "uObjectProp finalization...end",
                                             "UndoClasses finalization" + h, "UndoClasses finalization...end",
                                             "RTTIManager finalization" + h, "RTTIManager finalization...end"}));

@@ -1,0 +1,697 @@
+#include "Share/project/uSampleProject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "Share/core/uZELKConst.h"
+#include "Share/project/uProjectData.h"
+
+namespace sharert {
+
+// ---------------------------------------------------------------------------------------------
+// Random source
+
+uint64_t TSampleRandom::Next() {
+  uint64_t z = (FState += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+int32_t TSampleRandom::Range(int32_t Lo, int32_t Hi) {
+  if (Hi <= Lo) return Lo;
+  uint64_t span = uint64_t(int64_t(Hi) - int64_t(Lo)) + 1;
+  return int32_t(int64_t(Lo) + int64_t(Next() % span));
+}
+
+double TSampleRandom::Real(double Lo, double Hi, int Digits) {
+  double u = double(Next() >> 11) * (1.0 / 9007199254740992.0);
+  double scale = std::pow(10.0, Digits);
+  return std::round((Lo + (Hi - Lo) * u) * scale) / scale;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Vocabulary
+
+struct TResourceDef {
+  const char* Name;
+  const char* Spec;
+  const char* Unit;
+  double Price;
+};
+
+const TResourceDef kLabour[] = {
+    {"综合工日", "", "工日", 120}, {"普工", "", "工日", 100}, {"技工", "", "工日", 160}, {"高级技工", "", "工日", 210}};
+
+const TResourceDef kMaterials[] = {
+    {"水泥", "P.O 42.5", "t", 480},        {"中砂", "", "m3", 135},            {"碎石", "5-40", "m3", 120},
+    {"圆钢", "Φ10以内", "t", 4200},        {"螺纹钢筋", "HRB400 Φ20", "t", 4100}, {"标准砖", "240×115×53", "千块", 520},
+    {"水", "", "m3", 4.5},                 {"电", "", "kW·h", 0.9},            {"木模板", "", "m2", 45},
+    {"镀锌铁丝", "22#", "kg", 6.8},        {"防水卷材", "SBS 4mm", "m2", 38},  {"石油沥青", "30#", "kg", 5.2},
+    {"圆钉", "", "kg", 7.5},               {"电焊条", "J422", "kg", 8.6},      {"硬聚氯乙烯管", "DN100", "m", 28},
+    {"焊接钢管", "DN50", "m", 32},         {"陶瓷地砖", "600×600", "m2", 65},  {"乳胶漆", "", "kg", 18},
+    {"平板玻璃", "5mm", "m2", 36},         {"铝合金型材", "", "kg", 26},        {"加气混凝土砌块", "600×240×200", "m3", 260},
+    {"膨胀螺栓", "M10", "套", 1.2},        {"石膏板", "9.5mm", "m2", 16},      {"岩棉板", "50mm", "m3", 620}};
+
+const TResourceDef kMachines[] = {
+    {"履带式单斗挖掘机", "1m3", "台班", 1350}, {"自卸汽车", "8t", "台班", 780},     {"混凝土搅拌机", "500L", "台班", 260},
+    {"塔式起重机", "800kN·m", "台班", 980},    {"钢筋切断机", "Φ40", "台班", 52},   {"交流弧焊机", "32kV·A", "台班", 110},
+    {"灰浆搅拌机", "200L", "台班", 150},       {"载重汽车", "6t", "台班", 520},     {"电动夯实机", "250N·m", "台班", 28},
+    {"木工圆锯机", "Φ500", "台班", 30}};
+
+// Mixtures and their components (indexes into kMaterials) per cubic metre.
+struct TMixDef {
+  const char* Name;
+  const char* Spec;
+  double Price;
+  struct Part {
+    int Material;
+    double Qty;
+  } Parts[4];
+};
+
+const TMixDef kMixtures[] = {
+    {"现浇混凝土", "C20", 360, {{0, 0.32}, {1, 0.46}, {2, 0.88}, {6, 0.18}}},
+    {"现浇混凝土", "C25", 385, {{0, 0.37}, {1, 0.43}, {2, 0.87}, {6, 0.18}}},
+    {"现浇混凝土", "C30", 410, {{0, 0.42}, {1, 0.41}, {2, 0.86}, {6, 0.18}}},
+    {"水泥砂浆", "M5", 240, {{0, 0.22}, {1, 1.02}, {6, 0.22}, {6, 0.0}}},
+    {"水泥砂浆", "M7.5", 255, {{0, 0.26}, {1, 1.02}, {6, 0.22}, {6, 0.0}}},
+    {"混合砂浆", "M5", 230, {{0, 0.2}, {1, 1.02}, {6, 0.4}, {6, 0.0}}}};
+
+struct TBillDef {
+  const char* Name;
+  const char* Unit;
+  const char* Feature;
+};
+
+struct TSectionDef {
+  const char* Name;
+  const char* Code;  // the first digits of its bill codes
+  std::vector<TBillDef> Bills;
+  std::vector<const char*> Quotas;  // quota names
+};
+
+const std::vector<TSectionDef>& SectionDefs() {
+  static const std::vector<TSectionDef> defs = {
+      {"土石方工程",
+       "0101",
+       {{"平整场地", "m2", "土壤类别：三类土"},
+        {"挖沟槽土方", "m3", "挖土深度：2m以内"},
+        {"挖基坑土方", "m3", "挖土深度：4m以内"},
+        {"回填方", "m3", "密实度要求：0.94"},
+        {"余方弃置", "m3", "运距：5km"}},
+       {"人工平整场地", "人工挖沟槽 三类土 深度2m以内", "挖掘机挖土 装车", "自卸汽车运土 运距1km以内", "回填土 夯填",
+        "机械碾压 填土"}},
+      {"砌筑工程",
+       "0104",
+       {{"砖基础", "m3", "砖品种：标准砖"}, {"实心砖墙", "m3", "墙体厚度：240mm"}, {"砌块墙", "m3", "砌块品种：加气混凝土砌块"}},
+       {"砖基础 M5水泥砂浆", "混水砖墙 1砖", "加气混凝土砌块墙", "砌体加固筋"}},
+      {"混凝土及钢筋混凝土工程",
+       "0105",
+       {{"垫层", "m3", "混凝土强度等级：C15"},
+        {"矩形柱", "m3", "混凝土强度等级：C30"},
+        {"矩形梁", "m3", "混凝土强度等级：C30"},
+        {"有梁板", "m3", "混凝土强度等级：C30"},
+        {"现浇构件钢筋", "t", "钢筋种类：HRB400"},
+        {"直形楼梯", "m2", "混凝土强度等级：C25"}},
+       {"现浇混凝土 垫层", "现浇混凝土 矩形柱", "现浇混凝土 矩形梁", "现浇混凝土 有梁板", "现浇构件 螺纹钢筋 Φ20以内",
+        "现浇构件 圆钢 Φ10以内", "混凝土模板 复合模板"}},
+      {"门窗工程",
+       "0108",
+       {{"木质门", "樘", "门代号：M1021"}, {"金属窗", "樘", "窗代号：C1515"}, {"防火门", "樘", "防火等级：乙级"}},
+       {"成品木门安装", "铝合金推拉窗安装", "钢质防火门安装"}},
+      {"屋面及防水工程",
+       "0109",
+       {{"屋面卷材防水", "m2", "卷材品种：SBS改性沥青防水卷材"}, {"屋面排水管", "m", "排水管品种：UPVC DN100"}},
+       {"改性沥青卷材 热熔法 一层", "塑料排水管 DN100", "找平层 水泥砂浆 20mm"}},
+      {"保温隔热工程", "0110", {{"保温隔热屋面", "m2", "保温材料：岩棉板50mm"}}, {"屋面保温 岩棉板", "墙面保温 岩棉板"}},
+      {"楼地面装饰工程",
+       "0111",
+       {{"块料楼地面", "m2", "面层材料：600×600陶瓷地砖"}, {"水泥砂浆楼地面", "m2", "面层厚度：20mm"}},
+       {"陶瓷地砖 楼地面 周长2400以内", "水泥砂浆 楼地面 20mm", "细石混凝土找平层 40mm"}},
+      {"墙柱面装饰工程",
+       "0112",
+       {{"墙面一般抹灰", "m2", "底层厚度：15mm"}, {"块料墙面", "m2", "面层材料：釉面砖"}},
+       {"内墙面 抹混合砂浆", "外墙面 抹水泥砂浆", "墙面 镶贴釉面砖"}},
+      {"天棚工程", "0113", {{"天棚抹灰", "m2", "基层类型：混凝土"}, {"吊顶天棚", "m2", "龙骨材料：轻钢龙骨"}},
+       {"天棚 抹混合砂浆", "轻钢龙骨 石膏板吊顶"}},
+      {"油漆、涂料、裱糊工程", "0114", {{"墙面喷刷涂料", "m2", "涂料品种：乳胶漆"}}, {"内墙 乳胶漆 两遍", "天棚 乳胶漆 两遍"}},
+      {"措施项目",
+       "0117",
+       {{"综合脚手架", "m2", "建筑结构形式：框架"}, {"垂直运输", "m2", "檐口高度：30m以内"}, {"大型机械设备进出场及安拆", "台次", "机械：塔式起重机"}},
+       {"综合脚手架 框架结构", "垂直运输 檐高30m以内", "塔式起重机 场外运输", "塔式起重机 安拆"}},
+  };
+  return defs;
+}
+
+struct TFeeDef {
+  const char* Code;
+  const char* Name;
+  const char* Expr;
+  double Tariff;
+};
+
+const TFeeDef kFees[] = {
+    {"A", "分部分项工程费", "VZ_HJ", 100},          {"A1", "其中：人工费", "VZ_RGF", 100},
+    {"A2", "其中：机械费", "VZ_JXF", 100},          {"B", "措施项目费", "CS_HJ", 100},
+    {"B1", "安全文明施工费", "A1+A2", 13.5},        {"C", "其他项目费", "QT_HJ", 100},
+    {"D", "规费", "D1+D2", 100},                    {"D1", "社会保险费", "A1", 25.6},
+    {"D2", "住房公积金", "A1", 8.5},                {"E", "税前工程造价", "A+B+C+D", 100},
+    {"F", "增值税", "E", 9},                        {"G", "工程造价", "E+F", 100}};
+
+const char* const kFeeFileNames[] = {"建筑工程", "装饰装修工程", "安装工程"};
+
+struct TResourceRec {
+  TGLJHZ* Rec;
+  double Price;
+};
+
+class TGenerator {
+public:
+  TGenerator(TProjectData& P, uint64_t Seed) : Prj(P), Rnd(Seed) {}
+
+  TSampleCounts Run(int32_t ItemCount);
+
+private:
+  void MakeInfo(int32_t ItemCount);
+  void MakeResources(int32_t ItemCount);
+  TGLJHZ* AddResource(const std::string& Code, const TResourceDef& D, int32_t Gllx, double Price);
+  void MakeFeeFiles();
+  void MakeItems(int32_t ItemCount);
+  TXMJJ* NewItem(int32_t Pid, int32_t Zmlx, int32_t Level);
+  void MakeQuota(TXMJJ* Bill, int32_t SectionNo, int32_t QuotaNo, const TSectionDef& Sec);
+  void MakeIndicators();
+  void MakeViewState();
+
+  TProjectData& Prj;
+  TSampleRandom Rnd;
+  TSampleCounts Counts;
+  std::vector<TResourceRec> Labour, Materials, Machines, Mixtures;
+  int32_t NextId = 1;
+  int32_t NextSeq = 1;
+  std::vector<TXMJJ*> Sections;
+  std::map<TXMJJ*, std::vector<TXMJJ*>> BillsOf;
+};
+
+TSampleCounts TGenerator::Run(int32_t ItemCount) {
+  ItemCount = std::max(ItemCount, 3);
+  MakeInfo(ItemCount);
+  MakeResources(ItemCount);
+  MakeFeeFiles();
+  MakeItems(ItemCount);
+  MakeIndicators();
+  MakeViewState();
+  Prj.RefreshMarketPriceDekList();
+  Counts.Records = CountUndoRecords(Prj);
+  return Counts;
+}
+
+void TGenerator::MakeInfo(int32_t ItemCount) {
+  static const char* const kPlaces[] = {"滨江", "城南", "高新区", "开发区", "新城", "东湖"};
+  static const char* const kKinds[] = {"办公楼", "综合楼", "住宅楼", "教学楼", "厂房", "商业中心"};
+  TPrjInfo& info = *Prj.PrjInfo();
+  int32_t n = Rnd.Range(1, 30);
+  info.PrjCode = "GC" + std::to_string(20240000 + Rnd.Range(1, 9999));
+  info.PrjName = std::string(kPlaces[Rnd.Range(0, 5)]) + std::to_string(n) + "号" + kKinds[Rnd.Range(0, 5)] + "土建工程";
+  info.DEKID = 10010101;
+  info.DEKName = "建筑工程消耗量定额";
+  info.QDKID = 10010001;
+  info.QDKMC = "建设工程工程量清单计价规范";
+  info.BudgetMethod = 2;
+  info.SpecialtyType = 1;
+  info.RegionId = 1001;
+  info.DQID = 1001;
+  info.FeeFileID = 1;
+  info.FeeFileName = kFeeFileNames[0];
+  info.BudgetRule = 1;
+  info.BuildArea = Rnd.Real(2000, 40000, 1);
+  info.DW = "m2";
+  info.GuidInfo = "{6F1C2B9A-0D4E-4B7A-9C21-" + std::to_string(100000000000LL + Rnd.Range(0, 899999999)) + "}";
+  Prj.Version()->VersionNumber = 4;
+  Prj.Version()->FileType = "Zel4";
+
+  struct Opt {
+    const char* Code;
+    const char* Name;
+    const char* Value;
+  };
+  static const Opt kOptions[] = {{"optSortMode", "清单排序方式", "[LRSX]"},
+                                 {"optPrjDataCalculated", "已计算", "True"},
+                                 {"optOrderCodeMode", "序号编排方式", "0"},
+                                 {"optDecimalDJ", "单价小数位数", "2"},
+                                 {"optDecimalGCL", "工程量小数位数", "3"},
+                                 {"optAutoCalc", "自动计算", "True"}};
+  int32_t seq = 1;
+  for (const Opt& o : kOptions) {
+    TPrjOption* opt = Prj.PrjOptionList()->MakePrjOption(o.Code);
+    opt->SetName(o.Name);
+    opt->SetValue(o.Value);
+    opt->SetDefaultValue(o.Value);
+    opt->SetSequence(seq++);
+    opt->SetVisible(true);
+  }
+
+  struct Add {
+    int32_t Pid;
+    const char* Name;
+    std::string Value;
+  };
+  const std::string date = "2024年" + std::to_string(Rnd.Range(1, 12)) + "月" + std::to_string(Rnd.Range(1, 28)) + "日";
+  const Add kAdd[] = {{0, "工程概况", ""},
+                      {1, "建设单位", std::string(kPlaces[Rnd.Range(0, 5)]) + "城市建设投资有限公司"},
+                      {1, "施工单位", "中建" + std::to_string(Rnd.Range(1, 8)) + "局第二建设有限公司"},
+                      {1, "结构类型", Rnd.Chance(70) ? "框架结构" : "剪力墙结构"},
+                      {1, "建筑面积", std::to_string(int64_t(info.BuildArea))},
+                      {1, "地上层数", std::to_string(Rnd.Range(3, 32))},
+                      {0, "编制日期", date},
+                      {0, "修改日期", date},
+                      {0, "编制人", "张工"},
+                      {0, "审核人", "李工"}};
+  int32_t id = 1;
+  for (const Add& a : kAdd) {
+    auto* r = new TPrjAddInfo();
+    r->ID = id;
+    r->PID = a.Pid;
+    r->Name = a.Name;
+    r->Value = a.Value;
+    r->Sequence = id++;
+    r->Visible = true;
+    Prj.PrjAddInfoList()->Add(r);
+  }
+  (void)ItemCount;
+}
+
+TGLJHZ* TGenerator::AddResource(const std::string& Code, const TResourceDef& D, int32_t Gllx, double Price) {
+  auto* r = new TGLJHZ();
+  r->GLJBH = Code;
+  r->GYF = GYF_Y;
+  r->GLJMC = D.Name;
+  r->GG = D.Spec;
+  r->DW = D.Unit;
+  r->GLLX = Gllx;
+  r->DEDJ = Price;
+  r->XXDJ = Rnd.Real(Price * 0.9, Price * 1.25);
+  r->JC = r->XXDJ - r->DEDJ;
+  r->Sequence = Prj.GLJHZList()->Count() + 1;
+  r->Visible = true;
+  r->CKDEKID = Prj.PrjInfo()->DEKID;
+  r->CKGLJBH = Code;
+  Prj.GLJHZList()->Add(r);
+  ++Counts.Resources;
+  return r;
+}
+
+// A pool of resources that grows with the project, each base resource taken in several
+// specifications, so that large projects also have a large summary.
+void TGenerator::MakeResources(int32_t ItemCount) {
+  const int32_t variants = std::clamp(ItemCount / 400, 1, 40);
+  int32_t n = 0;
+  for (const TResourceDef& d : kLabour) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0001%02d", 1 + n++);
+    Labour.push_back({AddResource(code, d, 1, d.Price), d.Price});
+  }
+  n = 0;
+  for (int32_t v = 0; v < variants; ++v)
+    for (const TResourceDef& d : kMaterials) {
+      TResourceDef dv = d;
+      std::string spec = v == 0 ? d.Spec : std::string(d.Spec) + (d.Spec[0] ? " " : "") + "规格" + std::to_string(v + 1);
+      dv.Spec = spec.c_str();
+      double price = Rnd.Real(d.Price * 0.8, d.Price * 1.2);
+      char code[16];
+      std::snprintf(code, sizeof code, "01%04d", 1001 + n++);
+      Materials.push_back({AddResource(code, dv, n % 7 == 0 ? 5 : 2, price), price});
+    }
+  n = 0;
+  for (int32_t v = 0; v < std::max(1, variants / 2); ++v)
+    for (const TResourceDef& d : kMachines) {
+      double price = Rnd.Real(d.Price * 0.85, d.Price * 1.15);
+      char code[16];
+      std::snprintf(code, sizeof code, "99%04d", 1001 + n++);
+      Machines.push_back({AddResource(code, d, 3, price), price});
+    }
+  n = 0;
+  for (const TMixDef& m : kMixtures) {
+    TResourceDef d{m.Name, m.Spec, "m3", m.Price};
+    char code[16];
+    std::snprintf(code, sizeof code, "80%04d", 101 + n++);
+    TGLJHZ* mix = AddResource(code, d, 2, m.Price);
+    int32_t rowId = 1;
+    for (const auto& part : m.Parts) {
+      if (part.Qty <= 0) continue;
+      auto* row = new TGLJPHB(Prj.GLJHZList());
+      row->ID = rowId++;
+      row->GLJBH = mix->GLJBH;
+      row->GYF = mix->GYF;
+      row->PHBCL_BH = Materials[size_t(part.Material)].Rec->GLJBH;
+      row->PHBCL_GYF = GYF_Y;
+      row->GCL = part.Qty;
+      mix->PHBList()->Add(row);
+      ++Counts.MixRatios;
+    }
+    Mixtures.push_back({mix, m.Price});
+  }
+}
+
+void TGenerator::MakeFeeFiles() {
+  const int32_t files = Rnd.Range(1, 3);
+  int32_t feeId = 1;
+  for (int32_t f = 0; f < files; ++f) {
+    auto* mng = new TFeeMng();
+    mng->FeeFileID = f + 1;
+    mng->FeeFileName = kFeeFileNames[f];
+    mng->SysFeeFileID = 100 + f;
+    mng->DEKID = Prj.PrjInfo()->DEKID;
+    mng->BudgetRule = 1;
+    mng->Default = f == 0;
+    mng->Sequence = f + 1;
+    int32_t seq = 1;
+    std::map<std::string, int32_t> idOf;
+    for (const TFeeDef& d : kFees) {
+      auto* fee = new TFee();
+      fee->FeeFileID = mng->FeeFileID;
+      fee->ID = feeId++;
+      std::string code = d.Code;
+      fee->PID = code.size() > 1 && idOf.count(code.substr(0, 1)) ? idOf[code.substr(0, 1)] : 0;
+      idOf[code] = fee->ID;
+      fee->OrderCode = code;
+      fee->FeeName = d.Name;
+      fee->SetVarCode(code);
+      fee->SetCalExpr(d.Expr);
+      fee->SetTariff(d.Tariff == 100 ? 100 : Rnd.Real(d.Tariff * 0.9, d.Tariff * 1.1));
+      fee->UnitStr = "元";
+      fee->Sequence = seq++;
+      fee->Visible = true;
+      fee->CalTotal = true;
+      mng->FeeList()->Add(fee);
+      ++Counts.Fees;
+    }
+    Prj.FeeMngList()->Add(mng);
+    ++Counts.FeeFiles;
+  }
+  auto* expr = new TPriceExpr();
+  expr->ID = 1;
+  expr->Name = "综合单价(2013年12月)";
+  expr->BudgetRule = 1;
+  expr->BudgetMethod = 2;
+  expr->DEKID = Prj.PrjInfo()->DEKID;
+  Prj.PriceExprList()->Add(expr);
+}
+
+TXMJJ* TGenerator::NewItem(int32_t Pid, int32_t Zmlx, int32_t Level) {
+  auto* x = new TXMJJ();
+  x->SetID(NextId++);
+  x->SetPID(Pid);
+  x->ZMLX = Zmlx;
+  x->FBID = 1;
+  x->Level = Level;
+  x->Sequence = NextSeq;
+  x->LRSX = NextSeq++;
+  x->FeeFileID = 1;
+  x->CalPriceExprID = 1;
+  return x;
+}
+
+void TGenerator::MakeQuota(TXMJJ* Bill, int32_t SectionNo, int32_t QuotaNo, const TSectionDef& Sec) {
+  TXMJJ* q = NewItem(Bill->ID(), ZMLX_DE, 2);
+  q->FBID = Bill->FBID;
+  q->FeeFileID = Bill->FeeFileID;
+  const char* name = Sec.Quotas[size_t(Rnd.Range(0, int32_t(Sec.Quotas.size()) - 1))];
+  q->ZMBH = std::string(1, char('A' + SectionNo % 26)) + std::to_string(SectionNo / 26 + 1) + "-" + std::to_string(QuotaNo);
+  q->ZMMC = name;
+  q->DW = Bill->DW;
+  q->CKDEKID = Prj.PrjInfo()->DEKID;
+  q->CKZMBH = q->ZMBH;
+  q->CKZMID = 1000 * (SectionNo + 1) + QuotaNo;
+  q->DWGCL = Rnd.Chance(80) ? 1 : Rnd.Real(0.5, 2, 3);
+  q->GCL = std::round(Bill->GCL * q->DWGCL * 1000) / 1000;
+  q->GCLBDS = "Q";
+  // Compositions: labour, some materials (maybe a mixture), some machines.
+  const int32_t parts = Rnd.Range(5, 15);
+  double rgf = 0, clf = 0, jxf = 0;
+  auto addPart = [&](const TResourceRec& R, double Qty) {
+    auto* gc = new TGLJGC(Prj.GLJHZList());
+    gc->ID = q->GLJGCList()->Count() + 1;
+    gc->GLJBH = R.Rec->GLJBH;
+    gc->GYF = R.Rec->GYF;
+    gc->GLLX = R.Rec->GLLX;
+    gc->GCL = Qty;
+    gc->BaseGCL = Qty;
+    gc->DJ = R.Price;
+    gc->Sequence = gc->ID;
+    gc->Visible = true;
+    gc->XMJJ_ID = q->ID();
+    q->GLJGCList()->Add(gc);
+    R.Rec->GCL += Qty * q->GCL;
+    double amount = Qty * R.Price;
+    if (R.Rec->GLLX == 1)
+      rgf += amount;
+    else if (R.Rec->GLLX == 3)
+      jxf += amount;
+    else
+      clf += amount;
+    ++Counts.Compositions;
+  };
+  addPart(Labour[size_t(Rnd.Range(0, int32_t(Labour.size()) - 1))], Rnd.Real(0.05, 3, 4));
+  int32_t machines = std::min(parts - 1, Rnd.Range(0, 3));
+  int32_t materials = parts - 1 - machines;
+  bool mixture = Rnd.Chance(35);
+  if (mixture && materials > 0) {
+    addPart(Mixtures[size_t(Rnd.Range(0, int32_t(Mixtures.size()) - 1))], Rnd.Real(0.5, 1.1, 4));
+    --materials;
+  }
+  // Distinct resources within one quota item.
+  std::vector<int32_t> used;
+  for (int32_t i = 0; i < materials; ++i) {
+    int32_t k;
+    do k = Rnd.Range(0, int32_t(Materials.size()) - 1);
+    while (std::find(used.begin(), used.end(), k) != used.end() && used.size() < Materials.size());
+    used.push_back(k);
+    addPart(Materials[size_t(k)], Rnd.Real(0.001, 2, 4));
+  }
+  used.clear();
+  for (int32_t i = 0; i < machines; ++i) {
+    int32_t k;
+    do k = Rnd.Range(0, int32_t(Machines.size()) - 1);
+    while (std::find(used.begin(), used.end(), k) != used.end() && used.size() < Machines.size());
+    used.push_back(k);
+    addPart(Machines[size_t(k)], Rnd.Real(0.001, 0.2, 4));
+  }
+  const double glf = (rgf + jxf) * 0.18, lr = (rgf + jxf) * 0.12;
+  q->DJ[0] = std::round((rgf + clf + jxf + glf + lr) * 100) / 100;
+  q->DJ[1] = std::round(rgf * 100) / 100;
+  q->DJ[2] = std::round(clf * 100) / 100;
+  q->DJ[3] = std::round(jxf * 100) / 100;
+  q->DJ[4] = std::round(glf * 100) / 100;
+  q->DJ[6] = std::round(lr * 100) / 100;
+  for (size_t k = 0; k < q->HJ.size(); ++k) q->HJ[k] = std::round(q->DJ[k] * q->GCL * 100) / 100;
+  q->DERGF = q->SCRGF = q->DJ[1];
+  q->DECLF = q->SCCLF = q->DJ[2];
+  q->DEJXF = q->SCJXF = q->DJ[3];
+  Prj.XMJJList()->Add(q);
+  ++Counts.QuotaItems;
+  for (size_t k = 0; k < Bill->HJ.size(); ++k) Bill->HJ[k] += q->HJ[k];
+}
+
+void TGenerator::MakeItems(int32_t ItemCount) {
+  const auto& defs = SectionDefs();
+  const int32_t sectionCount = std::clamp(ItemCount / 40, 1, std::min<int32_t>(int32_t(defs.size()) * 20, ItemCount / 3));
+  const int32_t perSection = (ItemCount - sectionCount) / sectionCount;
+  int32_t made = 0;
+  TXMJJList& items = *Prj.XMJJList();
+  items.BeginUpdate();
+  for (int32_t s = 0; s < sectionCount; ++s) {
+    const TSectionDef& sec = defs[size_t(s) % defs.size()];
+    TXMJJ* section = NewItem(0, ZMLX_FB, 0);
+    section->ZMMC = sec.Name;
+    if (s >= int32_t(defs.size())) section->ZMMC += "（" + std::to_string(s / int32_t(defs.size()) + 1) + "）";
+    const bool measures = std::string(sec.Name) == "措施项目";
+    section->FBID = measures ? 7 : 1;
+    section->FeeFileID = 1 + s % Prj.FeeMngList()->Count();
+    items.Add(section);
+    Sections.push_back(section);
+    ++Counts.Sections;
+    ++made;
+    const int32_t budget = s == sectionCount - 1 ? ItemCount - made : perSection;
+    int32_t used = 0, billNo = 1, quotaNo = 1;
+    while (used < budget) {
+      const TBillDef& b = sec.Bills[size_t(Rnd.Range(0, int32_t(sec.Bills.size()) - 1))];
+      TXMJJ* bill = NewItem(section->ID(), ZMLX_QD, 1);
+      bill->FBID = section->FBID;
+      bill->FeeFileID = section->FeeFileID;
+      char code[32];
+      std::snprintf(code, sizeof code, "%s%02d%03d%03d", sec.Code, Rnd.Range(1, 9), Rnd.Range(1, 12), billNo % 1000);
+      bill->ZMBH = code;
+      bill->ZMMC = b.Name;
+      bill->DW = b.Unit;
+      bill->GCL = std::string(b.Unit) == "t" ? Rnd.Real(0.5, 80, 3) : Rnd.Real(5, 3000, 2);
+      bill->GCLBDS = std::to_string(bill->GCL);
+      bill->OrdCode = std::to_string(billNo);
+      bill->XMTZ = b.Feature;
+      bill->GZNR = "1.详见设计图纸 2.按规范施工";
+      bill->CKDEKID = Prj.PrjInfo()->QDKID;
+      bill->CKZMBH = std::string(code).substr(0, 9);
+      bill->DWGCL = 1;
+      items.Add(bill);
+      BillsOf[section].push_back(bill);
+      ++Counts.BillItems;
+      ++used;
+      ++billNo;
+      auto* tz = new TXMTZ();
+      tz->ID = 1;
+      tz->XMJJ_ID = bill->ID();
+      tz->XMTZ = b.Feature;
+      tz->TZMS = b.Feature;
+      tz->Sequence = 1;
+      tz->Visible = true;
+      bill->XMTZList()->Add(tz);
+      const int32_t quotas = std::min(Rnd.Range(1, 4), budget - used);
+      for (int32_t k = 0; k < quotas; ++k) MakeQuota(bill, s, quotaNo++, sec);
+      used += quotas;
+      for (size_t k = 0; k < bill->DJ.size(); ++k)
+        bill->DJ[k] = bill->GCL > 0 ? std::round(bill->HJ[k] / bill->GCL * 100) / 100 : 0;
+      for (size_t k = 0; k < section->HJ.size(); ++k) section->HJ[k] += bill->HJ[k];
+    }
+    made += used;
+  }
+  items.EndUpdate();
+  for (TCustomObject* o : *Prj.GLJHZList()) {
+    auto* r = static_cast<TGLJHZ*>(o);
+    r->GCL = std::round(r->GCL * 10000) / 10000;
+    r->HJ = std::round(r->GCL * r->XXDJ * 100) / 100;
+  }
+  double total = 0;
+  for (TXMJJ* s : Sections) total += s->HJ[0];
+  Prj.PrjInfo()->MoneyTotal = std::round(total * 100) / 100;
+}
+
+void TGenerator::MakeIndicators() {
+  TZBPrjData& zb = *Prj.ZBPrjData();
+  int32_t key = 1;
+  for (TXMJJ* s : Sections) {
+    TFBGC* f = zb.FBGCList()->Added();
+    f->FBBH = key;
+    f->XSSX = key++;
+    f->FBMC = s->ZMMC;
+    f->DW = "m2";
+    f->BDS = "FB" + std::to_string(f->FBBH);
+    f->CalType = 1;
+    for (TXMJJ* b : BillsOf[s]) {
+      TZB_XMJJ* link = f->XMJJList()->Added();
+      link->FBBH = f->FBBH;
+      link->ZMID = b->ID();
+      link->FBHSXS = 1;
+      link->JGHSXS = 1;
+      link->GCL = b->GCL;
+      for (size_t k = 0; k < link->HJ.size(); ++k) link->HJ[k] = b->HJ[k];
+    }
+    f->AddFBGCZX(1);
+    f->CalByZM(zb.GetBuildArea(), Prj.PrjInfo()->MoneyTotal == 0 ? 1 : Prj.PrjInfo()->MoneyTotal);
+  }
+  static const char* const kFeatures[][2] = {
+      {"结构类型", "框架结构"}, {"基础类型", "独立基础"}, {"抗震设防烈度", "7度"}, {"外墙装饰", "真石漆"}};
+  int32_t id = 1;
+  for (const auto& f : kFeatures) {
+    TGCTZ* t = zb.GCTZList()->Added();
+    t->ID = id;
+    t->Name = f[0];
+    t->Value = f[1];
+    t->Sequence = id++;
+    t->Visible = true;
+    t->IsFM = id == 2;
+  }
+  TZBGL* g = zb.ZBGLList()->Added();
+  g->ZBID = 1;
+  g->ZBMC = "单方造价指标";
+  g->XSSX = 1;
+  for (int32_t c = 0; c < 3; ++c) {
+    static const char* const kCols[] = {"分部名称", "造价", "单方造价"};
+    auto* ms = new TZBMS();
+    ms->ZBID = 1;
+    ms->ZDMC = "COL" + std::to_string(c + 1);
+    ms->ZWMC = kCols[c];
+    ms->XSSX = c + 1;
+    ms->WIDTH = 80 + 20 * c;
+    g->ZBMSList()->Add(ms);
+  }
+  zb.ZBOptionList()->MakePrjOption("CalType")->SetValue("QD");
+}
+
+void TGenerator::MakeViewState() {
+  TUIState& ui = *Prj.UIState();
+  ui.SetPropValue("XMJJFocusRow", Rnd.Range(0, 20));
+  ui.SetPropValue("XMJJFocusCol", Rnd.Range(0, 6));
+  ui.SetPropValue("XMJJTopIndex", 0);
+  ui.SetPropValue("PageTabIndex", 1);
+  ui.SetPropValue("XMJJExpandRows", "1,2,3");
+}
+
+}  // namespace
+
+TSampleCounts MakeSampleProject(TProjectData& Project, uint64_t Seed, int32_t ItemCount) {
+  TGenerator g(Project, Seed);
+  return g.Run(ItemCount);
+}
+
+std::unique_ptr<TProjectData> NewSampleProject(uint64_t Seed, int32_t ItemCount) {
+  auto p = std::make_unique<TProjectData>();
+  MakeSampleProject(*p, Seed, ItemCount);
+  return p;
+}
+
+int64_t CountUndoRecords(const TBaseUndoObject& Obj) {
+  int64_t n = 1;
+  for (int32_t k = 0, lists = Obj.ObjListCount(); k < lists; ++k)
+    for (int32_t i = 0, c = Obj.ObjectCount(k); i < c; ++i)
+      if (TBaseUndoObject* o = Obj.GetObject(k, i)) n += CountUndoRecords(*o);
+  return n;
+}
+
+namespace {
+
+bool SameTree(const TBaseUndoObject& A, const TBaseUndoObject& B, const std::string& Path, std::string* Where) {
+  auto fail = [&](const std::string& What) {
+    if (Where) *Where = Path + ": " + What;
+    return false;
+  };
+  if (A.ClassType() != B.ClassType()) return fail("class " + A.ClassName() + " <> " + B.ClassName());
+  const TUndoPropList* props = A.PropList();
+  for (int32_t i = 0; i < props->Count(); ++i) {
+    if (!(*props)[i]->IsSimpleProp()) continue;
+    TUndoPropStorage s(i);
+    bool a = A.GetPropertyValue(s);
+    s.UseOld = true;
+    bool b = B.GetPropertyValue(s);
+    if (a != b || !(s.Value == s.OldValue) || s.Value.Type() != s.OldValue.Type())
+      return fail((*props)[i]->Name + " " + s.Value.AsString() + " <> " + s.OldValue.AsString());
+  }
+  if (A.ObjListCount() != B.ObjListCount()) return fail("list count");
+  for (int32_t k = 0; k < A.ObjListCount(); ++k) {
+    int32_t n = A.ObjectCount(k);
+    if (n != B.ObjectCount(k))
+      return fail("list " + std::to_string(k) + " count " + std::to_string(n) + " <> " + std::to_string(B.ObjectCount(k)));
+    for (int32_t i = 0; i < n; ++i) {
+      TBaseUndoObject* x = A.GetObject(k, i);
+      TBaseUndoObject* y = B.GetObject(k, i);
+      if (!x || !y) {
+        if (x != y) return fail("list " + std::to_string(k) + " entry " + std::to_string(i) + " missing");
+        continue;
+      }
+      if (!SameTree(*x, *y, Path + "/" + std::to_string(k) + "[" + std::to_string(i) + "]" + x->ClassName(), Where))
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SameUndoTree(const TBaseUndoObject& A, const TBaseUndoObject& B, std::string* Where) {
+  return SameTree(A, B, A.ClassName(), Where);
+}
+
+}  // namespace sharert

@@ -1,0 +1,166 @@
+#include "Share/project/uZBPrjData.h"
+
+#include <gtest/gtest.h>
+
+#include "Share/project/uProjectData.h"
+
+namespace sharert {
+namespace {
+
+std::string UndoMessage(const std::function<void()>& F) {
+  try {
+    F();
+  } catch (const TUndoException& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST(ZBPrjData, ObjectKindsAddressTheTwelveLists) {
+  TProjectData prj;
+  TZBPrjData& zb = *prj.ZBPrjData();
+  EXPECT_EQ(zb.Owner(), &prj);
+  EXPECT_EQ(zb.ObjListCount(), 12);
+  const std::vector<std::pair<int32_t, TCustomObjList*>> kinds{
+      {0, zb.ZBGLList()},  {1, zb.GCTZList()},   {2, zb.FBGCList()},     {3, zb.Zb_TxmjjList()},
+      {4, zb.GLJFLList()}, {5, zb.ZYXMList()},   {6, zb.ZYGLJList()},    {7, zb.FYList()},
+      {8, zb.TZMainList()}, {9, zb.TZDetailList()}, {10, zb.ZBZDList()}, {11, zb.ColorSetList()}};
+  for (const auto& [kind, list] : kinds) EXPECT_EQ(zb.KindList(kind), list) << kind;
+  zb.FYList()->Added();
+  EXPECT_EQ(zb.ObjectCount(7), 1);
+  EXPECT_EQ(zb.GetObject(7, 0), zb.FYList()->Rows(0));
+
+  EXPECT_EQ(UndoMessage([&] { zb.ObjectCount(12); }), "Error ListIndex");
+  EXPECT_EQ(UndoMessage([&] { zb.GetObject(-1, 0); }), "Error ListIndex");
+  EXPECT_EQ(UndoMessage([&] { zb.AddListObject(12, 0, new TFY()); }), "no such listname");
+  EXPECT_EQ(UndoMessage([&] { zb.DeleteListObject(12, 0, 1); }), "no such listname");
+  EXPECT_EQ(UndoMessage([&] { zb.ExchangeListObject(12, 1, 0); }), "no such listname");
+  EXPECT_EQ(UndoMessage([&] { zb.DeleteListObject(7, 3, 1); }), "TZBPrjData.DeleteListObject FYList index error");
+  EXPECT_EQ(UndoMessage([&] { zb.DeleteListObject(7, 0, 42); }), "TZBPrjData.DeleteListObject FYList error");
+  zb.FYList()->Rows(0)->SetId(42);
+  zb.DeleteListObject(7, 0, 42);
+  EXPECT_EQ(zb.FYList()->Count(), 0);
+}
+
+TEST(ZBPrjData, ListByTableGathersDetailRowsFromTheirMasters) {
+  TProjectData prj;
+  TZBPrjData& zb = *prj.ZBPrjData();
+  for (int i = 0; i < 2; ++i) {
+    TFBGC* f = zb.FBGCList()->Added();
+    f->GLZMList()->Added();
+    f->XMJJList()->Added();
+    f->XMJJList()->Added();
+    if (i == 0) f->AddFBGCZX(1);
+  }
+  zb.GLJFLList()->Added()->GLZMList()->Added();
+  zb.ZBGLList()->Added()->ZBMSList()->Added();
+
+  bool temp = true;
+  EXPECT_EQ(zb.ListByTable("zb_fbgc", temp), zb.FBGCList());
+  EXPECT_FALSE(temp);
+  EXPECT_EQ(zb.ListByTable("ZB_PrjOption", temp), zb.ZBOptionList());
+  const std::vector<std::pair<const char*, int32_t>> detail{
+      {"ZB_FBGC_GLZM", 2}, {"ZB_XMJJ", 4}, {"Zb_FBGCZX", 1}, {"ZB_GLJFL_GLZM", 1}, {"Zb_ZBMS", 1}, {"Nothing", 0}};
+  for (const auto& [name, count] : detail) {
+    std::unique_ptr<TCustomObjList> l(zb.ListByTable(name, temp));
+    EXPECT_TRUE(temp) << name;
+    EXPECT_FALSE(l->OwnsObjects()) << name;
+    EXPECT_EQ(l->Count(), count) << name;
+  }
+}
+
+TEST(ZBPrjData, ProjectFiguresAndCalculationKind) {
+  TProjectData prj;
+  TZBPrjData& zb = *prj.ZBPrjData();
+  EXPECT_DOUBLE_EQ(zb.GetBuildArea(), 1);  // no area: divided by 1
+  prj.PrjInfo()->BuildArea = 2500;
+  EXPECT_DOUBLE_EQ(zb.GetBuildArea(), 2500);
+  EXPECT_DOUBLE_EQ(zb.GetMoneyTotal(), 1);
+  prj.PrjInfo()->MoneyTotal = 8e6;
+  EXPECT_DOUBLE_EQ(zb.GetMoneyTotal(), 1);  // taken only by GetBaseInfos
+  zb.GetBaseInfos();
+  EXPECT_DOUBLE_EQ(zb.GetMoneyTotal(), 8e6);
+  prj.PrjInfo()->DQID = 1001;
+  EXPECT_EQ(zb.GetDQID(), 1001);
+
+  zb.ZBOptionList()->MakePrjOption("CalType")->SetValue("QD");
+  prj.PrjInfo()->BudgetMethod = 1;
+  EXPECT_EQ(zb.GetZBCalType(), "DE");
+  prj.PrjInfo()->BudgetMethod = 9;
+  EXPECT_EQ(zb.GetZBCalType(), "QD");
+
+  TZBPrjData orphan;
+  EXPECT_DOUBLE_EQ(orphan.GetBuildArea(), 1);
+  EXPECT_EQ(orphan.GetZBCalType(), "DE");
+}
+
+TEST(ZBPrjData, DivisionWithoutAreaHasQuantityAsDfyl) {
+  TProjectData prj;
+  TZBPrjData& zb = *prj.ZBPrjData();
+  TFBGC* f = zb.FBGCList()->Added();
+  TZB_XMJJ* x = f->XMJJList()->Added();
+  x->GCL = 42;
+  x->FBHSXS = 1;
+  f->CalByZM(zb.GetBuildArea(), zb.GetMoneyTotal());
+  EXPECT_DOUBLE_EQ(f->DFYL, 42);
+}
+
+TEST(ZBPrjData, ValuesByExpressionAndLookups) {
+  TProjectData prj;
+  TZBPrjData& zb = *prj.ZBPrjData();
+  TFBGC* f = zb.FBGCList()->Added();
+  f->BDS = "FB1";
+  f->DFYL = 2;
+  f->DFZJ = 3;
+  TGLJFL* g = zb.GLJFLList()->Added();
+  g->BDS = "CL1";
+  g->DFZJ = 4;
+  g->DFYL = 5;
+  g->HJ = 6;
+  double v = -1;
+  const std::vector<std::tuple<int32_t, const char*, bool, double>> cases{
+      {1, "fb1", true, 3}, {2, "FB1", true, 2}, {3, "CL1", true, 4}, {4, "CL1", true, 5},
+      {6, "CL1", true, 6}, {1, "CL1", false, 0}, {7, "FB1", false, 0}};
+  for (const auto& [tag, expr, found, value] : cases) {
+    EXPECT_EQ(zb.GetZBValueByBDS(tag, expr, v), found) << tag << expr;
+    EXPECT_DOUBLE_EQ(v, value) << tag << expr;
+  }
+  f->AddFBGCZX(1)->HJ = 99;
+  f->FBGCZX()->DFZJ = 7;
+  EXPECT_TRUE(zb.GetZBValueByBDS(5, "FB1", v));
+  EXPECT_DOUBLE_EQ(v, 99);
+  EXPECT_TRUE(zb.GetZBValueByBDS(1, "FB1", v));
+  EXPECT_DOUBLE_EQ(v, 7);
+
+  zb.ZBGLList()->Added()->ZBID = 12;
+  EXPECT_EQ(zb.Get_ZBGL(12), zb.ZBGLList()->Rows(0));
+  EXPECT_EQ(zb.Get_ZBGL(13), nullptr);
+}
+
+TEST(ZBPrjData, ClearAndCloneLeaveThePicturesAlone) {
+  TProjectData prj;
+  TZBPrjData& zb = *prj.ZBPrjData();
+  zb.FBGCList()->Added()->AddFBGCZX(1);
+  zb.GCTPList()->Added()->TPMC = "效果图";
+  zb.ZBMSList()->Added();
+  zb.ZBOptionList()->MakePrjOption("CalType");
+  zb.Zb_TGljhzList()->Added();
+
+  std::unique_ptr<TZBPrjData> copy(static_cast<TZBPrjData*>(zb.DoClone()));
+  EXPECT_EQ(copy->Owner(), nullptr);
+  EXPECT_EQ(copy->FBGCList()->Count(), 1);
+  EXPECT_NE(copy->FBGCList()->Rows(0)->FBGCZX(), nullptr);
+  EXPECT_EQ(copy->GCTPList()->Count(), 0);
+  EXPECT_EQ(copy->ZBOptionList()->Count(), 1);
+
+  zb.ClearPrjData();
+  EXPECT_EQ(zb.FBGCList()->Count(), 0);
+  EXPECT_EQ(zb.GCTPList()->Count(), 0);
+  EXPECT_EQ(zb.ZBOptionList()->Count(), 0);
+  EXPECT_EQ(zb.ZBMSList()->Count(), 0);
+  EXPECT_EQ(zb.Zb_TGljhzList()->Count(), 0);
+  EXPECT_EQ(copy->FBGCList()->Count(), 1);
+}
+
+}  // namespace
+}  // namespace sharert
