@@ -3,6 +3,7 @@
 // plug-ins evaluate expressions against. Every fee-like row shares TCustomFee: a variable code,
 // an expression, a rate and a computed amount.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>

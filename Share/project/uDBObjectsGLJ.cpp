@@ -13,8 +13,6 @@ namespace sharert {
 
 namespace {
 
-const TTypeInfo kSmallint{TTypeKind::tkInteger, "Smallint"};
-
 // A new record of the same class as Source carrying all of Source's published values (for
 // records whose members cannot simply be copied).
 template <class T> T* CopyOf(const T* Source) {
@@ -154,7 +152,7 @@ void TGLJHZ::DeclareProperties(TPropDeclarer<TGLJHZ>& d) {
   d.Prop("GLJMC_SX", &C::GLJMC_SX);
   d.Prop("GG", &C::GG);
   d.Prop("GCL", &C::GCL);
-  d.PropAs(kSmallint, "GLLX", &C::GLLX);
+  d.PropAs(SmallintType(), "GLLX", &C::GLLX);
   d.Prop("DW", &C::DW);
   d.Prop("DEDJ", &C::DEDJ);
   d.Prop("XXDJ", &C::XXDJ);
@@ -265,10 +263,6 @@ void TGLJHZ::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t New
 // ---------------------------------------------------------------------------------------------
 // TGLJHZList
 
-TGLJHZList::TGLJHZList(bool AOwnsObjects) : TCustomObjList(AOwnsObjects) {
-  SetDefaultClass(TGLJHZ::StaticClass());
-}
-
 TGLJHZ* TGLJHZList::Get_GLJHZ(std::string_view Code, int32_t Gyf) const {
   for (TCustomObject* o : *this) {
     auto* r = static_cast<TGLJHZ*>(o);
@@ -319,7 +313,7 @@ void TGLJGC::DeclareProperties(TPropDeclarer<TGLJGC>& d) {
   d.Prop("GLJBH", &C::GLJBH);
   d.Prop("GYF", &C::GYF);
   d.Prop("GCL", &C::GCL);
-  d.PropAs(kSmallint, "GLLX", &C::GLLX);
+  d.PropAs(SmallintType(), "GLLX", &C::GLLX);
   d.Prop("DJ", &C::DJ);
   d.Prop("FXBH", &C::FXBH);
   d.Prop("Sequence", &C::Sequence);
@@ -379,9 +373,9 @@ bool TGLJGCList::DeleteItem(int32_t Id) {
   return false;
 }
 
-int32_t TGLJGCList::NewID() const { return NewId("ID"); }
+int32_t TGLJGCList::NewID() const { return NextNumber([](const TGLJGC& r) { return r.ID; }); }
 
-int32_t TGLJGCList::GetMaxSequence() const { return NewId("Sequence"); }
+int32_t TGLJGCList::GetMaxSequence() const { return NextNumber([](const TGLJGC& r) { return r.Sequence; }); }
 
 void TGLJGCList::InsGLJGC(TGLJGC* Row) {
   if (!Row) return;
@@ -447,7 +441,7 @@ void TJXZMGC::DeclareProperties(TPropDeclarer<TJXZMGC>& d) {
   d.Prop("ID", &C::ID);
   d.Prop("GLJBH", &C::GLJBH);
   d.Prop("GCL", &C::GCL);
-  d.PropAs(kSmallint, "GLLX", &C::GLLX);
+  d.PropAs(SmallintType(), "GLLX", &C::GLLX);
   d.Prop("DELX", &C::DELX);
   d.Prop("GLJMC", &C::GLJMC);
   d.Prop("DW", &C::DW);
@@ -524,7 +518,7 @@ TJXZM* TJXZMList::FindJXZM(std::string_view Code, int32_t LibraryZmId, bool IsCs
   return nullptr;
 }
 
-int32_t TJXZMList::NewID() const { return NewId("ID"); }
+int32_t TJXZMList::NewID() const { return NextNumber([](const TJXZM& r) { return r.ID; }); }
 
 void TJXZM_GLDE::DeclareProperties(TPropDeclarer<TJXZM_GLDE>& d) {
   d.Prop("XMJJ_ID", &TJXZM_GLDE::XMJJ_ID);

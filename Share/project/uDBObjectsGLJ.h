@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Share/project/uDBObjectsFee.h"
 #include "Share/undo/UndoClasses.h"
 
 namespace sharert {
@@ -17,15 +18,6 @@ namespace sharert {
 class TDataSet;
 class TGLJHZ;
 class TGLJHZList;
-
-// Typed access to the rows of a record list (range-checked; the lists hold only their record
-// class, so the class is not checked).
-#ifndef SHARERT_RECORD_ROWS
-#define SHARERT_RECORD_ROWS(RecordCls)                                                          \
-  RecordCls* GetRows(int32_t Index) const { return static_cast<RecordCls*>(GetItem(Index)); } \
-  void SetRows(int32_t Index, RecordCls* Item) { SetItem(Index, Item); }                      \
-  RecordCls* Rows(int32_t Index) const { return GetRows(Index); }
-#endif
 
 // Table helpers of the legacy readers and writers: the first Count properties of Obj (in
 // index order) by their column names. Loading skips absent and null fields; writing appends a
@@ -64,11 +56,9 @@ private:
   TGLJHZList* FGLJHZList = nullptr;
 };
 
-class TPHBList : public TCustomObjList {
+class TPHBList : public TDBRecordList<TPHBList, TGLJPHB> {
 public:
-  explicit TPHBList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
-  TCustomObjList* NewList() const override { return new TPHBList(true); }
-  SHARERT_RECORD_ROWS(TGLJPHB)
+  using TDBRecordList::TDBRecordList;
   // The first row of that component: code compared exactly.
   TGLJPHB* Get_PHB(std::string_view Code, int32_t Gyf) const;
   TGLJPHB* Get_PHB(int32_t Id) const;
@@ -157,11 +147,9 @@ private:
   std::unique_ptr<TPHBList> FPHBList;
 };
 
-class TGLJHZList : public TCustomObjList {
+class TGLJHZList : public TDBRecordList<TGLJHZList, TGLJHZ> {
 public:
-  explicit TGLJHZList(bool AOwnsObjects = true);
-  TCustomObjList* NewList() const override { return new TGLJHZList(true); }
-  SHARERT_RECORD_ROWS(TGLJHZ)
+  using TDBRecordList::TDBRecordList;
 
   // The first record of that party whose code equals Code without regard to case.
   TGLJHZ* Get_GLJHZ(std::string_view Code, int32_t Gyf) const;
@@ -221,11 +209,9 @@ private:
   TGLJGC* FAuditGLJGC = nullptr;
 };
 
-class TGLJGCList : public TCustomObjList {
+class TGLJGCList : public TDBRecordList<TGLJGCList, TGLJGC> {
 public:
-  explicit TGLJGCList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
-  TCustomObjList* NewList() const override { return new TGLJGCList(true); }
-  SHARERT_RECORD_ROWS(TGLJGC)
+  using TDBRecordList::TDBRecordList;
 
   TGLJGC* Get_GLJGC(int32_t Id) const;
   // The first row of that code, compared without regard to case, either party.
@@ -269,11 +255,9 @@ private:
   TGLJHZList* FGLJHZList = nullptr;
 };
 
-class TFeeFileGljhzList : public TCustomObjList {
+class TFeeFileGljhzList : public TDBRecordList<TFeeFileGljhzList, TFeeFileGljhz> {
 public:
-  explicit TFeeFileGljhzList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
-  TCustomObjList* NewList() const override { return new TFeeFileGljhzList(true); }
-  SHARERT_RECORD_ROWS(TFeeFileGljhz)
+  using TDBRecordList::TDBRecordList;
   // The first row of exactly that code and party.
   TFeeFileGljhz* GetFeeFileGljhz(std::string_view Code, int32_t Gyf) const;
   void SetGLJHZList(TGLJHZList* Value);
@@ -308,11 +292,9 @@ private:
   TGLJHZList* FGLJHZList = nullptr;
 };
 
-class TJXZMGCList : public TCustomObjList {
+class TJXZMGCList : public TDBRecordList<TJXZMGCList, TJXZMGC> {
 public:
-  explicit TJXZMGCList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
-  TCustomObjList* NewList() const override { return new TJXZMGCList(true); }
-  SHARERT_RECORD_ROWS(TJXZMGC)
+  using TDBRecordList::TDBRecordList;
   void SetGLJHZList(TGLJHZList* Value);
 };
 
@@ -355,11 +337,9 @@ private:
   std::unique_ptr<TJXZMGCList> FJXZMGCList;
 };
 
-class TJXZMList : public TCustomObjList {
+class TJXZMList : public TDBRecordList<TJXZMList, TJXZM> {
 public:
-  explicit TJXZMList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
-  TCustomObjList* NewList() const override { return new TJXZMList(true); }
-  SHARERT_RECORD_ROWS(TJXZM)
+  using TDBRecordList::TDBRecordList;
   TJXZM* FindJXZM(int32_t Id) const;
   // The first sub-item with exactly that code, library item and measure flag, and, for a
   // measure sub-item, that budget-item parent (Tag).
@@ -379,11 +359,9 @@ public:
   TBaseUndoObject* DoClone() const override;
 };
 
-class TJXZM_GLDEList : public TCustomObjList {
+class TJXZM_GLDEList : public TDBRecordList<TJXZM_GLDEList, TJXZM_GLDE> {
 public:
-  explicit TJXZM_GLDEList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
-  TCustomObjList* NewList() const override { return new TJXZM_GLDEList(true); }
-  SHARERT_RECORD_ROWS(TJXZM_GLDE)
+  using TDBRecordList::TDBRecordList;
   // A new enabled link, appended.
   TJXZM_GLDE* AddRow(int32_t XmjjId, int32_t JxzmId);
   TJXZM_GLDE* GetJXZM_GLDE(int32_t XmjjId, int32_t JxzmId) const;
@@ -416,11 +394,9 @@ public:
   TBaseUndoObject* DoClone() const override;
 };
 
-class TGLJHZ_CalExprList : public TCustomObjList {
+class TGLJHZ_CalExprList : public TDBRecordList<TGLJHZ_CalExprList, TGLJHZ_CalExpr> {
 public:
-  explicit TGLJHZ_CalExprList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
-  TCustomObjList* NewList() const override { return new TGLJHZ_CalExprList(true); }
-  SHARERT_RECORD_ROWS(TGLJHZ_CalExpr)
+  using TDBRecordList::TDBRecordList;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -441,11 +417,9 @@ public:
   TBaseUndoObject* DoClone() const override;
 };
 
-class TMarketPriceList : public TCustomObjList {
+class TMarketPriceList : public TDBRecordList<TMarketPriceList, TMarketPrice> {
 public:
-  explicit TMarketPriceList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
-  TCustomObjList* NewList() const override { return new TMarketPriceList(true); }
-  SHARERT_RECORD_ROWS(TMarketPrice)
+  using TDBRecordList::TDBRecordList;
 };
 
 // An information-price file chosen for the project. Value holds the file's weight (or its
@@ -464,11 +438,9 @@ public:
   TBaseUndoObject* DoClone() const override;
 };
 
-class TMktPrcFileList : public TCustomObjList {
+class TMktPrcFileList : public TDBRecordList<TMktPrcFileList, TMktPrcFile> {
 public:
-  explicit TMktPrcFileList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
-  TCustomObjList* NewList() const override { return new TMktPrcFileList(true); }
-  SHARERT_RECORD_ROWS(TMktPrcFile)
+  using TDBRecordList::TDBRecordList;
 };
 
 // A period of information prices with its weight. Dates keep only year and month and read
@@ -496,11 +468,9 @@ private:
   static void DateToMonth(double Date, int16_t& Year, int16_t& Month);
 };
 
-class TMktPrcRangeList : public TCustomObjList {
+class TMktPrcRangeList : public TDBRecordList<TMktPrcRangeList, TMktPrcRange> {
 public:
-  explicit TMktPrcRangeList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
-  TCustomObjList* NewList() const override { return new TMktPrcRangeList(true); }
-  SHARERT_RECORD_ROWS(TMktPrcRange)
+  using TDBRecordList::TDBRecordList;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -521,11 +491,9 @@ public:
   TBaseUndoObject* DoClone() const override;
 };
 
-class TUserGLJFLList : public TCustomObjList {
+class TUserGLJFLList : public TDBRecordList<TUserGLJFLList, TUserGLJFL> {
 public:
-  explicit TUserGLJFLList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
-  TCustomObjList* NewList() const override { return new TUserGLJFLList(true); }
-  SHARERT_RECORD_ROWS(TUserGLJFL)
+  using TDBRecordList::TDBRecordList;
 };
 
 // One resource that belongs to the user resource class ID.
@@ -539,11 +507,9 @@ public:
   TBaseUndoObject* DoClone() const override;
 };
 
-class TUserGLJFLDetailList : public TCustomObjList {
+class TUserGLJFLDetailList : public TDBRecordList<TUserGLJFLDetailList, TUserGLJFLDetail> {
 public:
-  explicit TUserGLJFLDetailList(bool AOwnsObjects = true) : TCustomObjList(AOwnsObjects) {}
-  TCustomObjList* NewList() const override { return new TUserGLJFLDetailList(true); }
-  SHARERT_RECORD_ROWS(TUserGLJFLDetail)
+  using TDBRecordList::TDBRecordList;
 };
 
 }  // namespace sharert

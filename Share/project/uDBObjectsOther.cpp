@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "Share/platform/TextCodec.h"
+#include "Share/storage/uZipStream.h"
 
 namespace sharert {
 
@@ -757,6 +758,27 @@ void TXMJJ_PrcAnalList::LoadFromStream(TStream& Stream) {
   }
 }
 
+void TXMJJ_PrcAnalList::SaveToZipStream(TStream& Stream, int32_t Format) {
+  TMemoryStream raw;
+  SaveToStream(raw, Format);
+  ZipStream(raw, Stream);
+}
+
+void TXMJJ_PrcAnalList::LoadFromZipStream(TStream& Stream) {
+  TMemoryStream raw;
+  UnzipStream(Stream, raw);
+  // The wrapper reader answers damaged data with nothing; a wrapper that announces data
+  // but gives none is damaged, not an empty list.
+  if (raw.GetSize() == 0 && Stream.GetSize() >= 8) {
+    std::string head = StreamBytes(Stream).substr(0, 8);
+    auto at = [&](size_t i) { return uint32_t(uint8_t(head[i])); };
+    uint32_t magic = at(0) | at(1) << 8 | at(2) << 16 | at(3) << 24;
+    int32_t length = int32_t(at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24);
+    if (magic == kZipStreamMagic && length > 0) throw Exception("价格分析数据已损坏：压缩数据无法解开");
+  }
+  LoadFromStream(raw);
+}
+
 void TXMJJ_PrcAnalList::LoadFromString(const std::string& Text, const std::string& Structure, bool ClearFirst) {
   if (ClearFirst) Clear();
   size_t start = 0;
@@ -861,6 +883,128 @@ int32_t TSCHZList::GetLevel(TSCHZ* Row) {
     if (chain[i] != Row) chain[i]->Level = level;
   }
   return level;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TParamXMJJ
+
+TParamXMJJ::TParamXMJJ() : FSubXMJJ(new TParamXMJJList()) {}
+
+TParamXMJJ::TParamXMJJ(const TParamXMJJ& Other)
+    : TXMJJ(Other),
+      BudgetRule(Other.BudgetRule),
+      LXBZ(Other.LXBZ),
+      GCLJSGZ(Other.GCLJSGZ),
+      XSSX(Other.XSSX),
+      FSubXMJJ(new TParamXMJJList()) {}
+
+TParamXMJJ::~TParamXMJJ() = default;
+
+void TParamXMJJ::DeclareProperties(TPropDeclarer<TParamXMJJ>& d) {
+  d.Prop("BudgetRule", &TParamXMJJ::BudgetRule);
+  d.Prop("LXBZ", &TParamXMJJ::LXBZ);
+  d.Prop("GCLJSGZ", &TParamXMJJ::GCLJSGZ);
+  d.Prop("XSSX", &TParamXMJJ::XSSX);
+}
+
+TBaseUndoObject* TParamXMJJ::DoClone() const {
+  std::unique_ptr<TParamXMJJ> c(new TParamXMJJ(*this));
+  c->CloneDetails(*this);
+  CloneRows(*FSubXMJJ, *c->FSubXMJJ);
+  return c.release();
+}
+
+void TParamXMJJ::AdjustOrders(int32_t& Seq, int32_t& Lrsx) {
+  Sequence = Seq;
+  LRSX = Lrsx;
+  for (TCustomObject* o : FSubXMJJ->List()) {
+    if (!o) continue;
+    ++Seq;
+    ++Lrsx;
+    static_cast<TParamXMJJ*>(o)->AdjustOrders(Seq, Lrsx);
+  }
+}
+
+void TParamXMJJ::AdjustFBID(int32_t Fbid) {
+  FBID = Fbid;
+  for (TCustomObject* o : FSubXMJJ->List())
+    if (o) static_cast<TParamXMJJ*>(o)->AdjustFBID(Fbid);
+}
+
+void TParamXMJJ::RenumberBelow(int32_t& Next) {
+  for (TCustomObject* o : FSubXMJJ->List()) {
+    if (!o) continue;
+    auto* child = static_cast<TParamXMJJ*>(o);
+    child->SetID(++Next);
+    child->SetPID(ID());
+    child->RenumberBelow(Next);
+  }
+}
+
+void TParamXMJJ::AdjustID_PID() {
+  int32_t next = ID();
+  RenumberBelow(next);
+}
+
+int32_t TParamXMJJ::GetSubZMCount() const {
+  int32_t n = 0;
+  for (TCustomObject* o : FSubXMJJ->List())
+    if (o) n += 1 + static_cast<TParamXMJJ*>(o)->GetSubZMCount();
+  return n;
+}
+
+void TParamXMJJ::CopyFromParamXMJJ(const TParamXMJJ& Source) {
+  if (&Source == this) return;
+  CopyProps(&Source);
+  CopyAmounts(Source);
+  for (int32_t k = 0; k < 4; ++k) DetailList(k).Clear();
+  CloneDetails(Source);
+  FSubXMJJ->Clear();
+  for (TCustomObject* o : Source.FSubXMJJ->List())
+    if (o) FSubXMJJ->Insert(FSubXMJJ->Count(), static_cast<TParamXMJJ*>(o)->DoClone());
+}
+
+void TParamXMJJ::LoadFromXMJJ(const TXMJJ& Source) {
+  if (&Source == this) return;
+  CopyRTTIProp(&Source);
+  CopyAmounts(Source);
+}
+
+void TParamXMJJ::LoadFromSysDB(const TCustomObject* Record) {
+  if (!Record) return;
+  TUndoPropList* props = PropList();
+  for (int32_t i = 0; i < props->Count(); ++i) {
+    const TUndoProp* p = props->GetItem(i);
+    if (!p->IsSimpleProp() || p->DataType == udtStream || !Record->Prop_Exists(p->Name)) continue;
+    SetPropValue(p->Name, Record->Prop_Value(p->Name));
+  }
+}
+
+TCustomObjList* TParamXMJJ::ChildList(int32_t ListIndex) const {
+  return ListIndex == 4 ? FSubXMJJ.get() : TXMJJ::ChildList(ListIndex);
+}
+
+TBaseUndoObject* TParamXMJJ::GetObject(int32_t ListIndex, int32_t Index) const {
+  return ListIndex == 4 ? ChildAt(*FSubXMJJ, Index) : TXMJJ::GetObject(ListIndex, Index);
+}
+
+int32_t TParamXMJJ::ObjectCount(int32_t ListIndex) const {
+  return ListIndex == 4 ? FSubXMJJ->Count() : TXMJJ::ObjectCount(ListIndex);
+}
+
+void TParamXMJJ::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
+  if (ListIndex == 4) return AddChild(*FSubXMJJ, Index, Child);
+  TXMJJ::AddListObject(ListIndex, Index, Child);
+}
+
+void TParamXMJJ::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
+  if (ListIndex == 4) return DeleteChild(*FSubXMJJ, Index, ObjectId, "SubXMJJ");
+  TXMJJ::DeleteListObject(ListIndex, Index, ObjectId);
+}
+
+void TParamXMJJ::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
+  if (ListIndex == 4) return ExchangeChild(*FSubXMJJ, ObjectId, NewIndex, "SubXMJJ");
+  TXMJJ::ExchangeListObject(ListIndex, ObjectId, NewIndex);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,10 +11,11 @@
 
 #include "Share/platform/Streams.h"
 #include "Share/project/uDBObjectsFee.h"
+#include "Share/project/uDBObjectsXMJJ.h"
 
 namespace sharert {
 
-class TXMJJ;
+class TParamXMJJList;
 
 // ---------------------------------------------------------------------------------------------
 // Project information and options
@@ -420,6 +421,10 @@ public:
   void SaveToStream(TStream& Stream, int32_t Format = 0);
   // Rows read are numbered 1, 2, 3 ... in Sequence.
   void LoadFromStream(TStream& Stream);
+  // The same inside the whole-stream compression wrapper (nothing at all for no rows). A
+  // wrapper whose data cannot be expanded raises an Exception and leaves the rows as they are.
+  void SaveToZipStream(TStream& Stream, int32_t Format = 0);
+  void LoadFromZipStream(TStream& Stream);
   // Loads every "{...}" piece of Text as one new row through the record text form.
   void LoadFromString(const std::string& Text, const std::string& Structure, bool ClearFirst);
 };
@@ -723,6 +728,69 @@ protected:
 };
 
 class TBorrowDEZMAdjustList : public TDBRecordList<TBorrowDEZMAdjustList, TBorrowDEZMAdjust> {
+public:
+  using TDBRecordList::TDBRecordList;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Template items
+
+// A budget item taken from the system library as a template, with its library settings and a
+// tree of further template items below it: the fifth child list "SubXMJJ" (child kind 4). The
+// work content is TXMJJ's own GZNR.
+class TParamXMJJ : public TXMJJ {
+  SHARERT_UNDO_CLASS(TParamXMJJ, TXMJJ)
+public:
+  TParamXMJJ();
+  ~TParamXMJJ() override;
+  static void DeclareProperties(TPropDeclarer<TParamXMJJ>& d);
+  // All values, the detail rows and the whole subtree.
+  TBaseUndoObject* DoClone() const override;
+
+  int32_t BudgetRule = 0;
+  int32_t LXBZ = 0;
+  std::string GCLJSGZ;
+  int32_t XSSX = 0;
+
+  TParamXMJJList* SubXMJJ() const { return FSubXMJJ.get(); }
+
+  // Numbers the tree depth first: the item takes Sequence and Lrsx, every descendant in
+  // pre-order the next values; both end at the values the last item took.
+  void AdjustOrders(int32_t& Sequence, int32_t& Lrsx);
+  // FBID of the item and every descendant.
+  void AdjustFBID(int32_t Fbid);
+  // The descendants' IDs become ID + 1, ID + 2 ... in pre-order; each child takes its
+  // parent's ID as PID.
+  void AdjustID_PID();
+  // The number of all descendants.
+  int32_t GetSubZMCount() const;
+  // Every value, the detail rows and copies of the subtree of Source.
+  void CopyFromParamXMJJ(const TParamXMJJ& Source);
+  // The published properties and amounts of a budget item (by name).
+  using TXMJJ::LoadFromXMJJ;
+  void LoadFromXMJJ(const TXMJJ& Source);
+  // From a system-library table (columns by name) or a supplementary-library record (every
+  // property the record has under the same name, amounts included).
+  void LoadFromSysDB(TDataSet* DataSet) { TXMJJ::LoadFromXMJJ(DataSet); }
+  void LoadFromSysDB(const TCustomObject* Record);
+
+  TCustomObjList* ChildList(int32_t ListIndex) const override;
+  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
+  int32_t ObjectCount(int32_t ListIndex) const override;
+  int32_t ObjListCount() const override { return 5; }
+  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
+  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
+  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
+
+protected:
+  TParamXMJJ(const TParamXMJJ& Other);
+
+private:
+  void RenumberBelow(int32_t& Next);
+  std::unique_ptr<TParamXMJJList> FSubXMJJ;
+};
+
+class TParamXMJJList : public TDBRecordList<TParamXMJJList, TParamXMJJ> {
 public:
   using TDBRecordList::TDBRecordList;
 };

@@ -248,7 +248,7 @@ TXMJJ* TFlatXMJJList::GetRows(int32_t Index) const { return static_cast<TXMJJ*>(
 
 void TXMJJ::DeclareProperties(TPropDeclarer<TXMJJ>& d) {
   using C = TXMJJ;
-  const TTypeInfo smallint{TTypeKind::tkInteger, "Smallint"};
+  const TTypeInfo smallint = SmallintType();
   d.Prop("ZMBH", &C::ZMBH);
   d.Prop("ZMMC", &C::ZMMC);
   d.Prop("GCLBDS", &C::GCLBDS);
@@ -539,9 +539,9 @@ void TXMJJ::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Chi
   if (ListIndex < 0 || ListIndex > 3) delete Child;  // ownership was handed over
   ListAddObject(DetailList(ListIndex), Index, Child);
 }
-TCustomObjList* TXMJJ::ChildList(int32_t ListIndex) const {
-  return ListIndex >= 0 && ListIndex <= 3 ? &DetailList(ListIndex) : nullptr;
-}
+// Walks of the whole tree ask every item for its lists; a list never used stays uncreated and
+// counts as empty through ObjectCount.
+TCustomObjList* TXMJJ::ChildList(int32_t ListIndex) const { return PeekDetail(ListIndex); }
 void TXMJJ::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
   ListDeleteObject(DetailList(ListIndex), Index, ObjectId);
 }
@@ -695,9 +695,7 @@ int32_t TXMJJList::NewID() const {
     for (TCustomObject* o : *this)
       if (o) m = std::max<int64_t>(m, static_cast<TXMJJ*>(o)->ID());
   }
-  if (m < 0) m = 0;
-  if (m >= std::numeric_limits<int32_t>::max()) throw Exception("TXMJJList.NewID: no identifier left after 2147483647");
-  return int32_t(m + 1);
+  return NextIdAfter(m);
 }
 
 int32_t TXMJJList::MaxInGroup(int32_t FBID, bool Lrsx) const {

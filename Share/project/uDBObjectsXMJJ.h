@@ -105,7 +105,7 @@ private:
   std::vector<TTreeItem*> FRoots;
 };
 
-// A tree list of budget items used without ownership, as an index or a result list.
+// A tree list of budget items that does not own them: a result or working list.
 class TFlatXMJJList : public TTreeList {
 public:
   explicit TFlatXMJJList(bool AOwnsObjects = false) : TTreeList(AOwnsObjects) {}
@@ -292,6 +292,9 @@ public:
 
   // The detail list of a child kind; raises "TXMJJ no such list" for another kind.
   TCustomObjList& DetailList(int32_t ListIndex) const;
+  // The same without creating it: none for a list never used (or another kind). Readers that
+  // walk every item (savers, gatherers) use this to leave unused lists uncreated.
+  TCustomObjList* PeekDetail(int32_t ListIndex) const;
 
 protected:
   // Every value (published properties, amounts, the price-analysis text); no detail rows, no
@@ -304,8 +307,6 @@ protected:
 
 private:
   double* AmountAt(int32_t Offset);
-  // The list of a child kind when it exists; none for a list never used (or a bad kind).
-  TCustomObjList* PeekDetail(int32_t ListIndex) const;
   std::string FTXMJJ_PrcAnal;
   TDetailListHolder<TGLJGCList> FGLJGCList;
   TDetailListHolder<TXMTZList> FXMTZList;

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Share/platform/Platform.h"
 #include "Share/platform/TextCodec.h"
+#include "Share/project/uProjectData.h"
+#include "Share/project/uSampleProject.h"
 
 using namespace sharert;
 
@@ -515,4 +519,280 @@ TEST(PrcAnalText, StringFormRoundTrip) {
   EXPECT_EQ(back.Rows(3)->VarCode(), "CLF");
   back.SortbySequence();
   EXPECT_EQ(back.Rows(0)->Sequence, 10);
+}
+
+TEST(PrcAnalStream, CompressedForm) {
+  TXMJJ_PrcAnalList l;
+  for (int32_t i = 1; i <= 20; ++i) AddItemRow(l, i, "V" + std::to_string(i), "R" + std::to_string(i));
+  TMemoryStream plain, zipped("stale");
+  l.SaveToStream(plain);
+  l.SaveToZipStream(zipped);
+  EXPECT_EQ(Bytes(zipped).substr(0, 4), std::string("PK\x04\x04", 4));
+  EXPECT_LT(zipped.GetSize(), plain.GetSize());
+  TXMJJ_PrcAnalList back;
+  back.LoadFromZipStream(zipped);
+  ASSERT_EQ(back.Count(), 20);
+  EXPECT_EQ(back.Rows(19)->GLJBH, "R20");
+  // An uncompressed stream is read as it is.
+  back.LoadFromZipStream(plain);
+  EXPECT_EQ(back.Count(), 20);
+
+  TXMJJ_PrcAnalList empty;
+  empty.SaveToZipStream(zipped);
+  EXPECT_EQ(zipped.GetSize(), 0);
+  back.LoadFromZipStream(zipped);
+  EXPECT_EQ(back.Count(), 0);
+
+  // Damaged compressed data is an error, not an empty list.
+  l.SaveToZipStream(zipped);
+  std::string damaged = Bytes(zipped);
+  damaged.resize(damaged.size() / 2);
+  TMemoryStream bad(damaged);
+  back.LoadFromStream(plain);
+  EXPECT_THROW(back.LoadFromZipStream(bad), Exception);
+  EXPECT_EQ(back.Count(), 20);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Template items
+
+TEST(ParamXMJJ, TreeNumberingAndCopies) {
+  // The additions stand between TXMJJ's published properties and its amounts.
+  std::vector<std::string> props = PropNames(TParamXMJJ::StaticClass());
+  std::vector<std::string> base = PropNames(TXMJJ::StaticClass());
+  int32_t published = PropMng().GetClsPropList(TXMJJ::StaticClass())->PublishedCount;
+  ASSERT_EQ(props.size(), base.size() + 4);
+  EXPECT_EQ(props[size_t(published)], "BudgetRule");
+  EXPECT_EQ(props[size_t(published) + 3], "XSSX");
+  EXPECT_EQ(props[size_t(published) + 4], "DJ");
+
+  TParamXMJJ root;
+  root.SetID(10);
+  auto child = [](TParamXMJJ& parent, const std::string& name) {
+    auto* c = new TParamXMJJ();
+    c->ZMMC = name;
+    parent.SubXMJJ()->Add(c);
+    return c;
+  };
+  TParamXMJJ* a = child(root, "a");
+  TParamXMJJ* a1 = child(*a, "a1");
+  TParamXMJJ* b = child(root, "b");
+  EXPECT_EQ(root.ObjListCount(), 5);
+  EXPECT_EQ(root.ObjectCount(4), 2);
+  EXPECT_EQ(root.GetSubZMCount(), 3);
+
+  int32_t seq = 5, lrsx = 100;
+  root.AdjustOrders(seq, lrsx);
+  EXPECT_EQ(root.Sequence, 5);
+  EXPECT_EQ(a->Sequence, 6);
+  EXPECT_EQ(a1->Sequence, 7);
+  EXPECT_EQ(b->Sequence, 8);
+  EXPECT_EQ(b->LRSX, 103);
+  EXPECT_EQ(seq, 8);
+  EXPECT_EQ(lrsx, 103);
+  root.AdjustFBID(3);
+  EXPECT_EQ(a1->FBID, 3);
+  root.AdjustID_PID();
+  EXPECT_EQ(a->ID(), 11);
+  EXPECT_EQ(a->PID(), 10);
+  EXPECT_EQ(a1->ID(), 12);
+  EXPECT_EQ(a1->PID(), 11);
+  EXPECT_EQ(b->ID(), 13);
+  EXPECT_EQ(b->PID(), 10);
+
+  root.DJ[1] = 4.5;
+  root.GCLJSGZ = "按设计图示尺寸计算";
+  root.XMTZList()->Add(new TXMTZ());
+  EXPECT_EQ(root.GetPropValue("DJ1").AsFloat(), 4.5);
+  std::unique_ptr<TParamXMJJ> c(static_cast<TParamXMJJ*>(root.DoClone()));
+  EXPECT_TRUE(c->SameTo(&root, false));
+  EXPECT_EQ(c->GetSubZMCount(), 3);
+  EXPECT_EQ(c->ObjectCount(1), 1);
+  EXPECT_EQ(static_cast<TParamXMJJ*>(c->SubXMJJ()->Rows(0)->SubXMJJ()->Rows(0))->ZMMC, "a1");
+
+  TParamXMJJ copy;
+  child(copy, "old");
+  copy.CopyFromParamXMJJ(root);
+  EXPECT_TRUE(copy.SameTo(&root, false));
+  EXPECT_EQ(copy.GetSubZMCount(), 3);
+  EXPECT_EQ(copy.SubXMJJ()->Rows(0)->ZMMC, "a");
+  EXPECT_EQ(copy.ObjectCount(1), 1);
+
+  // From a budget item and from a library record, by property name.
+  TXMJJ item;
+  item.SetID(77);
+  item.ZMMC = "挖土方";
+  item.HJ[3] = 9;
+  TParamXMJJ fromItem;
+  fromItem.LoadFromXMJJ(item);
+  EXPECT_EQ(fromItem.ZMMC, "挖土方");
+  EXPECT_EQ(fromItem.HJ[3], 9);
+  EXPECT_EQ(fromItem.ID(), 77);
+  TParamXMJJ fromRecord;
+  fromRecord.LoadFromSysDB(&root);
+  EXPECT_EQ(fromRecord.GCLJSGZ, root.GCLJSGZ);
+  EXPECT_EQ(fromRecord.DJ[1], 4.5);
+
+  // The subtree is the fifth child list of the undo interface.
+  c->SubXMJJ()->Rows(1)->SetId(501);
+  c->ExchangeListObject(4, 501, 0);
+  EXPECT_EQ(c->SubXMJJ()->Rows(0)->ZMMC, "b");
+  c->DeleteListObject(4, 0, 501);
+  EXPECT_EQ(c->GetSubZMCount(), 2);
+  EXPECT_THROW(c->GetObject(5, 0), TUndoException);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Review copies: the audit links in use (the operations are the project's)
+
+namespace {
+
+int32_t FeeRowCount(const TProjectData& p) {
+  int32_t n = 0;
+  for (TCustomObject* o : *p.FeeMngList()) n += static_cast<TFeeMng*>(o)->FeeList()->Count();
+  return n;
+}
+
+}  // namespace
+
+TEST(ReviewCopies, SaveAsAuditPrjLinksEverythingToItself) {
+  std::unique_ptr<TProjectData> p = NewSampleProject(7, 40);
+  ASSERT_GT(FeeRowCount(*p), 0);
+  TXMJJ* first = p->XMJJList()->Rows(0);
+  first->ReformLabel = "BPBP";
+  p->Version()->FileType = "Zky4";
+  const int32_t items = p->XMJJList()->Count();
+
+  TProjectData::SaveAsAuditPrj(p, false);
+  ASSERT_NE(p->SndPrjData(), nullptr);
+  TProjectData& snd = *p->SndPrjData();
+  EXPECT_EQ(p->PrjInfo()->AuditRole, 1);
+  EXPECT_EQ(p->GetRolName(), "审核");
+  EXPECT_EQ(snd.PrjInfo()->AuditRole, 0);
+  EXPECT_EQ(snd.GetRolName(), "编制");
+  EXPECT_EQ(snd.SndPrjData(), nullptr);
+  EXPECT_EQ(p->Version()->FileType, "Zel4");
+  EXPECT_EQ(first->ReformLabel, "BBP");  // only the first "P" goes
+  EXPECT_EQ(snd.XMJJList()->Get_XMJJ(first->ID())->ReformLabel, "BPBP");
+
+  ASSERT_EQ(p->AuditXMJJList()->Count(), items);
+  for (int32_t i = 0; i < items; ++i) {
+    TAuditXMJJ* link = p->AuditXMJJList()->Rows(i);
+    EXPECT_EQ(link->SndID, link->AudID);
+    EXPECT_EQ(link->SndID, snd.XMJJList()->Rows(i)->ID());
+  }
+  EXPECT_EQ(p->AuditGLJHZList()->Count(), p->GLJHZList()->Count());
+  TAuditGLJHZ* g = p->AuditGLJHZList()->Rows(0);
+  EXPECT_EQ(g->SrcBH, g->AuditBH);
+  EXPECT_EQ(g->SrcGYF, g->AuditGYF);
+  ASSERT_EQ(p->AuditFeeList()->Count(), FeeRowCount(*p));
+  TAuditFee* f = p->AuditFeeList()->Rows(0);
+  EXPECT_EQ(f->SrcFeeFileID, f->AuditFeeFileId);
+  EXPECT_EQ(f->SrcId, f->AuditId);
+
+  // The submitted copy's items of divisions 1, 5 and 6 are numbered 1, 2, 3 ... per parent,
+  // in Sequence order.
+  std::map<int32_t, int32_t> last;
+  std::vector<TXMJJ*> ordered;
+  for (TCustomObject* o : *snd.XMJJList()) ordered.push_back(static_cast<TXMJJ*>(o));
+  std::stable_sort(ordered.begin(), ordered.end(), [](TXMJJ* a, TXMJJ* b) { return a->Sequence < b->Sequence; });
+  int32_t numbered = 0;
+  for (TXMJJ* x : ordered) {
+    if (x->FBID != 1 && x->FBID != 5 && x->FBID != 6) continue;
+    EXPECT_EQ(x->OrdCode, std::to_string(++last[x->PID()])) << x->ZMMC;
+    ++numbered;
+  }
+  EXPECT_GT(numbered, 0);
+}
+
+TEST(ReviewCopies, OrderCodesStayWithTheOption) {
+  std::unique_ptr<TProjectData> p = NewSampleProject(8, 20);
+  p->PrjOptionList()->MakePrjOption("optOrderCodeMode")->SetValue("1");
+  for (TCustomObject* o : *p->XMJJList()) static_cast<TXMJJ*>(o)->OrdCode = "x";
+  TProjectData::SaveAsAuditPrj(p, false);
+  for (TCustomObject* o : *p->SndPrjData()->XMJJList()) EXPECT_EQ(static_cast<TXMJJ*>(o)->OrdCode, "x");
+}
+
+TEST(ReviewCopies, RolesChangePlacesAndLinksTurnAround) {
+  std::unique_ptr<TProjectData> p = NewSampleProject(9, 20);
+  TProjectData::SaveAsAuditPrj(p, false);
+  TProjectData* reviewer = p.get();
+  // A link that differs on the two sides shows the exchange.
+  p->AuditXMJJList()->AddAuditXMJJ(900, p->XMJJList()->Rows(1)->ID());
+  p->AuditFeeList()->AddAuditFee(1, 2, 3, 4);
+
+  TProjectData::LoadByAuditRole(p, 1);  // already the reviewer's: nothing happens
+  EXPECT_EQ(p.get(), reviewer);
+
+  TProjectData::LoadByAuditRole(p, 0);
+  ASSERT_NE(p.get(), reviewer);
+  EXPECT_EQ(p->PrjInfo()->AuditRole, 0);
+  EXPECT_EQ(p->SndPrjData(), reviewer);
+  EXPECT_NE(p->AuditXMJJList()->FindByAuditID(p->XMJJList()->Rows(1)->ID()), nullptr);
+  EXPECT_EQ(p->AuditXMJJList()->FindBySndID(900)->AudID, p->XMJJList()->Rows(1)->ID());
+  TAuditFee* turned = p->AuditFeeList()->Rows(p->AuditFeeList()->Count() - 1);
+  EXPECT_EQ(turned->SrcFeeFileID, 3);
+  EXPECT_EQ(turned->AuditId, 2);
+
+  TProjectData::LoadByAuditRole(p, 1);
+  EXPECT_EQ(p.get(), reviewer);
+  EXPECT_EQ(p->AuditXMJJList()->FindByAuditID(900)->SndID, p->XMJJList()->Rows(1)->ID());
+
+  // Restart: back to the preparer's copy, review state dropped, then a fresh review.
+  TProjectData::SaveAsAuditPrj(p, true);
+  EXPECT_EQ(p->PrjInfo()->AuditRole, 1);
+  EXPECT_EQ(p->AuditXMJJList()->FindByAuditID(900), nullptr);
+  EXPECT_EQ(p->AuditXMJJList()->Count(), p->XMJJList()->Count());
+  EXPECT_EQ(p->SndPrjData()->SndPrjData(), nullptr);
+}
+
+TEST(ReviewCopies, LoadXMJJAuditPutsBackWhatTheReviewLacks) {
+  std::unique_ptr<TProjectData> p = NewSampleProject(11, 30);
+  TProjectData::SaveAsAuditPrj(p, false);
+  TProjectData& snd = *p->SndPrjData();
+
+  // The reviewer removed a quota item, and a resource only it used, and its link.
+  TXMJJ* quota = nullptr;
+  for (TCustomObject* o : *p->XMJJList())
+    if (static_cast<TXMJJ*>(o)->ZMLX == 10 && static_cast<TXMJJ*>(o)->GLJGCList()->Count() > 0) quota = static_cast<TXMJJ*>(o);
+  ASSERT_NE(quota, nullptr);
+  const int32_t quotaId = quota->ID();
+  TGLJGC* part = quota->GLJGCList()->Rows(0);
+  const std::string code = part->GLJBH;
+  const int32_t gyf = part->GYF;
+  p->XMJJList()->DeleteXMJJ(quota);
+  p->GLJHZList()->Delete(p->GLJHZList()->IndexOf(p->GLJHZList()->Get_GLJHZ(code, gyf)));
+  p->AuditXMJJList()->Delete(p->AuditXMJJList()->IndexOf(p->AuditXMJJList()->FindBySndID(quotaId)));
+  // An item of the same ID that is plainly another item stays unlinked.
+  TXMJJ* other = p->XMJJList()->Rows(0);
+  TXMJJ* otherSnd = snd.XMJJList()->Get_XMJJ(other->ID());
+  other->ZMMC = "完全不同的名称";
+  other->CKZMBH = "ZZZ";
+  p->AuditXMJJList()->Delete(p->AuditXMJJList()->IndexOf(p->AuditXMJJList()->FindBySndID(other->ID())));
+
+  p->LoadXMJJAudit();
+  TXMJJ* back = p->XMJJList()->Get_XMJJ(quotaId);
+  ASSERT_NE(back, nullptr);
+  TXMJJ* submitted = snd.XMJJList()->Get_XMJJ(quotaId);
+  EXPECT_EQ(back->GCL, 0);
+  EXPECT_EQ(back->DWGCL, 0);
+  EXPECT_EQ(back->HJ[0], 0);
+  EXPECT_EQ(back->AuditStatus, 1);
+  EXPECT_EQ(submitted->AuditStatus, 1);
+  EXPECT_EQ(back->AuditXMJJ(), submitted);
+  EXPECT_EQ(submitted->AuditXMJJ(), back);
+  EXPECT_EQ(back->GLJGCList()->Count(), submitted->GLJGCList()->Count());
+  EXPECT_EQ(back->GLJGCList()->Rows(0)->GLJHZList(), p->GLJHZList());
+  ASSERT_NE(p->GLJHZList()->Get_GLJHZ(code, gyf), nullptr);  // the resource came over too
+  EXPECT_NE(p->GLJHZList()->Get_GLJHZ(code, gyf), snd.GLJHZList()->Get_GLJHZ(code, gyf));
+  TAuditXMJJ* link = p->AuditXMJJList()->FindBySndID(quotaId);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->AudID, quotaId);
+
+  EXPECT_EQ(p->AuditXMJJList()->FindBySndID(other->ID()), nullptr);
+  EXPECT_EQ(otherSnd->AuditXMJJ(), nullptr);
+  // Every composition row of the review points at the review's own summary.
+  for (TCustomObject* o : *p->XMJJList())
+    for (TCustomObject* g : *static_cast<TXMJJ*>(o)->GLJGCList())
+      ASSERT_EQ(static_cast<TGLJGC*>(g)->GLJHZList(), p->GLJHZList());
 }

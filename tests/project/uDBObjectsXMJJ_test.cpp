@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 #include "Share/core/uZELKConst.h"
 #include "interfaces/uDataSet.h"
 #include "tests/project/ItemsTestProject.h"
@@ -618,6 +621,135 @@ TEST(XMJJUndo, PriceAnalysisTextIsRestoredAsItWas) {
   EXPECT_EQ(p.XMJJList->Get_XMJJ(1)->GetTXMJJ_PrcAnal(), "");
   p.M()->Redo();
   EXPECT_EQ(p.XMJJList->Get_XMJJ(1)->GetTXMJJ_PrcAnal(), "{1||2}");
+}
+
+}  // namespace
+}  // namespace sharert
+
+namespace sharert {
+namespace {
+
+using itemstest::ExpectIndexesConsistent;
+using itemstest::TItemsProject;
+using itemstest::TreeSame;
+
+// In tree mode every link agrees with the keys: a parent has the child's PID as its ID, each
+// linked child sits in its parent's child list and every root belongs to the list.
+void ExpectLinksConsistent(const TXMJJList& L) {
+  for (TCustomObject* o : L) {
+    auto* x = static_cast<TXMJJ*>(o);
+    if (TTreeItem* p = x->Parent()) {
+      EXPECT_EQ(p->ID(), x->PID());
+      EXPECT_GE(L.IndexOf(p), 0);
+      EXPECT_NE(std::find(p->Childs().begin(), p->Childs().end(), x), p->Childs().end());
+    }
+    for (TTreeItem* c : x->Childs()) {
+      EXPECT_EQ(c->Parent(), x);
+      EXPECT_EQ(c->PID(), x->ID());
+    }
+  }
+  for (TTreeItem* r : L.Roots()) {
+    EXPECT_GE(L.IndexOf(r), 0);
+    EXPECT_EQ(r->Parent(), nullptr);
+  }
+}
+
+// Random commands on items and their compositions; every state is kept as a deep copy and
+// undo, redo and jumps must reproduce each exactly, with the indexes (and links) in step.
+void RunRandomCommands(uint32_t Seed, bool Tree) {
+  bool saved = STRUCTURAL_TABLE;
+  STRUCTURAL_TABLE = Tree;
+  std::mt19937 rng(Seed);
+  auto pick = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
+  TItemsProject p;
+  TXMJJList& L = *p.XMJJList;
+  for (int i = 0; i < 6; ++i) p.AddResource("R" + std::to_string(i), i % 2, "资源", 10 + i);
+  for (int32_t i = 1; i <= 30; ++i) p.AddItem(i, i <= 3 ? 0 : 1 + pick(i - 1), i * 10, i <= 3 ? 1 : 10);
+  auto randomItem = [&]() -> TXMJJ* { return L.Count() ? L.GetRows(pick(L.Count())) : nullptr; };
+
+  std::vector<std::unique_ptr<TBaseUndoObject>> states;
+  states.emplace_back(p.DoClone());
+  for (int cmd = 0; cmd < 25; ++cmd) {
+    ASSERT_TRUE(p.M()->PrepareUndo(&p, "random"));
+    for (int step = 0, n = 1 + pick(3); step < n; ++step) {
+      TXMJJ* x = randomItem();
+      switch (pick(9)) {
+        case 0: {
+          TXMJJ* parent = randomItem();
+          TXMJJ* y = p.AddItem(L.NewID(), parent && pick(4) ? parent->ID() : 0, pick(400));
+          if (pick(2)) p.AddComposition(y, "R" + std::to_string(pick(6)), pick(2), 0.5 * pick(9));
+          break;
+        }
+        case 1:
+          if (x && L.Count() > 8) L.DeleteXMJJ(x);
+          break;
+        case 2:
+          if (TXMJJ* y = randomItem(); x && y) x->SetPID(pick(5) ? y->ID() : 0);
+          break;
+        case 3:
+          if (x) x->SetID(L.NewID());
+          break;
+        case 4:
+          if (x) x->HJ[size_t(pick(13))] = pick(1000) / 8.0, x->XS[size_t(pick(8))] = pick(10);
+          break;
+        case 5:
+          if (x) {
+            x->Sequence = pick(400);
+            L.Move(L.IndexOf(x), pick(L.Count()));
+          }
+          break;
+        case 6:
+          if (x) p.AddComposition(x, "R" + std::to_string(pick(6)), pick(2), pick(20) / 4.0);
+          break;
+        case 7:
+          if (x && x->GLJGCList()->Count() > 0) {
+            TGLJGCList& g = *x->GLJGCList();
+            if (pick(2)) g.Delete(pick(g.Count()));
+            else g.Exchange(pick(g.Count()), pick(g.Count()));
+          }
+          break;
+        case 8:
+          if (x) x->SetExtendInfo("K" + std::to_string(pick(3)), std::to_string(pick(100)));
+          break;
+      }
+    }
+    p.M()->EndPrepareUndo();
+    states.emplace_back(p.DoClone());
+  }
+
+  std::string where;
+  auto check = [&](size_t state, const char* how) {
+    EXPECT_TRUE(TreeSame(&p, states[state].get(), &where)) << how << " to state " << state << ": " << where;
+    ExpectIndexesConsistent(L);
+    if (Tree) ExpectLinksConsistent(L);
+  };
+  // Only commands that changed something are in the history.
+  std::vector<size_t> recorded;
+  for (size_t i = 1; i < states.size(); ++i)
+    if (!TreeSame(states[i - 1].get(), states[i].get())) recorded.push_back(i);
+  ASSERT_EQ(int32_t(recorded.size()), p.M()->VisibleUndoCount());
+  for (size_t k = recorded.size(); k-- > 0;) {
+    p.M()->Undo();
+    check(k ? recorded[k - 1] : 0, "undo");
+  }
+  for (size_t k = 0; k < recorded.size(); ++k) {
+    p.M()->Redo();
+    check(recorded[k], "redo");
+  }
+  for (int jump = 0; jump < 10; ++jump) {
+    int32_t target = pick(int32_t(recorded.size()) + 1) - 1;
+    p.M()->GotoIndex(target);
+    check(target < 0 ? 0 : recorded[size_t(target)], "jump");
+  }
+  STRUCTURAL_TABLE = saved;
+}
+
+TEST(XMJJUndo, RandomCommandsFlat) {
+  for (uint32_t seed : {1u, 2u, 3u}) RunRandomCommands(seed, false);
+}
+
+TEST(XMJJUndo, RandomCommandsTreeMode) {
+  for (uint32_t seed : {4u, 5u, 6u}) RunRandomCommands(seed, true);
 }
 
 }  // namespace
