@@ -1,0 +1,395 @@
+// The in-memory table through which every table travels: between records and containers,
+// between data sets and containers, and inside archives. Storage is columnar (one vector per
+// column) so that serialising a table is a handful of bulk copies per column.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Share/platform/Exception.h"
+#include "Share/platform/Streams.h"
+#include "Share/platform/Variant.h"
+
+namespace sharert {
+
+class TDataSet;
+class TMatrix;
+
+// Raised for misuse of a table and for damaged table streams.
+class EMatrixError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// The kind of a column; the numeric value is the class code written in the table stream.
+enum class TMColumnClass : uint8_t {
+  Variant = 0,   // TMColumn itself: any variant value per cell
+  Integer = 1,   // TMIntColumn: 64-bit integers
+  Float = 2,     // TMFloatColumn: doubles
+  Boolean = 3,   // TMBoolColumn
+  String = 4,    // TMStringColumn: UTF-8 text
+  Blob = 5,      // TMBlobColumn: bytes
+  DateTime = 6,  // TMDateTimeColumn: days since 1899-12-30 as a double
+};
+const char* ColumnClassName(TMColumnClass cls);
+
+// One named column. The base class is a usable column of its own (a variant per cell), so
+// that placeholder columns can derive from it without overriding anything. A column that
+// belongs to no table behaves as a one-cell column: setters fill that cell, getters read it.
+//
+// Reading an absent cell (empty table, stand-alone column never set) or a NULL cell gives
+// 0 / 0.0 / false / "" and GetValue() gives Variant::Null().
+class TMColumn {
+public:
+  explicit TMColumn(std::string name = std::string());
+  virtual ~TMColumn();
+  TMColumn(const TMColumn&) = delete;
+  TMColumn& operator=(const TMColumn&) = delete;
+
+  const std::string& Name() const { return name_; }
+  virtual TMColumnClass ColumnClass() const { return TMColumnClass::Variant; }
+  TMatrix* Matrix() const { return matrix_; }
+  int Index() const { return index_; }  // position in its table, -1 when stand-alone
+
+  // The current row's cell.
+  bool IsNull() const;
+  virtual bool GetAsBoolean() const;
+  virtual double GetAsFloat() const;
+  virtual int32_t GetAsInteger() const;
+  virtual int64_t GetAsInt64() const;
+  virtual std::string GetAsString() const;
+  virtual Variant GetValue() const;
+
+  // Write the current row's cell through the DoSet... slots. A text that the column's type
+  // cannot hold ("abc" into an integer column) raises EMatrixError; an empty text, Null and
+  // an empty variant make the cell NULL in every column but string and blob columns.
+  void SetValue(const Variant& v);
+  void SetAsString(std::string_view s);
+  void SetAsInteger(int64_t v);
+  void SetAsFloat(double v);
+  void SetAsBoolean(bool v);
+  void SetNull();
+
+  // The current cell as bytes: LoadFromStream takes the whole stream from its start,
+  // SaveToStream writes the cell's bytes at the stream's position. Non-blob columns go
+  // through their text form.
+  virtual void LoadFromStream(TStream& s);
+  virtual void SaveToStream(TStream& s) const;
+
+  // Any row of the owning table (0-based) without moving the current row; a row out of
+  // range raises EMatrixError.
+  bool IsNullAt(int row) const;
+  Variant ValueAt(int row) const;
+  int64_t Int64At(int row) const;
+  double FloatAt(int row) const;
+  bool BooleanAt(int row) const;
+  std::string StringAt(int row) const;
+  void SetValueAt(int row, const Variant& v);
+
+protected:
+  // Cell primitives; r is always a valid row of the storage.
+  virtual bool CellIsNull(size_t r) const;
+  virtual Variant CellValue(size_t r) const;
+  virtual int64_t CellInt64(size_t r) const;
+  virtual double CellFloat(size_t r) const;
+  virtual bool CellBoolean(size_t r) const;
+  virtual std::string CellString(size_t r) const;
+
+  virtual void DoSetValue(size_t r, const Variant& v);
+  virtual void DoSetAsString(size_t r, std::string_view s);
+  virtual void DoSetAsInteger(size_t r, int64_t v);
+  virtual void DoSetAsFloat(size_t r, double v);
+  virtual void DoSetAsBoolean(size_t r, bool v);
+  virtual void DoSetNull(size_t r);
+
+  // Storage, driven by the owning table.
+  virtual size_t StorageCount() const;
+  virtual void AppendNullRows(size_t n);
+  virtual void EraseRow(size_t r);
+  virtual void ClearStorage();
+  virtual void ReserveRows(size_t n);
+  // Cell data of the table stream (documented in docs/formats.md); ReadCells must not read
+  // beyond `limit` bytes and raises EMatrixError on anything inconsistent.
+  virtual void WriteCells(TStream& s) const;
+  virtual void ReadCells(TStream& s, size_t rows, uint64_t limit);
+
+  // The row a current-cell access works on, or false when there is none.
+  bool CurrentRow(size_t& r) const;
+  // The row a current-cell write works on; grows a stand-alone column to one cell and
+  // raises EMatrixError when a table has no current row.
+  size_t WriteRow();
+  size_t CheckedRow(int row) const;
+  [[noreturn]] void ConversionError(std::string_view text, const char* what) const;
+
+private:
+  friend class TMatrix;
+  std::string name_;
+  TMatrix* matrix_ = nullptr;
+  int index_ = -1;
+  std::vector<Variant> cells_;
+};
+
+// Shared base of the fixed-width typed columns: a NULL flag per row.
+class TMTypedColumn : public TMColumn {
+public:
+  using TMColumn::TMColumn;
+
+protected:
+  bool CellIsNull(size_t r) const override { return nulls_[r] != 0; }
+  void DoSetNull(size_t r) override;
+  void WriteNulls(TStream& s) const;
+  void ReadNulls(TStream& s, size_t rows, uint64_t& limit);
+  std::vector<uint8_t> nulls_;  // 1 = NULL; same length as the values
+};
+
+class TMIntColumn : public TMTypedColumn {
+public:
+  using TMTypedColumn::TMTypedColumn;
+  TMColumnClass ColumnClass() const override { return TMColumnClass::Integer; }
+
+protected:
+  Variant CellValue(size_t r) const override;
+  int64_t CellInt64(size_t r) const override;
+  double CellFloat(size_t r) const override;
+  bool CellBoolean(size_t r) const override;
+  std::string CellString(size_t r) const override;
+  void DoSetValue(size_t r, const Variant& v) override;
+  void DoSetAsString(size_t r, std::string_view s) override;
+  void DoSetAsInteger(size_t r, int64_t v) override;
+  void DoSetAsFloat(size_t r, double v) override;
+  void DoSetAsBoolean(size_t r, bool v) override;
+  size_t StorageCount() const override { return values_.size(); }
+  void AppendNullRows(size_t n) override;
+  void EraseRow(size_t r) override;
+  void ClearStorage() override;
+  void ReserveRows(size_t n) override;
+  void WriteCells(TStream& s) const override;
+  void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
+
+private:
+  std::vector<int64_t> values_;
+};
+
+class TMFloatColumn : public TMTypedColumn {
+public:
+  using TMTypedColumn::TMTypedColumn;
+  TMColumnClass ColumnClass() const override { return TMColumnClass::Float; }
+
+protected:
+  Variant CellValue(size_t r) const override;
+  int64_t CellInt64(size_t r) const override;
+  double CellFloat(size_t r) const override;
+  bool CellBoolean(size_t r) const override;
+  std::string CellString(size_t r) const override;
+  void DoSetValue(size_t r, const Variant& v) override;
+  void DoSetAsString(size_t r, std::string_view s) override;
+  void DoSetAsInteger(size_t r, int64_t v) override;
+  void DoSetAsFloat(size_t r, double v) override;
+  void DoSetAsBoolean(size_t r, bool v) override;
+  size_t StorageCount() const override { return values_.size(); }
+  void AppendNullRows(size_t n) override;
+  void EraseRow(size_t r) override;
+  void ClearStorage() override;
+  void ReserveRows(size_t n) override;
+  void WriteCells(TStream& s) const override;
+  void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
+
+  std::vector<double> values_;
+};
+
+// A float column whose text form is a date ("yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss") and
+// which accepts such text; its values are days since 1899-12-30.
+class TMDateTimeColumn : public TMFloatColumn {
+public:
+  using TMFloatColumn::TMFloatColumn;
+  TMColumnClass ColumnClass() const override { return TMColumnClass::DateTime; }
+
+protected:
+  std::string CellString(size_t r) const override;
+  void DoSetValue(size_t r, const Variant& v) override;
+  void DoSetAsString(size_t r, std::string_view s) override;
+};
+
+class TMBoolColumn : public TMTypedColumn {
+public:
+  using TMTypedColumn::TMTypedColumn;
+  TMColumnClass ColumnClass() const override { return TMColumnClass::Boolean; }
+
+protected:
+  // Integers read as 1 / 0, text as "True" / "False".
+  Variant CellValue(size_t r) const override;
+  int64_t CellInt64(size_t r) const override;
+  double CellFloat(size_t r) const override;
+  bool CellBoolean(size_t r) const override;
+  std::string CellString(size_t r) const override;
+  void DoSetValue(size_t r, const Variant& v) override;
+  void DoSetAsString(size_t r, std::string_view s) override;
+  void DoSetAsInteger(size_t r, int64_t v) override;
+  void DoSetAsFloat(size_t r, double v) override;
+  void DoSetAsBoolean(size_t r, bool v) override;
+  size_t StorageCount() const override { return values_.size(); }
+  void AppendNullRows(size_t n) override;
+  void EraseRow(size_t r) override;
+  void ClearStorage() override;
+  void ReserveRows(size_t n) override;
+  void WriteCells(TStream& s) const override;
+  void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
+
+private:
+  std::vector<uint8_t> values_;
+};
+
+// Byte cells kept back to back in one pool (offset + length per row); a rewritten cell that
+// no longer fits moves to the end of the pool and the pool is compacted when more than half
+// of it is dead. Shared base of the string and blob columns.
+class TMBytesColumn : public TMTypedColumn {
+public:
+  using TMTypedColumn::TMTypedColumn;
+  // The current cell's bytes without a copy; valid until the column is next changed.
+  std::string_view GetAsStringView() const;
+  std::string_view StringViewAt(int row) const;
+
+protected:
+  Variant CellValue(size_t r) const override;
+  int64_t CellInt64(size_t r) const override;
+  double CellFloat(size_t r) const override;
+  bool CellBoolean(size_t r) const override;
+  std::string CellString(size_t r) const override;
+  void DoSetValue(size_t r, const Variant& v) override;
+  void DoSetAsString(size_t r, std::string_view s) override;
+  void DoSetAsInteger(size_t r, int64_t v) override;
+  void DoSetAsFloat(size_t r, double v) override;
+  void DoSetAsBoolean(size_t r, bool v) override;
+  void DoSetNull(size_t r) override;
+  size_t StorageCount() const override { return len_.size(); }
+  void AppendNullRows(size_t n) override;
+  void EraseRow(size_t r) override;
+  void ClearStorage() override;
+  void ReserveRows(size_t n) override;
+  void WriteCells(TStream& s) const override;
+  void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
+
+  std::string_view Cell(size_t r) const { return std::string_view(pool_.data() + off_[r], len_[r]); }
+  void Store(size_t r, std::string_view s);
+  void Compact();
+
+private:
+  std::string pool_;
+  std::vector<uint64_t> off_;
+  std::vector<uint32_t> len_;
+  uint64_t dead_ = 0;  // bytes of the pool no cell refers to
+};
+
+class TMStringColumn : public TMBytesColumn {
+public:
+  using TMBytesColumn::TMBytesColumn;
+  TMColumnClass ColumnClass() const override { return TMColumnClass::String; }
+};
+
+class TMBlobColumn : public TMBytesColumn {
+public:
+  using TMBytesColumn::TMBytesColumn;
+  TMColumnClass ColumnClass() const override { return TMColumnClass::Blob; }
+};
+
+// A new column of the given class, not yet in a table.
+std::unique_ptr<TMColumn> CreateColumn(TMColumnClass cls, std::string name);
+
+// Ordered columns, ordered rows and one current row. Reading loop: First(); while (!Eof())
+// { read cells through the columns; Next(); }. Writing: AddColumn for every column, then per
+// record Append() and set its cells.
+class TMatrix {
+public:
+  TMatrix();
+  ~TMatrix();
+  TMatrix(const TMatrix&) = delete;
+  TMatrix& operator=(const TMatrix&) = delete;
+
+  // Appends a column (NULL in every existing row). Names are unique without regard to
+  // ASCII case; a duplicate raises EMatrixError.
+  TMColumn* AddColumn(TMColumnClass cls, const std::string& name);
+  TMColumn* AddColumn(std::unique_ptr<TMColumn> column);
+  template <class C> C* AddColumn(const std::string& name) {
+    return static_cast<C*>(AddColumn(std::unique_ptr<TMColumn>(new C(name))));
+  }
+  void ClearColumns();  // drops every column and every row
+  // ClearColumns, then one column per field of the data set (see LoadFromDataSet).
+  void LoadColumns(TDataSet& ds);
+
+  int GetColumnCount() const { return int(columns_.size()); }
+  TMColumn* GetColumns(int index) const;  // 0-based; out of range raises EMatrixError
+  TMColumn* GetColumn(std::string_view name) const;  // ASCII case-blind; nullptr when absent
+  int IndexOfColumn(std::string_view name) const;    // -1 when absent
+
+  int GetCount() const { return int(count_); }
+  void Append();  // an all-NULL row at the end, made current
+  void Delete();  // removes the current row (see RecNo below)
+  void Clear();   // removes every row, keeps the columns
+
+  // Moving the current row. Next on the last row sets Eof and stays there; Prior on the
+  // first row sets Bof. After Delete the row that followed becomes current; deleting the
+  // last row makes the new last row current and sets Eof, so that "if (...) Delete(); else
+  // Next();" loops visit every row once.
+  void First();
+  void Next();
+  void Prior();
+  void Last();
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  int RecNo() const { return recNo_; }  // 0-based; -1 when there are no rows
+  void SetRecNo(int row);              // out of range raises EMatrixError
+
+  // Makes current the first row whose cell in the column equals value (variant equality:
+  // text "12" equals 12, NULL equals only NULL; texts exactly, or ASCII case-blind when
+  // caseInsensitive). False, and the current row unchanged, when no row matches or the
+  // column is absent.
+  bool Locate(std::string_view columnName, const Variant& value, bool caseInsensitive = false);
+
+  // Replaces columns and rows with those of an open data set, keeping field names and row
+  // order. Field types map to columns: integer and 64-bit integer -> TMIntColumn, float ->
+  // TMFloatColumn, date-time -> TMDateTimeColumn, boolean -> TMBoolColumn, string ->
+  // TMStringColumn, blob -> TMBlobColumn, anything else -> TMColumn. The data set is left
+  // at its end; the table at its first row.
+  void LoadFromDataSet(TDataSet& ds);
+  // Appends every row to an open data set: each field takes the value of the column of the
+  // same name (ASCII case-blind); fields without a column are left unassigned.
+  void SaveToDataSet(TDataSet& ds) const;
+
+  // The complete table in the stream format of docs/formats.md ("In-memory table stream"),
+  // written at the stream's position. LoadFromStream reads from the stream's position and
+  // replaces the table only when the whole stream is sound: damaged or truncated bytes
+  // raise EMatrixError and leave the table as it was. The loaded table stands on its first row.
+  void SaveToStream(TStream& s) const;
+  void LoadFromStream(TStream& s);
+
+  static constexpr uint32_t kStreamMagic = 0x58544D53;  // "SMTX"
+  static constexpr uint16_t kStreamVersion = 1;
+
+private:
+  friend class TMColumn;
+  void Adopt(TMColumn* c, int index);
+  void RebuildIndex();
+  void AfterRowsReplaced();
+
+  std::vector<std::unique_ptr<TMColumn>> columns_;
+  std::unordered_map<std::string, int> byName_;  // ASCII lower-case name -> index
+  size_t count_ = 0;
+  int recNo_ = -1;
+  bool eof_ = true;
+  bool bof_ = true;
+};
+
+// The self-inverse, length-preserving scrambling step that containers apply to the names in
+// their heads. Containers of format version 1 keep names as they are (identity); version 2
+// XORs every byte with the key and its position (docs/formats.md, "Name scrambling").
+// Use_Xor (off at start) decides which version a new container gets; Xor_Key is the key.
+extern bool Use_Xor;
+extern std::string Xor_Key;
+std::string XorEncrypt(std::string_view text, std::string_view key, uint32_t formatVersion);
+// The step for a new container: version 2 when Use_Xor is on, else 1.
+std::string XorEncrypt(std::string_view text, std::string_view key);
+
+}  // namespace sharert
