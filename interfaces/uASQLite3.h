@@ -65,7 +65,7 @@ public:
   void StartTransaction();  // raises when one is already open
   void Commit();
   void Rollback();
-  bool InTransaction() const { return inTransaction_; }
+  bool InTransaction() const;  // also true after a BEGIN sent through ExecSQL
 
   void ExecSQL(std::string_view sql);  // one or more statements without parameters
   int64_t LastInsertRowId() const;
@@ -82,7 +82,6 @@ private:
   sqlite3* db_ = nullptr;
   std::string database_, driverDll_, password_;
   int busyTimeout_ = 5000;
-  bool inTransaction_ = false;
   std::vector<TASQLite3DataSet*> linked_;
 };
 
@@ -153,7 +152,8 @@ private:
 // same fields are assigned; Edit/Post updates and Delete deletes by row id. Field types
 // come from the declared column types (INT -> integer, BIGINT/INT64 -> 64-bit, REAL/FLOAT/
 // DOUBLE/NUMERIC/DECIMAL/MONEY -> float, BOOL/BIT -> boolean, CHAR/TEXT/CLOB -> string,
-// BLOB or none -> blob, DATE/TIME -> date-time stored as "yyyy-mm-dd hh:nn:ss" text).
+// BLOB/BINARY/IMAGE -> blob, DATE/TIME -> date-time stored as "yyyy-mm-dd hh:nn:ss" text,
+// none or anything else -> any value). The table must have row ids (not WITHOUT ROWID).
 class TASQLite3Table : public TASQLite3DataSet {
 public:
   explicit TASQLite3Table(TASQLite3DB* db = nullptr);

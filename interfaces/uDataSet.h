@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "Share/platform/Exception.h"
@@ -155,7 +154,7 @@ private:
   void SetPosition(int row);
 
   std::vector<std::unique_ptr<TField>> fields_;
-  std::unordered_map<std::string, int> byName_;  // ASCII lower-case name -> index
+  std::vector<uint64_t> nameHashes_;  // case-folded name hashes, parallel to fields_
   TDataSetState state_ = TDataSetState::dsInactive;
   int recNo_ = -1;
   bool eof_ = true;

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "Share/platform/Exception.h"
@@ -272,6 +271,7 @@ protected:
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
 
+  friend class TMatrix;
   std::string_view Cell(size_t r) const { return std::string_view(pool_.data() + off_[r], len_[r]); }
   void Store(size_t r, std::string_view s);
   void Compact();
@@ -294,6 +294,9 @@ public:
   using TMBytesColumn::TMBytesColumn;
   TMColumnClass ColumnClass() const override { return TMColumnClass::Blob; }
 };
+
+// Hash of a name with ASCII letters folded, for case-blind name look-ups.
+uint64_t CaseBlindHash(std::string_view name);
 
 // A new column of the given class, not yet in a table.
 std::unique_ptr<TMColumn> CreateColumn(TMColumnClass cls, std::string name);
@@ -371,11 +374,10 @@ public:
 private:
   friend class TMColumn;
   void Adopt(TMColumn* c, int index);
-  void RebuildIndex();
   void AfterRowsReplaced();
 
   std::vector<std::unique_ptr<TMColumn>> columns_;
-  std::unordered_map<std::string, int> byName_;  // ASCII lower-case name -> index
+  std::vector<uint64_t> nameHashes_;  // case-folded name hashes, parallel to columns_
   size_t count_ = 0;
   int recNo_ = -1;
   bool eof_ = true;

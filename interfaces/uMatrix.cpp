@@ -1,0 +1,1040 @@
+#include "interfaces/uMatrix.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "Share/platform/TextCodec.h"
+#include "interfaces/uDataSet.h"
+
+namespace sharert {
+
+static_assert(std::endian::native == std::endian::little,
+              "the table stream is written with the host's little-endian layout");
+
+namespace {
+
+constexpr size_t kMaxRows = size_t(INT32_MAX);
+
+std::string Quoted(std::string_view s) {
+  std::string r = "\"";
+  r.append(s.substr(0, 64));
+  if (s.size() > 64) r += "...";
+  return r + "\"";
+}
+
+bool IsBlankText(std::string_view s) {
+  for (char c : s)
+    if ((unsigned char)c > ' ') return false;
+  return true;
+}
+
+// Banker's rounding of a double into int64, as the variant does; false out of range.
+bool RoundToInt64(double d, int64_t& out) {
+  if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return false;
+  out = int64_t(std::nearbyint(d));
+  return true;
+}
+
+Variant IntVariant(int64_t v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return Variant(int(v));
+  return Variant((long long)v);
+}
+
+// Parses a boolean text: true/false words (ASCII case-blind) or a number (non-zero = true).
+bool TextToBoolean(std::string_view s, bool& out) {
+  std::string t = Trim(s);
+  if (SameText(t, "true")) { out = true; return true; }
+  if (SameText(t, "false")) { out = false; return true; }
+  double d;
+  if (TryStrToFloat(t, d)) { out = d != 0; return true; }
+  return false;
+}
+
+[[noreturn]] void StreamError(const std::string& what) {
+  throw EMatrixError("TMatrix.LoadFromStream: " + what);
+}
+
+// Checks that n more bytes are available within a column block.
+void Need(uint64_t& limit, uint64_t n, const TMColumn& c) {
+  if (n > limit) StreamError("column " + Quoted(c.Name()) + ": the cell data is truncated");
+  limit -= n;
+}
+
+void WriteBitmap(TStream& s, const uint8_t* flags, size_t rows) {
+  std::vector<uint8_t> bits((rows + 7) / 8, 0);
+  for (size_t i = 0; i < rows; ++i)
+    if (flags[i]) bits[i >> 3] |= uint8_t(1u << (i & 7));
+  s.WriteBuffer(bits.data(), bits.size());
+}
+
+void ReadBitmap(TStream& s, std::vector<uint8_t>& flags, size_t rows) {
+  std::vector<uint8_t> bits((rows + 7) / 8);
+  s.ReadBuffer(bits.data(), bits.size());
+  flags.resize(rows);
+  for (size_t i = 0; i < rows; ++i) flags[i] = (bits[i >> 3] >> (i & 7)) & 1;
+}
+
+}  // namespace
+
+uint64_t CaseBlindHash(std::string_view name) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : name) {
+    if (c >= 'A' && c <= 'Z') c += 32;
+    h = (h ^ c) * 1099511628211ull;
+  }
+  return h;
+}
+
+const char* ColumnClassName(TMColumnClass cls) {
+  switch (cls) {
+    case TMColumnClass::Variant: return "TMColumn";
+    case TMColumnClass::Integer: return "TMIntColumn";
+    case TMColumnClass::Float: return "TMFloatColumn";
+    case TMColumnClass::Boolean: return "TMBoolColumn";
+    case TMColumnClass::String: return "TMStringColumn";
+    case TMColumnClass::Blob: return "TMBlobColumn";
+    case TMColumnClass::DateTime: return "TMDateTimeColumn";
+  }
+  return "?";
+}
+
+std::unique_ptr<TMColumn> CreateColumn(TMColumnClass cls, std::string name) {
+  switch (cls) {
+    case TMColumnClass::Variant: return std::make_unique<TMColumn>(std::move(name));
+    case TMColumnClass::Integer: return std::make_unique<TMIntColumn>(std::move(name));
+    case TMColumnClass::Float: return std::make_unique<TMFloatColumn>(std::move(name));
+    case TMColumnClass::Boolean: return std::make_unique<TMBoolColumn>(std::move(name));
+    case TMColumnClass::String: return std::make_unique<TMStringColumn>(std::move(name));
+    case TMColumnClass::Blob: return std::make_unique<TMBlobColumn>(std::move(name));
+    case TMColumnClass::DateTime: return std::make_unique<TMDateTimeColumn>(std::move(name));
+  }
+  throw EMatrixError("unknown column class " + std::to_string(int(cls)));
+}
+
+// ===================================================================== TMColumn
+
+TMColumn::TMColumn(std::string name) : name_(std::move(name)) {}
+TMColumn::~TMColumn() = default;
+
+bool TMColumn::CurrentRow(size_t& r) const {
+  if (matrix_) {
+    if (matrix_->recNo_ < 0) return false;
+    r = size_t(matrix_->recNo_);
+    return true;
+  }
+  if (StorageCount() == 0) return false;
+  r = 0;
+  return true;
+}
+
+size_t TMColumn::WriteRow() {
+  if (matrix_) {
+    if (matrix_->recNo_ < 0) throw EMatrixError("TMatrix: no current row to write column " + Quoted(name_));
+    return size_t(matrix_->recNo_);
+  }
+  if (StorageCount() == 0) AppendNullRows(1);
+  return 0;
+}
+
+size_t TMColumn::CheckedRow(int row) const {
+  size_t n = matrix_ ? matrix_->count_ : StorageCount();
+  if (row < 0 || size_t(row) >= n)
+    throw EMatrixError("TMatrix: row " + std::to_string(row) + " out of range (" + std::to_string(n) +
+                       " rows) in column " + Quoted(name_));
+  return size_t(row);
+}
+
+void TMColumn::ConversionError(std::string_view text, const char* what) const {
+  throw EMatrixError(Quoted(text) + " is not a valid " + what + " value for column " + Quoted(name_));
+}
+
+bool TMColumn::IsNull() const {
+  size_t r;
+  return !CurrentRow(r) || CellIsNull(r);
+}
+
+bool TMColumn::GetAsBoolean() const {
+  size_t r;
+  return CurrentRow(r) && !CellIsNull(r) && CellBoolean(r);
+}
+
+double TMColumn::GetAsFloat() const {
+  size_t r;
+  return CurrentRow(r) && !CellIsNull(r) ? CellFloat(r) : 0.0;
+}
+
+int32_t TMColumn::GetAsInteger() const {
+  size_t r;
+  if (!CurrentRow(r) || CellIsNull(r)) return 0;
+  return int32_t(uint32_t(uint64_t(CellInt64(r))));
+}
+
+int64_t TMColumn::GetAsInt64() const {
+  size_t r;
+  return CurrentRow(r) && !CellIsNull(r) ? CellInt64(r) : 0;
+}
+
+std::string TMColumn::GetAsString() const {
+  size_t r;
+  return CurrentRow(r) && !CellIsNull(r) ? CellString(r) : std::string();
+}
+
+Variant TMColumn::GetValue() const {
+  size_t r;
+  return CurrentRow(r) && !CellIsNull(r) ? CellValue(r) : Variant::Null();
+}
+
+void TMColumn::SetValue(const Variant& v) { DoSetValue(WriteRow(), v); }
+void TMColumn::SetAsString(std::string_view s) { DoSetAsString(WriteRow(), s); }
+void TMColumn::SetAsInteger(int64_t v) { DoSetAsInteger(WriteRow(), v); }
+void TMColumn::SetAsFloat(double v) { DoSetAsFloat(WriteRow(), v); }
+void TMColumn::SetAsBoolean(bool v) { DoSetAsBoolean(WriteRow(), v); }
+void TMColumn::SetNull() { DoSetNull(WriteRow()); }
+
+void TMColumn::LoadFromStream(TStream& s) {
+  size_t r = WriteRow();
+  s.SetPosition(0);
+  std::string bytes = s.ReadBytes(size_t(s.GetSize()));
+  DoSetAsString(r, bytes);
+}
+
+void TMColumn::SaveToStream(TStream& s) const {
+  std::string bytes = GetAsString();
+  s.WriteBuffer(bytes.data(), bytes.size());
+}
+
+bool TMColumn::IsNullAt(int row) const { return CellIsNull(CheckedRow(row)); }
+
+Variant TMColumn::ValueAt(int row) const {
+  size_t r = CheckedRow(row);
+  return CellIsNull(r) ? Variant::Null() : CellValue(r);
+}
+
+int64_t TMColumn::Int64At(int row) const {
+  size_t r = CheckedRow(row);
+  return CellIsNull(r) ? 0 : CellInt64(r);
+}
+
+double TMColumn::FloatAt(int row) const {
+  size_t r = CheckedRow(row);
+  return CellIsNull(r) ? 0.0 : CellFloat(r);
+}
+
+bool TMColumn::BooleanAt(int row) const {
+  size_t r = CheckedRow(row);
+  return !CellIsNull(r) && CellBoolean(r);
+}
+
+std::string TMColumn::StringAt(int row) const {
+  size_t r = CheckedRow(row);
+  return CellIsNull(r) ? std::string() : CellString(r);
+}
+
+void TMColumn::SetValueAt(int row, const Variant& v) { DoSetValue(CheckedRow(row), v); }
+
+// The base column keeps a variant per cell; NULL is Variant::Null().
+bool TMColumn::CellIsNull(size_t r) const { return cells_[r].IsEmptyOrNull(); }
+Variant TMColumn::CellValue(size_t r) const { return cells_[r]; }
+int64_t TMColumn::CellInt64(size_t r) const { return cells_[r].AsInt64(); }
+double TMColumn::CellFloat(size_t r) const { return cells_[r].AsFloat(); }
+bool TMColumn::CellBoolean(size_t r) const { return cells_[r].AsBoolean(); }
+std::string TMColumn::CellString(size_t r) const { return cells_[r].AsString(); }
+
+void TMColumn::DoSetValue(size_t r, const Variant& v) {
+  cells_[r] = v.IsEmptyOrNull() ? Variant::Null() : v;
+}
+void TMColumn::DoSetAsString(size_t r, std::string_view s) { cells_[r] = Variant(s); }
+void TMColumn::DoSetAsInteger(size_t r, int64_t v) { cells_[r] = IntVariant(v); }
+void TMColumn::DoSetAsFloat(size_t r, double v) { cells_[r] = Variant(v); }
+void TMColumn::DoSetAsBoolean(size_t r, bool v) { cells_[r] = Variant(v); }
+void TMColumn::DoSetNull(size_t r) { cells_[r] = Variant::Null(); }
+
+size_t TMColumn::StorageCount() const { return cells_.size(); }
+void TMColumn::AppendNullRows(size_t n) { cells_.resize(cells_.size() + n, Variant::Null()); }
+void TMColumn::EraseRow(size_t r) { cells_.erase(cells_.begin() + ptrdiff_t(r)); }
+void TMColumn::ClearStorage() { cells_.clear(); cells_.shrink_to_fit(); }
+void TMColumn::ReserveRows(size_t n) { cells_.reserve(n); }
+
+namespace {
+// Cell tags of the variant column: the VarType values.
+void PutU32(std::string& b, uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); }
+}  // namespace
+
+void TMColumn::WriteCells(TStream& s) const {
+  std::string b;
+  b.reserve(1 + cells_.size() * 9);
+  b.push_back(0);  // no null bitmap: NULL is a tag of its own
+  for (const Variant& v : cells_) {
+    VarType t = v.IsEmpty() ? VarType::Null : v.Type();
+    b.push_back(char(t));
+    switch (t) {
+      case VarType::Empty: case VarType::Null: break;
+      case VarType::Boolean: b.push_back(v.AsBoolean() ? 1 : 0); break;
+      case VarType::Integer: { int32_t x = v.AsInteger(); b.append(reinterpret_cast<const char*>(&x), 4); break; }
+      case VarType::Int64: { int64_t x = v.AsInt64(); b.append(reinterpret_cast<const char*>(&x), 8); break; }
+      case VarType::Double: { double x = v.AsFloat(); b.append(reinterpret_cast<const char*>(&x), 8); break; }
+      case VarType::String: case VarType::WString: {
+        std::string text = v.AsString();
+        if (text.size() > UINT32_MAX) throw EMatrixError("TMatrix: cell too large in column " + Quoted(name_));
+        PutU32(b, uint32_t(text.size()));
+        b += text;
+        break;
+      }
+    }
+  }
+  s.WriteBuffer(b.data(), b.size());
+}
+
+void TMColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
+  // Every cell takes at least its tag byte, so the row count is bounded by the block.
+  if (uint64_t(rows) + 1 > limit) StreamError("column " + Quoted(name_) + ": the cell data is truncated");
+  std::string b = s.ReadBytes(size_t(limit));
+  size_t p = 0;
+  auto need = [&](size_t n) {
+    if (n > b.size() - p) StreamError("column " + Quoted(name_) + ": the cell data is truncated");
+  };
+  if (b[p++] != 0) StreamError("column " + Quoted(name_) + ": bad null flag");
+  std::vector<Variant> cells;
+  cells.reserve(rows);
+  for (size_t i = 0; i < rows; ++i) {
+    need(1);
+    uint8_t tag = uint8_t(b[p++]);
+    switch (VarType(tag)) {
+      case VarType::Empty: case VarType::Null: cells.push_back(Variant::Null()); break;
+      case VarType::Boolean: need(1); cells.emplace_back(b[p++] != 0); break;
+      case VarType::Integer: { need(4); int32_t x; std::memcpy(&x, b.data() + p, 4); p += 4; cells.emplace_back(int(x)); break; }
+      case VarType::Int64: { need(8); int64_t x; std::memcpy(&x, b.data() + p, 8); p += 8; cells.emplace_back((long long)x); break; }
+      case VarType::Double: { need(8); double x; std::memcpy(&x, b.data() + p, 8); p += 8; cells.emplace_back(x); break; }
+      case VarType::String: case VarType::WString: {
+        need(4);
+        uint32_t n;
+        std::memcpy(&n, b.data() + p, 4);
+        p += 4;
+        need(n);
+        std::string_view text(b.data() + p, n);
+        p += n;
+        if (VarType(tag) == VarType::String) cells.emplace_back(text);
+        else cells.emplace_back(Utf8ToUtf16(text));
+        break;
+      }
+      default: StreamError("column " + Quoted(name_) + ": unknown cell tag " + std::to_string(tag));
+    }
+  }
+  if (p != b.size()) StreamError("column " + Quoted(name_) + ": the block size does not match its cells");
+  cells_ = std::move(cells);
+}
+
+// ================================================================ TMTypedColumn
+
+void TMTypedColumn::DoSetNull(size_t r) { nulls_[r] = 1; }
+
+void TMTypedColumn::WriteNulls(TStream& s) const {
+  bool any = std::find(nulls_.begin(), nulls_.end(), uint8_t(1)) != nulls_.end();
+  uint8_t flag = any ? 1 : 0;
+  s.WriteValue(flag);
+  if (any) WriteBitmap(s, nulls_.data(), nulls_.size());
+}
+
+void TMTypedColumn::ReadNulls(TStream& s, size_t rows, uint64_t& limit) {
+  Need(limit, 1, *this);
+  uint8_t flag = s.ReadValue<uint8_t>();
+  if (flag == 0) {
+    nulls_.assign(rows, 0);
+  } else if (flag == 1) {
+    Need(limit, (uint64_t(rows) + 7) / 8, *this);
+    ReadBitmap(s, nulls_, rows);
+  } else {
+    StreamError("column " + Quoted(Name()) + ": bad null flag " + std::to_string(flag));
+  }
+}
+
+// ================================================================== TMIntColumn
+
+Variant TMIntColumn::CellValue(size_t r) const { return IntVariant(values_[r]); }
+int64_t TMIntColumn::CellInt64(size_t r) const { return values_[r]; }
+double TMIntColumn::CellFloat(size_t r) const { return double(values_[r]); }
+bool TMIntColumn::CellBoolean(size_t r) const { return values_[r] != 0; }
+std::string TMIntColumn::CellString(size_t r) const { return std::to_string(values_[r]); }
+
+void TMIntColumn::DoSetValue(size_t r, const Variant& v) {
+  switch (v.Type()) {
+    case VarType::Empty: case VarType::Null: DoSetNull(r); return;
+    case VarType::Boolean: DoSetAsInteger(r, v.AsBoolean() ? 1 : 0); return;
+    case VarType::String: case VarType::WString: DoSetAsString(r, v.AsString()); return;
+    default: break;
+  }
+  int64_t x;
+  if (!v.TryInt64(x)) ConversionError(v.AsString(), "integer");
+  DoSetAsInteger(r, x);
+}
+
+void TMIntColumn::DoSetAsString(size_t r, std::string_view s) {
+  if (IsBlankText(s)) { DoSetNull(r); return; }
+  int64_t x;
+  double d;
+  if (TryStrToInt64(s, x)) DoSetAsInteger(r, x);
+  else if (TryStrToFloat(s, d) && RoundToInt64(d, x)) DoSetAsInteger(r, x);
+  else ConversionError(s, "integer");
+}
+
+void TMIntColumn::DoSetAsInteger(size_t r, int64_t v) { values_[r] = v; nulls_[r] = 0; }
+
+void TMIntColumn::DoSetAsFloat(size_t r, double v) {
+  int64_t x;
+  if (!RoundToInt64(v, x)) ConversionError(FloatToStr(v), "integer");
+  DoSetAsInteger(r, x);
+}
+
+void TMIntColumn::DoSetAsBoolean(size_t r, bool v) { DoSetAsInteger(r, v ? 1 : 0); }
+
+void TMIntColumn::AppendNullRows(size_t n) {
+  values_.resize(values_.size() + n, 0);
+  nulls_.resize(nulls_.size() + n, 1);
+}
+void TMIntColumn::EraseRow(size_t r) {
+  values_.erase(values_.begin() + ptrdiff_t(r));
+  nulls_.erase(nulls_.begin() + ptrdiff_t(r));
+}
+void TMIntColumn::ClearStorage() {
+  std::vector<int64_t>().swap(values_);
+  std::vector<uint8_t>().swap(nulls_);
+}
+void TMIntColumn::ReserveRows(size_t n) { values_.reserve(n); nulls_.reserve(n); }
+
+void TMIntColumn::WriteCells(TStream& s) const {
+  WriteNulls(s);
+  bool narrow = std::all_of(values_.begin(), values_.end(),
+                            [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; });
+  uint8_t width = narrow ? 4 : 8;
+  s.WriteValue(width);
+  if (!narrow) {
+    s.WriteBuffer(values_.data(), values_.size() * 8);
+    return;
+  }
+  std::vector<int32_t> v32(values_.begin(), values_.end());
+  s.WriteBuffer(v32.data(), v32.size() * 4);
+}
+
+void TMIntColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
+  ReadNulls(s, rows, limit);
+  Need(limit, 1, *this);
+  uint8_t width = s.ReadValue<uint8_t>();
+  if (width != 4 && width != 8)
+    StreamError("column " + Quoted(Name()) + ": bad integer width " + std::to_string(width));
+  Need(limit, uint64_t(rows) * width, *this);
+  if (width == 8) {
+    values_.resize(rows);
+    s.ReadBuffer(values_.data(), rows * 8);
+  } else {
+    std::vector<int32_t> v32(rows);
+    s.ReadBuffer(v32.data(), rows * 4);
+    values_.assign(v32.begin(), v32.end());
+  }
+}
+
+// ================================================================ TMFloatColumn
+
+Variant TMFloatColumn::CellValue(size_t r) const { return Variant(values_[r]); }
+int64_t TMFloatColumn::CellInt64(size_t r) const {
+  int64_t x;
+  return RoundToInt64(values_[r], x) ? x : 0;
+}
+double TMFloatColumn::CellFloat(size_t r) const { return values_[r]; }
+bool TMFloatColumn::CellBoolean(size_t r) const { return values_[r] != 0; }
+std::string TMFloatColumn::CellString(size_t r) const { return FloatToStr(values_[r]); }
+
+void TMFloatColumn::DoSetValue(size_t r, const Variant& v) {
+  switch (v.Type()) {
+    case VarType::Empty: case VarType::Null: DoSetNull(r); return;
+    case VarType::Boolean: DoSetAsFloat(r, v.AsBoolean() ? 1 : 0); return;
+    case VarType::String: case VarType::WString: DoSetAsString(r, v.AsString()); return;
+    default: DoSetAsFloat(r, v.AsFloat()); return;
+  }
+}
+
+void TMFloatColumn::DoSetAsString(size_t r, std::string_view s) {
+  if (IsBlankText(s)) { DoSetNull(r); return; }
+  double d;
+  if (!TryStrToFloat(s, d)) ConversionError(s, "floating point");
+  DoSetAsFloat(r, d);
+}
+
+void TMFloatColumn::DoSetAsInteger(size_t r, int64_t v) { DoSetAsFloat(r, double(v)); }
+void TMFloatColumn::DoSetAsFloat(size_t r, double v) { values_[r] = v; nulls_[r] = 0; }
+void TMFloatColumn::DoSetAsBoolean(size_t r, bool v) { DoSetAsFloat(r, v ? 1 : 0); }
+
+void TMFloatColumn::AppendNullRows(size_t n) {
+  values_.resize(values_.size() + n, 0.0);
+  nulls_.resize(nulls_.size() + n, 1);
+}
+void TMFloatColumn::EraseRow(size_t r) {
+  values_.erase(values_.begin() + ptrdiff_t(r));
+  nulls_.erase(nulls_.begin() + ptrdiff_t(r));
+}
+void TMFloatColumn::ClearStorage() {
+  std::vector<double>().swap(values_);
+  std::vector<uint8_t>().swap(nulls_);
+}
+void TMFloatColumn::ReserveRows(size_t n) { values_.reserve(n); nulls_.reserve(n); }
+
+void TMFloatColumn::WriteCells(TStream& s) const {
+  WriteNulls(s);
+  s.WriteBuffer(values_.data(), values_.size() * 8);
+}
+
+void TMFloatColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
+  ReadNulls(s, rows, limit);
+  Need(limit, uint64_t(rows) * 8, *this);
+  values_.resize(rows);
+  s.ReadBuffer(values_.data(), rows * 8);
+}
+
+// ============================================================= TMDateTimeColumn
+
+std::string TMDateTimeColumn::CellString(size_t r) const { return DateTimeToText(values_[r]); }
+
+void TMDateTimeColumn::DoSetValue(size_t r, const Variant& v) {
+  if (v.IsText()) DoSetAsString(r, v.AsString());
+  else TMFloatColumn::DoSetValue(r, v);
+}
+
+void TMDateTimeColumn::DoSetAsString(size_t r, std::string_view s) {
+  if (IsBlankText(s)) { DoSetNull(r); return; }
+  double d;
+  if (TryTextToDateTime(s, d) || TryStrToFloat(s, d)) DoSetAsFloat(r, d);
+  else ConversionError(s, "date and time");
+}
+
+// ================================================================= TMBoolColumn
+
+Variant TMBoolColumn::CellValue(size_t r) const { return Variant(values_[r] != 0); }
+int64_t TMBoolColumn::CellInt64(size_t r) const { return values_[r] ? 1 : 0; }
+double TMBoolColumn::CellFloat(size_t r) const { return values_[r] ? 1.0 : 0.0; }
+bool TMBoolColumn::CellBoolean(size_t r) const { return values_[r] != 0; }
+std::string TMBoolColumn::CellString(size_t r) const { return values_[r] ? "True" : "False"; }
+
+void TMBoolColumn::DoSetValue(size_t r, const Variant& v) {
+  switch (v.Type()) {
+    case VarType::Empty: case VarType::Null: DoSetNull(r); return;
+    case VarType::String: case VarType::WString: DoSetAsString(r, v.AsString()); return;
+    default: DoSetAsBoolean(r, v.AsBoolean()); return;
+  }
+}
+
+void TMBoolColumn::DoSetAsString(size_t r, std::string_view s) {
+  if (IsBlankText(s)) { DoSetNull(r); return; }
+  bool b;
+  if (!TextToBoolean(s, b)) ConversionError(s, "boolean");
+  DoSetAsBoolean(r, b);
+}
+
+void TMBoolColumn::DoSetAsInteger(size_t r, int64_t v) { DoSetAsBoolean(r, v != 0); }
+void TMBoolColumn::DoSetAsFloat(size_t r, double v) { DoSetAsBoolean(r, v != 0); }
+void TMBoolColumn::DoSetAsBoolean(size_t r, bool v) { values_[r] = v ? 1 : 0; nulls_[r] = 0; }
+
+void TMBoolColumn::AppendNullRows(size_t n) {
+  values_.resize(values_.size() + n, 0);
+  nulls_.resize(nulls_.size() + n, 1);
+}
+void TMBoolColumn::EraseRow(size_t r) {
+  values_.erase(values_.begin() + ptrdiff_t(r));
+  nulls_.erase(nulls_.begin() + ptrdiff_t(r));
+}
+void TMBoolColumn::ClearStorage() {
+  std::vector<uint8_t>().swap(values_);
+  std::vector<uint8_t>().swap(nulls_);
+}
+void TMBoolColumn::ReserveRows(size_t n) { values_.reserve(n); nulls_.reserve(n); }
+
+void TMBoolColumn::WriteCells(TStream& s) const {
+  WriteNulls(s);
+  WriteBitmap(s, values_.data(), values_.size());
+}
+
+void TMBoolColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
+  ReadNulls(s, rows, limit);
+  Need(limit, (uint64_t(rows) + 7) / 8, *this);
+  ReadBitmap(s, values_, rows);
+}
+
+// ================================================================ TMBytesColumn
+
+std::string_view TMBytesColumn::GetAsStringView() const {
+  size_t r;
+  return CurrentRow(r) && !CellIsNull(r) ? Cell(r) : std::string_view();
+}
+
+std::string_view TMBytesColumn::StringViewAt(int row) const {
+  size_t r = CheckedRow(row);
+  return CellIsNull(r) ? std::string_view() : Cell(r);
+}
+
+Variant TMBytesColumn::CellValue(size_t r) const { return Variant(Cell(r)); }
+int64_t TMBytesColumn::CellInt64(size_t r) const { return Variant(Cell(r)).AsInt64(); }
+double TMBytesColumn::CellFloat(size_t r) const { return Variant(Cell(r)).AsFloat(); }
+bool TMBytesColumn::CellBoolean(size_t r) const {
+  bool b;
+  return TextToBoolean(Cell(r), b) && b;
+}
+std::string TMBytesColumn::CellString(size_t r) const { return std::string(Cell(r)); }
+
+void TMBytesColumn::DoSetValue(size_t r, const Variant& v) {
+  if (v.IsEmptyOrNull()) DoSetNull(r);
+  else if (v.Type() == VarType::String || v.Type() == VarType::WString) Store(r, v.AsString());
+  else Store(r, v.AsString());
+}
+void TMBytesColumn::DoSetAsString(size_t r, std::string_view s) { Store(r, s); }
+void TMBytesColumn::DoSetAsInteger(size_t r, int64_t v) { Store(r, std::to_string(v)); }
+void TMBytesColumn::DoSetAsFloat(size_t r, double v) { Store(r, FloatToStr(v)); }
+void TMBytesColumn::DoSetAsBoolean(size_t r, bool v) { Store(r, v ? "True" : "False"); }
+
+void TMBytesColumn::DoSetNull(size_t r) {
+  dead_ += len_[r];
+  len_[r] = 0;
+  nulls_[r] = 1;
+}
+
+void TMBytesColumn::Store(size_t r, std::string_view s) {
+  if (s.size() > UINT32_MAX) throw EMatrixError("TMatrix: cell too large in column " + Quoted(Name()));
+  if (s.size() <= len_[r]) {
+    // memmove: s may be this very cell.
+    if (!s.empty()) std::memmove(pool_.data() + off_[r], s.data(), s.size());
+    dead_ += len_[r] - s.size();
+  } else {
+    dead_ += len_[r];
+    size_t at = pool_.size();
+    pool_.append(s.data(), s.size());  // safe when s points into the pool
+    off_[r] = at;
+  }
+  len_[r] = uint32_t(s.size());
+  nulls_[r] = 0;
+  if (dead_ > (1u << 20) && dead_ * 2 > pool_.size()) Compact();
+}
+
+void TMBytesColumn::Compact() {
+  std::string pool;
+  pool.reserve(pool_.size() - dead_);
+  for (size_t r = 0; r < len_.size(); ++r) {
+    size_t at = pool.size();
+    pool.append(pool_.data() + off_[r], len_[r]);
+    off_[r] = at;
+  }
+  pool_ = std::move(pool);
+  dead_ = 0;
+}
+
+void TMBytesColumn::AppendNullRows(size_t n) {
+  off_.resize(off_.size() + n, pool_.size());
+  len_.resize(len_.size() + n, 0);
+  nulls_.resize(nulls_.size() + n, 1);
+}
+
+void TMBytesColumn::EraseRow(size_t r) {
+  dead_ += len_[r];
+  off_.erase(off_.begin() + ptrdiff_t(r));
+  len_.erase(len_.begin() + ptrdiff_t(r));
+  nulls_.erase(nulls_.begin() + ptrdiff_t(r));
+  if (len_.empty()) ClearStorage();
+}
+
+void TMBytesColumn::ClearStorage() {
+  std::string().swap(pool_);
+  std::vector<uint64_t>().swap(off_);
+  std::vector<uint32_t>().swap(len_);
+  std::vector<uint8_t>().swap(nulls_);
+  dead_ = 0;
+}
+
+void TMBytesColumn::ReserveRows(size_t n) {
+  off_.reserve(n);
+  len_.reserve(n);
+  nulls_.reserve(n);
+}
+
+void TMBytesColumn::WriteCells(TStream& s) const {
+  WriteNulls(s);
+  s.WriteBuffer(len_.data(), len_.size() * 4);
+  // Cells written in row order by Append and by LoadFromStream lie back to back in the
+  // pool; then the pool goes out in one piece.
+  size_t first = 0, expect = 0, total = 0;
+  bool started = false, contiguous = true;
+  for (size_t r = 0; r < len_.size(); ++r) {
+    if (!len_[r]) continue;
+    if (!started) { first = expect = off_[r]; started = true; }
+    if (off_[r] != expect) { contiguous = false; break; }
+    expect += len_[r];
+  }
+  if (contiguous) {
+    total = expect - first;
+    s.WriteBuffer(pool_.data() + first, total);
+    return;
+  }
+  std::string buf;
+  buf.reserve(1 << 16);
+  for (size_t r = 0; r < len_.size(); ++r) {
+    if (buf.size() + len_[r] > (1u << 16) && !buf.empty()) {
+      s.WriteBuffer(buf.data(), buf.size());
+      buf.clear();
+    }
+    if (len_[r] > (1u << 16)) s.WriteBuffer(pool_.data() + off_[r], len_[r]);
+    else buf.append(pool_.data() + off_[r], len_[r]);
+  }
+  s.WriteBuffer(buf.data(), buf.size());
+}
+
+void TMBytesColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
+  ReadNulls(s, rows, limit);
+  Need(limit, uint64_t(rows) * 4, *this);
+  len_.resize(rows);
+  s.ReadBuffer(len_.data(), rows * 4);
+  uint64_t total = 0;
+  for (uint32_t n : len_) total += n;
+  Need(limit, total, *this);
+  pool_.resize(size_t(total));
+  s.ReadBuffer(pool_.data(), size_t(total));
+  off_.resize(rows);
+  uint64_t at = 0;
+  for (size_t r = 0; r < rows; ++r) {
+    off_[r] = at;
+    at += len_[r];
+  }
+  dead_ = 0;
+}
+
+// ====================================================================== TMatrix
+
+TMatrix::TMatrix() = default;
+TMatrix::~TMatrix() = default;
+
+void TMatrix::Adopt(TMColumn* c, int index) {
+  c->matrix_ = this;
+  c->index_ = index;
+  c->ClearStorage();
+  c->ReserveRows(count_);
+  c->AppendNullRows(count_);
+}
+
+TMColumn* TMatrix::AddColumn(TMColumnClass cls, const std::string& name) {
+  return AddColumn(CreateColumn(cls, name));
+}
+
+TMColumn* TMatrix::AddColumn(std::unique_ptr<TMColumn> column) {
+  if (!column) throw EMatrixError("TMatrix.AddColumn: no column");
+  if (column->matrix_) throw EMatrixError("TMatrix.AddColumn: the column belongs to a table");
+  if (IndexOfColumn(column->Name()) >= 0)
+    throw EMatrixError("TMatrix.AddColumn: duplicate column name " + Quoted(column->Name()));
+  TMColumn* c = column.get();
+  Adopt(c, int(columns_.size()));
+  nameHashes_.push_back(CaseBlindHash(c->Name()));
+  columns_.push_back(std::move(column));
+  return c;
+}
+
+void TMatrix::ClearColumns() {
+  columns_.clear();
+  nameHashes_.clear();
+  count_ = 0;
+  AfterRowsReplaced();
+}
+
+TMColumn* TMatrix::GetColumns(int index) const {
+  if (index < 0 || size_t(index) >= columns_.size())
+    throw EMatrixError("TMatrix: column index " + std::to_string(index) + " out of range");
+  return columns_[size_t(index)].get();
+}
+
+int TMatrix::IndexOfColumn(std::string_view name) const {
+  uint64_t h = CaseBlindHash(name);
+  for (size_t i = 0; i < nameHashes_.size(); ++i)
+    if (nameHashes_[i] == h && SameText(columns_[i]->Name(), name)) return int(i);
+  return -1;
+}
+
+TMColumn* TMatrix::GetColumn(std::string_view name) const {
+  int i = IndexOfColumn(name);
+  return i < 0 ? nullptr : columns_[size_t(i)].get();
+}
+
+void TMatrix::Append() {
+  if (count_ >= kMaxRows) throw EMatrixError("TMatrix.Append: too many rows");
+  for (auto& c : columns_) c->AppendNullRows(1);
+  ++count_;
+  recNo_ = int(count_ - 1);
+  eof_ = bof_ = false;
+}
+
+void TMatrix::Delete() {
+  if (recNo_ < 0) throw EMatrixError("TMatrix.Delete: the table has no rows");
+  for (auto& c : columns_) c->EraseRow(size_t(recNo_));
+  --count_;
+  if (count_ == 0) {
+    recNo_ = -1;
+    eof_ = bof_ = true;
+  } else if (size_t(recNo_) >= count_) {
+    recNo_ = int(count_ - 1);
+    eof_ = true;
+  } else {
+    eof_ = false;
+  }
+}
+
+void TMatrix::Clear() {
+  for (auto& c : columns_) c->ClearStorage();
+  count_ = 0;
+  AfterRowsReplaced();
+}
+
+void TMatrix::AfterRowsReplaced() { First(); }
+
+void TMatrix::First() {
+  if (count_ == 0) {
+    recNo_ = -1;
+    eof_ = bof_ = true;
+    return;
+  }
+  recNo_ = 0;
+  eof_ = false;
+  bof_ = true;
+}
+
+void TMatrix::Next() {
+  if (count_ == 0) { eof_ = true; return; }
+  if (size_t(recNo_) + 1 < count_) {
+    ++recNo_;
+    eof_ = bof_ = false;
+  } else {
+    eof_ = true;
+  }
+}
+
+void TMatrix::Prior() {
+  if (count_ == 0) { bof_ = true; return; }
+  if (recNo_ > 0) {
+    --recNo_;
+    eof_ = bof_ = false;
+  } else {
+    bof_ = true;
+  }
+}
+
+void TMatrix::Last() {
+  if (count_ == 0) {
+    First();
+    return;
+  }
+  recNo_ = int(count_ - 1);
+  eof_ = bof_ = false;
+}
+
+void TMatrix::SetRecNo(int row) {
+  if (row < 0 || size_t(row) >= count_)
+    throw EMatrixError("TMatrix: row " + std::to_string(row) + " out of range");
+  recNo_ = row;
+  eof_ = bof_ = false;
+}
+
+bool TMatrix::Locate(std::string_view columnName, const Variant& value, bool caseInsensitive) {
+  TMColumn* c = GetColumn(columnName);
+  if (!c) return false;
+  const bool wantNull = value.IsEmptyOrNull();
+  auto* bytes = dynamic_cast<TMBytesColumn*>(c);
+  std::string text;
+  if (value.IsText()) text = value.AsString();
+  for (size_t r = 0; r < count_; ++r) {
+    bool isNull = c->CellIsNull(r);
+    bool hit;
+    if (wantNull || isNull) {
+      hit = wantNull && isNull;
+    } else if (bytes && value.IsText()) {
+      std::string_view cell = bytes->Cell(r);
+      hit = caseInsensitive ? SameText(cell, text) : cell == text;
+    } else {
+      Variant cell = c->CellValue(r);
+      if (caseInsensitive && cell.IsText() && value.IsText()) hit = SameText(cell.AsString(), text);
+      else hit = cell == value;
+    }
+    if (hit) {
+      SetRecNo(int(r));
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+TMColumnClass ColumnClassForField(TFieldType t) {
+  switch (t) {
+    case TFieldType::ftInteger: case TFieldType::ftLargeint: return TMColumnClass::Integer;
+    case TFieldType::ftFloat: return TMColumnClass::Float;
+    case TFieldType::ftDateTime: return TMColumnClass::DateTime;
+    case TFieldType::ftBoolean: return TMColumnClass::Boolean;
+    case TFieldType::ftString: return TMColumnClass::String;
+    case TFieldType::ftBlob: return TMColumnClass::Blob;
+    case TFieldType::ftUnknown: break;
+  }
+  return TMColumnClass::Variant;
+}
+}  // namespace
+
+void TMatrix::LoadColumns(TDataSet& ds) {
+  ClearColumns();
+  for (int i = 0; i < ds.FieldCount(); ++i) {
+    TField* f = ds.Fields(i);
+    AddColumn(ColumnClassForField(f->DataType()), f->FieldName());
+  }
+}
+
+void TMatrix::LoadFromDataSet(TDataSet& ds) {
+  if (!ds.Active()) throw EMatrixError("TMatrix.LoadFromDataSet: the data set is not open");
+  TMatrix tmp;
+  tmp.LoadColumns(ds);
+  const int n = tmp.GetColumnCount();
+  ds.First();
+  while (!ds.Eof()) {
+    tmp.Append();
+    size_t r = size_t(tmp.recNo_);
+    for (int i = 0; i < n; ++i) {
+      Variant v = ds.Fields(i)->GetValue();
+      if (!v.IsEmptyOrNull()) tmp.columns_[size_t(i)]->DoSetValue(r, v);
+    }
+    ds.Next();
+  }
+  columns_ = std::move(tmp.columns_);
+  nameHashes_ = std::move(tmp.nameHashes_);
+  count_ = tmp.count_;
+  for (auto& c : columns_) c->matrix_ = this;
+  tmp.count_ = 0;
+  AfterRowsReplaced();
+}
+
+void TMatrix::SaveToDataSet(TDataSet& ds) const {
+  if (!ds.Active()) throw EMatrixError("TMatrix.SaveToDataSet: the data set is not open");
+  std::vector<TMColumn*> map(size_t(ds.FieldCount()));
+  for (int i = 0; i < ds.FieldCount(); ++i) map[size_t(i)] = GetColumn(ds.Fields(i)->FieldName());
+  for (size_t r = 0; r < count_; ++r) {
+    ds.Append();
+    for (size_t i = 0; i < map.size(); ++i) {
+      TMColumn* c = map[i];
+      if (!c) continue;
+      ds.Fields(int(i))->SetValue(c->CellIsNull(r) ? Variant::Null() : c->CellValue(r));
+    }
+    ds.Post();
+  }
+}
+
+// Stream layout (docs/formats.md, "In-memory table stream"):
+//   header 16 bytes, a directory entry per column, then a sized data block per column.
+void TMatrix::SaveToStream(TStream& s) const {
+  for (auto& c : columns_)
+    if (c->StorageCount() != count_) throw EMatrixError("TMatrix.SaveToStream: inconsistent column " + Quoted(c->Name()));
+  std::string head;
+  auto put = [&head](const void* p, size_t n) { head.append(static_cast<const char*>(p), n); };
+  uint32_t magic = kStreamMagic, cols = uint32_t(columns_.size()), rows = uint32_t(count_);
+  uint16_t version = kStreamVersion, flags = 0;
+  put(&magic, 4);
+  put(&version, 2);
+  put(&flags, 2);
+  put(&cols, 4);
+  put(&rows, 4);
+  for (auto& c : columns_) {
+    uint8_t cls = uint8_t(c->ColumnClass());
+    uint32_t n = uint32_t(c->Name().size());
+    put(&cls, 1);
+    put(&n, 4);
+    head += c->Name();
+  }
+  s.WriteBuffer(head.data(), head.size());
+  for (auto& c : columns_) {
+    uint64_t size = 0;
+    int64_t at = s.Position();
+    s.WriteValue(size);
+    c->WriteCells(s);
+    int64_t end = s.Position();
+    size = uint64_t(end - at - 8);
+    s.SetPosition(at);
+    s.WriteValue(size);
+    s.SetPosition(end);
+  }
+}
+
+void TMatrix::LoadFromStream(TStream& s) {
+  int64_t start = s.Position();
+  int64_t size = s.GetSize();
+  uint64_t left = size > start ? uint64_t(size - start) : 0;
+  if (left < 16) StreamError("the stream is too short for a table header (" + std::to_string(left) + " bytes)");
+  uint32_t magic = s.ReadValue<uint32_t>();
+  uint16_t version = s.ReadValue<uint16_t>();
+  uint16_t flags = s.ReadValue<uint16_t>();
+  uint32_t cols = s.ReadValue<uint32_t>();
+  uint32_t rows = s.ReadValue<uint32_t>();
+  left -= 16;
+  if (magic != kStreamMagic) StreamError("not an in-memory table stream (bad magic)");
+  if (version != kStreamVersion) StreamError("unsupported table stream version " + std::to_string(version));
+  if (flags != 0) StreamError("unsupported table stream flags " + std::to_string(flags));
+  if (rows > kMaxRows) StreamError("bad row count " + std::to_string(rows));
+  // A directory entry takes at least 5 bytes and a data block at least 9.
+  if (uint64_t(cols) * 14 > left) StreamError("the column count " + std::to_string(cols) + " exceeds the data");
+
+  std::vector<std::unique_ptr<TMColumn>> newCols;
+  std::vector<uint64_t> hashes;
+  newCols.reserve(cols);
+  for (uint32_t i = 0; i < cols; ++i) {
+    if (left < 5) StreamError("the column directory is truncated");
+    uint8_t cls = s.ReadValue<uint8_t>();
+    uint32_t n = s.ReadValue<uint32_t>();
+    left -= 5;
+    if (cls > uint8_t(TMColumnClass::DateTime)) StreamError("unknown column class " + std::to_string(cls));
+    if (n > left) StreamError("the column directory is truncated");
+    std::string name = s.ReadBytes(n);
+    left -= n;
+    uint64_t h = CaseBlindHash(name);
+    for (size_t j = 0; j < newCols.size(); ++j)
+      if (hashes[j] == h && SameText(newCols[j]->Name(), name)) StreamError("duplicate column name " + Quoted(name));
+    hashes.push_back(h);
+    newCols.push_back(CreateColumn(TMColumnClass(cls), std::move(name)));
+  }
+  for (auto& c : newCols) {
+    if (left < 8) StreamError("the data of column " + Quoted(c->Name()) + " is missing");
+    uint64_t blockSize = s.ReadValue<uint64_t>();
+    left -= 8;
+    if (blockSize > left) StreamError("the data of column " + Quoted(c->Name()) + " is truncated");
+    int64_t at = s.Position();
+    c->ReadCells(s, rows, blockSize);
+    if (uint64_t(s.Position() - at) != blockSize)
+      StreamError("column " + Quoted(c->Name()) + ": the block size does not match its cells");
+    left -= blockSize;
+  }
+
+  columns_ = std::move(newCols);
+  nameHashes_ = std::move(hashes);
+  count_ = rows;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    columns_[i]->matrix_ = this;
+    columns_[i]->index_ = int(i);
+  }
+  AfterRowsReplaced();
+}
+
+// ================================================================ Name scrambling
+
+bool Use_Xor = false;
+std::string Xor_Key = "KorvaneDB";
+
+std::string XorEncrypt(std::string_view text, std::string_view key, uint32_t formatVersion) {
+  std::string r(text);
+  if (formatVersion < 2) return r;
+  for (size_t i = 0; i < r.size(); ++i) {
+    uint8_t k = key.empty() ? 0 : uint8_t(key[i % key.size()]);
+    r[i] = char(uint8_t(r[i]) ^ k ^ uint8_t(i * 29 + 0x5A));
+  }
+  return r;
+}
+
+std::string XorEncrypt(std::string_view text, std::string_view key) {
+  return XorEncrypt(text, key, Use_Xor ? 2 : 1);
+}
+
+}  // namespace sharert
