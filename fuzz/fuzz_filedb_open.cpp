@@ -33,6 +33,8 @@ template <class DB> static void Exercise(const uint8_t* data, size_t size) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Both read paths: the fast codecs and zlib alone.
+  SetFileDBFastCodec(size % 2 == 0);
   Exercise<TFileDB>(data, size);
   Exercise<TFileDB_PM>(data, size);
   return 0;

@@ -11,6 +11,13 @@
 #include "Share/platform/TextCodec.h"
 #include "interfaces/uMatrix.h"
 
+#ifdef SHARERT_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
+#ifdef SHARERT_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 namespace sharert {
 namespace {
 
@@ -51,8 +58,38 @@ std::string& PasswordKeySetting() {
   throw Exception(kFileDBInvalidFormat);
 }
 
-// zlib stream at level 1, the level the format names.
+bool& FastCodecSetting() {
+  static bool on = true;
+  return on;
+}
+
+// zlib stream (RFC 1950) at level 1, the level the format names. With the fast codec on and
+// ISA-L built in, igzip's level 1 writes it (several times faster, a slightly larger but
+// standard stream that any zlib reads); otherwise zlib itself does, byte for byte as ever.
 std::string Compress(std::string_view data) {
+#ifdef SHARERT_HAVE_ISAL
+  if (FastCodecSetting() && data.size() <= 0x7FFF0000u) {
+    thread_local std::vector<uint8_t> level(ISAL_DEF_LVL1_DEFAULT);
+    std::string out(data.size() + data.size() / 16 + 4096, '\0');
+    isal_zstream zs;
+    isal_deflate_stateless_init(&zs);
+    zs.level = 1;
+    zs.level_buf = level.data();
+    zs.level_buf_size = uint32_t(level.size());
+    zs.gzip_flag = IGZIP_ZLIB;
+    zs.end_of_stream = 1;
+    zs.flush = NO_FLUSH;
+    zs.next_in = (uint8_t*)data.data();
+    zs.avail_in = uint32_t(data.size());
+    zs.next_out = (uint8_t*)out.data();
+    zs.avail_out = uint32_t(out.size());
+    if (isal_deflate_stateless(&zs) == COMP_OK) {
+      out.resize(zs.total_out);
+      return out;
+    }
+    // No room (data that doesn't compress): zlib below knows its bound exactly.
+  }
+#endif
   z_stream zs{};
   if (deflateInit(&zs, Z_BEST_SPEED) != Z_OK) throw Exception("zlib compression could not start");
   std::string out(deflateBound(&zs, uLong(data.size())), '\0');
@@ -67,58 +104,79 @@ std::string Compress(std::string_view data) {
   return out;
 }
 
-// Expands one zlib stream that must give exactly `expected` bytes. The buffer grows with what
-// the data really yields, so a damaged size word cannot make it allocate more than that.
-bool Expand(std::string_view z, int64_t expected, std::string& out) {
-  out.clear();
-  // Deflate cannot expand data by more than 1032:1.
+// Expands one zlib stream that must give exactly `expected` bytes into out (holding
+// `expected` bytes on success). Deflate cannot expand data by more than 1032:1, so a larger
+// claim is refused at once; below that, the zlib path grows its buffer with what the data
+// really yields, and the one-shot path (libdeflate) is taken only for claims within a
+// ratio that real tables reach, so a damaged size word cannot make either allocate much.
+bool Expand(std::string_view z, int64_t expected, std::unique_ptr<char[]>& out) {
+  out.reset();
   if (expected < 0 || expected > int64_t(z.size()) * 1032 + 1024) return false;
+#ifdef SHARERT_HAVE_LIBDEFLATE
+  if (FastCodecSetting() && expected <= int64_t(z.size()) * 64 + (1 << 20)) {
+    thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> d(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (d) {
+      try {
+        out.reset(new char[size_t(expected) + 1]);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      size_t in = 0, got = 0;
+      libdeflate_result r =
+          libdeflate_zlib_decompress_ex(d.get(), z.data(), z.size(), out.get(), size_t(expected), &in, &got);
+      if (r == LIBDEFLATE_SUCCESS && int64_t(got) == expected) return true;
+      out.reset();
+      return false;
+    }
+  }
+#endif
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return false;
   zs.next_in = (Bytef*)z.data();
   zs.avail_in = uInt(z.size());
-  size_t cap = size_t(std::min<int64_t>(expected, int64_t(z.size()) * 8 + 65536));
+  std::string buf;
   int rc = Z_OK;
+  size_t have = 0;
   try {
-    out.resize(cap);
-    size_t have = 0;
+    buf.resize(size_t(std::min<int64_t>(expected, int64_t(z.size()) * 8 + 65536)));
     for (;;) {
-      if (have == out.size()) {
+      if (have == buf.size()) {
         if (int64_t(have) >= expected) {
           // Room is exactly the stated size; anything more than the end marker is damage.
           unsigned char probe;
           zs.next_out = &probe;
           zs.avail_out = 1;
           rc = inflate(&zs, Z_FINISH);
-          if (rc == Z_STREAM_END && zs.avail_out == 1) break;
-          rc = Z_DATA_ERROR;
+          if (!(rc == Z_STREAM_END && zs.avail_out == 1)) rc = Z_DATA_ERROR;
           break;
         }
-        out.resize(size_t(std::min<int64_t>(expected, int64_t(out.size()) * 2)));
+        buf.resize(size_t(std::min<int64_t>(expected, int64_t(buf.size()) * 2)));
       }
-      zs.next_out = (Bytef*)out.data() + have;
-      zs.avail_out = uInt(out.size() - have);
+      zs.next_out = (Bytef*)buf.data() + have;
+      zs.avail_out = uInt(buf.size() - have);
       rc = inflate(&zs, Z_NO_FLUSH);
-      have = out.size() - zs.avail_out;
-      if (rc == Z_STREAM_END) break;
-      if (rc != Z_OK) break;  // includes Z_BUF_ERROR: input ran out before the end
+      have = buf.size() - zs.avail_out;
+      if (rc != Z_OK) break;  // the end, damage, or Z_BUF_ERROR: input ran out before the end
     }
     if (rc == Z_STREAM_END && int64_t(have) != expected) rc = Z_DATA_ERROR;
-    out.resize(have);
+    if (rc == Z_STREAM_END) {
+      out.reset(new char[have + 1]);
+      std::memcpy(out.get(), buf.data(), have);
+    }
   } catch (const std::bad_alloc&) {
     rc = Z_MEM_ERROR;
   }
   inflateEnd(&zs);
-  if (rc != Z_STREAM_END) {
-    out.clear();
-    return false;
-  }
-  return true;
+  return rc == Z_STREAM_END;
 }
 
 }  // namespace
 
 const std::string& FileDBPasswordKey() { return PasswordKeySetting(); }
+
+bool FileDBFastCodec() { return FastCodecSetting(); }
+void SetFileDBFastCodec(bool on) { FastCodecSetting() = on; }
 
 void SetFileDBPasswordKey(std::string key) {
   PasswordKeySetting() = key.empty() ? std::string(kFileDBDefaultPasswordKey) : std::move(key);
@@ -419,8 +477,9 @@ void TFileDB::PutTableStream(const std::string& rawName, std::string_view tableS
   WriteFileHead();
 }
 
-bool TFileDB::GetTableStream(int index, std::string& out) {
-  out.clear();
+bool TFileDB::ExpandBlock(int index, std::unique_ptr<char[]>& out, size_t& size) {
+  out.reset();
+  size = 0;
   std::string_view b = Block(index);
   if (b.size() < kFileDBTableBlockHead) return false;
   if (Get32(b.data()) != kFileDBBlockMagic) return false;
@@ -428,7 +487,17 @@ bool TFileDB::GetTableStream(int index, std::string& out) {
   if (dataSize < 1) return false;
   size_t len = uint8_t(b[8]);
   if (kFileDBTableBlockHead + len > b.size()) return false;
-  return Expand(b.substr(kFileDBTableBlockHead + len), dataSize, out);
+  if (!Expand(b.substr(kFileDBTableBlockHead + len), dataSize, out)) return false;
+  size = size_t(dataSize);
+  return true;
+}
+
+bool TFileDB::GetTableStream(int index, std::string& out) {
+  std::unique_ptr<char[]> buf;
+  size_t n = 0;
+  bool ok = ExpandBlock(index, buf, n);
+  out.assign(buf.get() ? buf.get() : "", n);
+  return ok;
 }
 
 bool TFileDB::GetTableStream(const std::string& name, std::string& out) {
@@ -449,10 +518,12 @@ TMatrix& TFileDB::Put(const std::string& name, TMatrix& table) {
 
 std::unique_ptr<TMatrix> TFileDB::Get(const std::string& name) {
   try {
-    std::string bytes;
-    if (!GetTableStream(name, bytes)) return nullptr;
+    std::unique_ptr<char[]> bytes;
+    size_t n = 0;
+    int i = IndexOf(name);
+    if (i < 0 || !ExpandBlock(i, bytes, n)) return nullptr;
     auto m = std::make_unique<TMatrix>();
-    TReadOnlyMemoryStream s(bytes);
+    TReadOnlyMemoryStream s(bytes.get(), n);
     m->LoadFromStream(s);
     return m;
   } catch (const std::exception& e) {

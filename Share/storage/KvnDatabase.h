@@ -41,6 +41,12 @@ void SetFileDBPasswordKey(std::string key);  // an empty key restores the defaul
 // Exclusive-or of every byte with the key byte at the same position modulo the key length.
 std::string ScramblePassword(std::string_view bytes, std::string_view key);
 
+// Table blocks are standard zlib streams at level 1 either way. With the fast codec on (the
+// default) and the library built with ISA-L and libdeflate, those write and read them;
+// off, zlib does both, and the blocks are byte for byte what zlib's level 1 writes.
+bool FileDBFastCodec();
+void SetFileDBFastCodec(bool on);
+
 struct TFileDBEntry {
   int32_t Offset = 0;  // file offset of the block
   int32_t Size = 0;    // whole block length
@@ -125,6 +131,7 @@ protected:
   TFileDB(Kind kind, TMemoryStream& stream);
 
 private:
+  bool ExpandBlock(int index, std::unique_ptr<char[]>& out, size_t& size);
   void NewImage();
   void OpenStream();  // the stream constructor: upgrade (large head), validate, load names
   void UpgradeSmallHead();

@@ -89,7 +89,14 @@ TEST(FileDB, NewHeadsAreByteExact) {
   EXPECT_EQ(U32(v2.Stream().Data(), 36), 2u);
 }
 
+struct Codec {
+  bool old = FileDBFastCodec();
+  explicit Codec(bool fast) { SetFileDBFastCodec(fast); }
+  ~Codec() { SetFileDBFastCodec(old); }
+};
+
 TEST(FileDB, TableBlockLayoutAndReplacement) {
+  Codec zlibOnly(false);  // byte for byte what zlib's level 1 writes
   TFileDB db;
   std::string a = Payload(50000, 1), b = Payload(300, 2);
   db.PutTableStream("TXMJJ", a, 7);
@@ -124,6 +131,40 @@ TEST(FileDB, TableBlockLayoutAndReplacement) {
   EXPECT_EQ(db.GetRecordCount(), 13);  // a running total: replaced rows are not taken off
   EXPECT_EQ(db.GetTableName(2), "");
   EXPECT_EQ(db.GetTableName(-1), "");
+}
+
+// Whichever codec writes a block, plain zlib reads it; and the container reads any standard
+// zlib stream, whatever wrote it and at whatever level.
+TEST(FileDB, BlocksAreStandardZlibStreams) {
+  std::string data = Payload(300000, 21);
+  for (bool fast : {true, false}) {
+    Codec c(fast);
+    TFileDB db;
+    db.PutTableStream("T", data, 1);
+    const std::string& s = db.Stream().Data();
+    std::string plain(data.size(), '\0');
+    uLongf n = plain.size();
+    ASSERT_EQ(uncompress((Bytef*)plain.data(), &n, (const Bytef*)s.data() + 2048 + 10, s.size() - 2058), Z_OK);
+    EXPECT_EQ(plain, data);
+  }
+  for (int level : {0, 1, 6, 9}) {
+    Codec c(false);
+    TFileDB db;
+    db.PutTableStream("T", "x", 1);
+    std::string image = db.Stream().Data().substr(0, 2048 + 10);
+    std::string z(compressBound(uLong(data.size())), '\0');
+    uLongf zn = z.size();
+    ASSERT_EQ(compress2((Bytef*)z.data(), &zn, (const Bytef*)data.data(), uLong(data.size()), level), Z_OK);
+    image += z.substr(0, zn);
+    Set32(image, 2048 + 4, uint32_t(data.size()));
+    Set32(image, 80, uint32_t(10 + zn));
+    for (bool fast : {true, false}) {
+      Codec r(fast);
+      TMemoryStream ms(image);
+      TFileDB back(ms);
+      EXPECT_EQ(ReadTable(back, "T"), data) << "level " << level << (fast ? " fast" : " zlib");
+    }
+  }
 }
 
 TEST(FileDB, FileBlocksAndDelete) {
@@ -363,14 +404,16 @@ TEST(FileDB, DamagedContainersAreRefusedOrReadAsNone) {
   std::string zeroSize = with(offB + 4, 0);
   std::string hugeSize = with(offB + 4, 0x7FFFFFFF);
   std::string longer = with(offB + 4, 4001);
-  for (const auto& c : {flipped, noMagic, zeroSize, hugeSize, longer}) {
+  for (const auto& c : {flipped, noMagic, zeroSize, hugeSize, longer})
+    for (bool fast : {true, false}) {
+    Codec codec(fast);
     TMemoryStream s(c);
     TFileDB opened(s);
     std::string out;
     EXPECT_FALSE(opened.GetTableStream("B", out));
     EXPECT_EQ(opened.Get("B"), nullptr);
     EXPECT_EQ(ReadTable(opened, "A"), Payload(4000, 11));
-  }
+    }
 }
 
 TEST(FileDB, RefusesToGrowPast2GiB) {
