@@ -63,14 +63,21 @@ bool& FastCodecSetting() {
   return on;
 }
 
+struct Compressed {
+  std::unique_ptr<char[]> bytes;  // not zero-filled: only what the codec wrote is used
+  size_t size = 0;
+};
+
 // zlib stream (RFC 1950) at level 1, the level the format names. With the fast codec on and
 // ISA-L built in, igzip's level 1 writes it (several times faster, a slightly larger but
 // standard stream that any zlib reads); otherwise zlib itself does, byte for byte as ever.
-std::string Compress(std::string_view data) {
+Compressed Compress(std::string_view data) {
+  Compressed c;
 #ifdef SHARERT_HAVE_ISAL
   if (FastCodecSetting() && data.size() <= 0x7FFF0000u) {
     thread_local std::vector<uint8_t> level(ISAL_DEF_LVL1_DEFAULT);
-    std::string out(data.size() + data.size() / 16 + 4096, '\0');
+    size_t room = data.size() + data.size() / 16 + 4096;
+    c.bytes.reset(new char[room]);
     isal_zstream zs;
     isal_deflate_stateless_init(&zs);
     zs.level = 1;
@@ -81,27 +88,28 @@ std::string Compress(std::string_view data) {
     zs.flush = NO_FLUSH;
     zs.next_in = (uint8_t*)data.data();
     zs.avail_in = uint32_t(data.size());
-    zs.next_out = (uint8_t*)out.data();
-    zs.avail_out = uint32_t(out.size());
+    zs.next_out = (uint8_t*)c.bytes.get();
+    zs.avail_out = uint32_t(room);
     if (isal_deflate_stateless(&zs) == COMP_OK) {
-      out.resize(zs.total_out);
-      return out;
+      c.size = zs.total_out;
+      return c;
     }
     // No room (data that doesn't compress): zlib below knows its bound exactly.
   }
 #endif
   z_stream zs{};
   if (deflateInit(&zs, Z_BEST_SPEED) != Z_OK) throw Exception("zlib compression could not start");
-  std::string out(deflateBound(&zs, uLong(data.size())), '\0');
+  size_t room = deflateBound(&zs, uLong(data.size()));
+  c.bytes.reset(new char[room]);
   zs.next_in = (Bytef*)data.data();
   zs.avail_in = uInt(data.size());
-  zs.next_out = (Bytef*)out.data();
-  zs.avail_out = uInt(out.size());
+  zs.next_out = (Bytef*)c.bytes.get();
+  zs.avail_out = uInt(room);
   int rc = deflate(&zs, Z_FINISH);
   deflateEnd(&zs);
   if (rc != Z_STREAM_END) throw Exception("zlib compression failed");
-  out.resize(zs.total_out);
-  return out;
+  c.size = zs.total_out;
+  return c;
 }
 
 // Expands one zlib stream that must give exactly `expected` bytes into out (holding
@@ -459,8 +467,9 @@ void TFileDB::PutTableStream(const std::string& rawName, std::string_view tableS
   std::string name = PrepareName(rawName);
   std::string stored = NameStep(Utf8ToGbk(name), head_.FormatVersion);
   if (int64_t(tableStream.size()) > kMaxContainer) throw Exception(kFileDBTooLarge);
-  std::string z = tableStream.empty() ? std::string() : Compress(tableStream);
-  int64_t blockSize = int64_t(kFileDBTableBlockHead + stored.size() + z.size());
+  Compressed z;
+  if (!tableStream.empty()) z = Compress(tableStream);
+  int64_t blockSize = int64_t(kFileDBTableBlockHead + stored.size() + z.size);
   CheckRoom(name, blockSize);
   Delete(name);
   if (head_.TableCount >= maxTables_) throw Exception(kFileDBTooManyTables);
@@ -471,7 +480,7 @@ void TFileDB::PutTableStream(const std::string& rawName, std::string_view tableS
   Put32(b + 4, uint32_t(tableStream.size()));
   b[8] = char(uint8_t(stored.size()));
   std::memcpy(b + 9, stored.data(), stored.size());
-  if (!z.empty()) std::memcpy(b + 9 + stored.size(), z.data(), z.size());
+  if (z.size) std::memcpy(b + 9 + stored.size(), z.bytes.get(), z.size);
   AppendEntry(p, blockSize, name);
   head_.RecordCount = int32_t(uint32_t(head_.RecordCount) + uint32_t(rowCount));
   WriteFileHead();
