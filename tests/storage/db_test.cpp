@@ -116,6 +116,7 @@ TEST_F(DbTool, ConstructionProjectContainers) {
 TEST_F(DbTool, ErrorsLeaveFilesAlone) {
   std::string db = dir + "p.kvn";
   ASSERT_EQ(Run({"new", db}).code, 0);
+  ASSERT_EQ(Run({"import", db, "T0", Write("ok.csv", "A:i\n1\n")}).code, 0);
   std::string image = ReadFileBytes(db);
   struct Case {
     std::vector<std::string> args;
@@ -130,6 +131,7 @@ TEST_F(DbTool, ErrorsLeaveFilesAlone) {
       {{"import", db, "T", Write("d.csv", "A:s\n\"open\n")}, 1, "not closed"},
       {{"import", db, "T", Write("e.csv", "A:m\n@@@@\n")}, 1, "not base64"},
       {{"export", db, "absent"}, 1, "no block named"},
+      {{"get-file", db, "T0", dir + "x"}, 1, "is a table"},
       {{"export", db, "T", "--format", "xml"}, 2, "--format"},
       {{"info"}, 2, "missing argument"},
       {{"frobnicate"}, 2, "unknown command"},
@@ -142,7 +144,7 @@ TEST_F(DbTool, ErrorsLeaveFilesAlone) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
   }
   EXPECT_EQ(ReadFileBytes(db), image);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 9);  // no temporary files left
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 10);  // no temporary files left
 }
 
 }  // namespace

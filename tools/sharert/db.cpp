@@ -490,7 +490,11 @@ int CmdGetFile(const Args& a, std::ostream& out) {
   a.Expect(4, 4);
   a.Allow({"--pm"});
   auto db = Open(a.At(1), a);
-  if (db->IndexOf(a.At(2)) < 0) throw Exception("no block named \"" + a.At(2) + "\"");
+  int i = db->IndexOf(a.At(2));
+  if (i < 0) throw Exception("no block named \"" + a.At(2) + "\"");
+  // A file block is exactly its 264-byte header and its data; anything else is a table.
+  if (db->Head().Entries[size_t(i)].Size != int64_t(kFileDBFileBlockHead) + db->BlockDataSize(i))
+    throw Exception("block \"" + a.At(2) + "\" is a table, not a stored file (use export)");
   auto data = db->GetFile(a.At(2));
   if (a.At(3) == "-") out.write(data->Data().data(), std::streamsize(data->Data().size()));
   else WriteFileAtomic(a.At(3), data->Data());
