@@ -112,30 +112,63 @@ Compressed Compress(std::string_view data) {
   return c;
 }
 
+// Scratch buffers reused by Put and Get on one thread. For a large table the fresh pages of a
+// new buffer and its regrowth cost more than the codec; a buffer is kept for the next call
+// only up to kScratchKeep bytes.
+constexpr size_t kScratchKeep = size_t(64) << 20;
+
+struct Scratch {
+  std::unique_ptr<char[]> p;
+  size_t cap = 0;
+  char* Room(size_t n) {
+    if (n > cap) {
+      p.reset();
+      cap = 0;
+      p.reset(new char[n]);
+      cap = n;
+    }
+    return p.get();
+  }
+  void Trim() {
+    if (cap > kScratchKeep) {
+      p.reset();
+      cap = 0;
+    }
+  }
+};
+
+Scratch& ExpandScratch() {
+  thread_local Scratch s;
+  return s;
+}
+
+TMemoryStream& SaveScratch() {
+  thread_local TMemoryStream s;
+  return s;
+}
+
 // Expands one zlib stream that must give exactly `expected` bytes into out (holding
 // `expected` bytes on success). Deflate cannot expand data by more than 1032:1, so a larger
 // claim is refused at once; below that, the zlib path grows its buffer with what the data
 // really yields, and the one-shot path (libdeflate) is taken only for claims within a
 // ratio that real tables reach, so a damaged size word cannot make either allocate much.
-bool Expand(std::string_view z, int64_t expected, std::unique_ptr<char[]>& out) {
-  out.reset();
+bool Expand(std::string_view z, int64_t expected, Scratch& out) {
   if (expected < 0 || expected > int64_t(z.size()) * 1032 + 1024) return false;
 #ifdef SHARERT_HAVE_LIBDEFLATE
   if (FastCodecSetting() && expected <= int64_t(z.size()) * 64 + (1 << 20)) {
     thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> d(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (d) {
+      char* dst;
       try {
-        out.reset(new char[size_t(expected) + 1]);
+        dst = out.Room(size_t(expected) + 1);
       } catch (const std::bad_alloc&) {
         return false;
       }
       size_t in = 0, got = 0;
       libdeflate_result r =
-          libdeflate_zlib_decompress_ex(d.get(), z.data(), z.size(), out.get(), size_t(expected), &in, &got);
-      if (r == LIBDEFLATE_SUCCESS && int64_t(got) == expected) return true;
-      out.reset();
-      return false;
+          libdeflate_zlib_decompress_ex(d.get(), z.data(), z.size(), dst, size_t(expected), &in, &got);
+      return r == LIBDEFLATE_SUCCESS && int64_t(got) == expected;
     }
   }
 #endif
@@ -168,10 +201,7 @@ bool Expand(std::string_view z, int64_t expected, std::unique_ptr<char[]>& out) 
       if (rc != Z_OK) break;  // the end, damage, or Z_BUF_ERROR: input ran out before the end
     }
     if (rc == Z_STREAM_END && int64_t(have) != expected) rc = Z_DATA_ERROR;
-    if (rc == Z_STREAM_END) {
-      out.reset(new char[have + 1]);
-      std::memcpy(out.get(), buf.data(), have);
-    }
+    if (rc == Z_STREAM_END) std::memcpy(out.Room(have + 1), buf.data(), have);
   } catch (const std::bad_alloc&) {
     rc = Z_MEM_ERROR;
   }
@@ -486,9 +516,8 @@ void TFileDB::PutTableStream(const std::string& rawName, std::string_view tableS
   WriteFileHead();
 }
 
-bool TFileDB::ExpandBlock(int index, std::unique_ptr<char[]>& out, size_t& size) {
-  out.reset();
-  size = 0;
+bool TFileDB::ExpandBlock(int index, std::string_view& out) {
+  out = {};
   std::string_view b = Block(index);
   if (b.size() < kFileDBTableBlockHead) return false;
   if (Get32(b.data()) != kFileDBBlockMagic) return false;
@@ -496,16 +525,20 @@ bool TFileDB::ExpandBlock(int index, std::unique_ptr<char[]>& out, size_t& size)
   if (dataSize < 1) return false;
   size_t len = uint8_t(b[8]);
   if (kFileDBTableBlockHead + len > b.size()) return false;
-  if (!Expand(b.substr(kFileDBTableBlockHead + len), dataSize, out)) return false;
-  size = size_t(dataSize);
+  Scratch& scratch = ExpandScratch();
+  if (!Expand(b.substr(kFileDBTableBlockHead + len), dataSize, scratch)) {
+    scratch.Trim();
+    return false;
+  }
+  out = std::string_view(scratch.p.get(), size_t(dataSize));
   return true;
 }
 
 bool TFileDB::GetTableStream(int index, std::string& out) {
-  std::unique_ptr<char[]> buf;
-  size_t n = 0;
-  bool ok = ExpandBlock(index, buf, n);
-  out.assign(buf.get() ? buf.get() : "", n);
+  std::string_view v;
+  bool ok = ExpandBlock(index, v);
+  out.assign(v);
+  ExpandScratch().Trim();
   return ok;
 }
 
@@ -519,7 +552,15 @@ bool TFileDB::GetTableStream(const std::string& name, std::string& out) {
 }
 
 TMatrix& TFileDB::Put(const std::string& name, TMatrix& table) {
-  TMemoryStream s;
+  TMemoryStream& s = SaveScratch();
+  struct Reset {
+    TMemoryStream& s;
+    ~Reset() {
+      if (s.Data().capacity() > kScratchKeep) s.TakeData();
+      s.Clear();
+    }
+  } reset{s};
+  s.Clear();
   table.SaveToStream(s);
   PutTableStream(name, s.Data(), table.GetCount());
   return table;
@@ -527,12 +568,14 @@ TMatrix& TFileDB::Put(const std::string& name, TMatrix& table) {
 
 std::unique_ptr<TMatrix> TFileDB::Get(const std::string& name) {
   try {
-    std::unique_ptr<char[]> bytes;
-    size_t n = 0;
+    std::string_view bytes;
     int i = IndexOf(name);
-    if (i < 0 || !ExpandBlock(i, bytes, n)) return nullptr;
+    if (i < 0 || !ExpandBlock(i, bytes)) return nullptr;
+    struct Trim {
+      ~Trim() { ExpandScratch().Trim(); }
+    } trim;
     auto m = std::make_unique<TMatrix>();
-    TReadOnlyMemoryStream s(bytes.get(), n);
+    TReadOnlyMemoryStream s(bytes);
     m->LoadFromStream(s);
     return m;
   } catch (const std::exception& e) {

@@ -131,7 +131,7 @@ protected:
   TFileDB(Kind kind, TMemoryStream& stream);
 
 private:
-  bool ExpandBlock(int index, std::unique_ptr<char[]>& out, size_t& size);
+  bool ExpandBlock(int index, std::string_view& out);  // valid until the next expansion on this thread
   void NewImage();
   void OpenStream();  // the stream constructor: upgrade (large head), validate, load names
   void UpgradeSmallHead();
