@@ -123,6 +123,19 @@ void BM_Get(benchmark::State& st) {
   SetBytes(st);
 }
 
+// The same with zlib doing both sides (the codec of a build without ISA-L and libdeflate).
+void BM_Put_ZlibOnly(benchmark::State& st) {
+  SetFileDBFastCodec(false);
+  BM_Put(st);
+  SetFileDBFastCodec(true);
+}
+
+void BM_Get_ZlibOnly(benchmark::State& st) {
+  SetFileDBFastCodec(false);
+  BM_Get(st);
+  SetFileDBFastCodec(true);
+}
+
 void BM_TableStreamOnly_Save(benchmark::State& st) {
   auto& f = F();
   for (auto _ : st) {
@@ -368,6 +381,8 @@ void BM_SQLite_Read(benchmark::State& st) {
 
 BENCHMARK(BM_Put)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Get)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Put_ZlibOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Get_ZlibOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableStreamOnly_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableStreamOnly_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zlib1_Compress)->Unit(benchmark::kMillisecond);
