@@ -197,10 +197,16 @@ Variant ConvertFieldValue(const Variant& v, TFieldType type, std::string_view fi
 
 bool TField::IsNull() const { return GetValue().IsEmptyOrNull(); }
 Variant TField::GetValue() const { return owner_->FieldValue(index_); }
-int32_t TField::GetAsInteger() const { return GetValue().AsInteger(); }
-int64_t TField::GetAsLargeInt() const { return GetValue().AsInt64(); }
+// Booleans read as 1 / 0 in numbers, as the boolean columns of TMatrix do.
+int32_t TField::GetAsInteger() const { return int32_t(uint32_t(uint64_t(GetAsLargeInt()))); }
+int64_t TField::GetAsLargeInt() const {
+  Variant v = GetValue();
+  return v.Type() == VarType::Boolean ? (v.AsBoolean() ? 1 : 0) : v.AsInt64();
+}
 double TField::GetAsFloat() const {
-  return type_ == TFieldType::ftDateTime ? GetAsDateTime() : GetValue().AsFloat();
+  if (type_ == TFieldType::ftDateTime) return GetAsDateTime();
+  Variant v = GetValue();
+  return v.Type() == VarType::Boolean ? (v.AsBoolean() ? 1 : 0) : v.AsFloat();
 }
 bool TField::GetAsBoolean() const { return GetValue().AsBoolean(); }
 

@@ -51,6 +51,8 @@ public:
 
   bool IsNull() const;
   Variant GetValue() const;  // Variant::Null() for NULL
+  // Reading never raises: NULL and unconvertible text give 0 / false / ""; booleans read
+  // as 1 / 0 in numbers.
   int32_t GetAsInteger() const;
   int64_t GetAsLargeInt() const;
   double GetAsFloat() const;

@@ -327,28 +327,29 @@ void TMColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
   cells_ = std::move(cells);
 }
 
+uint64_t TMColumn::CellBytesHint() const { return 1 + 9 * uint64_t(cells_.size()); }
+
 // ================================================================ TMTypedColumn
 
 void TMTypedColumn::DoSetNull(size_t r) { nulls_[r] = 1; }
 
 void TMTypedColumn::WriteNulls(TStream& s) const {
-  bool any = std::find(nulls_.begin(), nulls_.end(), uint8_t(1)) != nulls_.end();
+  bool any = !nulls_.empty() && std::memchr(nulls_.data(), 1, nulls_.size()) != nullptr;
   uint8_t flag = any ? 1 : 0;
   s.WriteValue(flag);
   if (any) WriteBitmap(s, nulls_.data(), nulls_.size());
 }
 
-void TMTypedColumn::ReadNulls(TStream& s, size_t rows, uint64_t& limit) {
+void TMTypedColumn::ReadNulls(TStream& s, size_t rows, uint64_t minCellBytes, uint64_t& limit) {
   Need(limit, 1, *this);
   uint8_t flag = s.ReadValue<uint8_t>();
-  if (flag == 0) {
-    nulls_.assign(rows, 0);
-  } else if (flag == 1) {
-    Need(limit, (uint64_t(rows) + 7) / 8, *this);
-    ReadBitmap(s, nulls_, rows);
-  } else {
-    StreamError("column " + Quoted(Name()) + ": bad null flag " + std::to_string(flag));
-  }
+  if (flag > 1) StreamError("column " + Quoted(Name()) + ": bad null flag " + std::to_string(flag));
+  uint64_t bitmap = flag ? (uint64_t(rows) + 7) / 8 : 0;
+  // The cells that follow must be there before anything is sized by the row count.
+  if (bitmap + minCellBytes > limit) StreamError("column " + Quoted(Name()) + ": the cell data is truncated");
+  limit -= bitmap;
+  if (flag) ReadBitmap(s, nulls_, rows);
+  else nulls_.assign(rows, 0);
 }
 
 // ================================================================== TMIntColumn
@@ -414,12 +415,18 @@ void TMIntColumn::WriteCells(TStream& s) const {
     s.WriteBuffer(values_.data(), values_.size() * 8);
     return;
   }
-  std::vector<int32_t> v32(values_.begin(), values_.end());
-  s.WriteBuffer(v32.data(), v32.size() * 4);
+  int32_t chunk[4096];
+  for (size_t at = 0; at < values_.size(); at += 4096) {
+    size_t n = std::min<size_t>(4096, values_.size() - at);
+    for (size_t i = 0; i < n; ++i) chunk[i] = int32_t(values_[at + i]);
+    s.WriteBuffer(chunk, n * 4);
+  }
 }
 
+uint64_t TMIntColumn::CellBytesHint() const { return 2 + 9 * uint64_t(values_.size()); }
+
 void TMIntColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
-  ReadNulls(s, rows, limit);
+  ReadNulls(s, rows, 1 + uint64_t(rows) * 4, limit);
   Need(limit, 1, *this);
   uint8_t width = s.ReadValue<uint8_t>();
   if (width != 4 && width != 8)
@@ -485,8 +492,10 @@ void TMFloatColumn::WriteCells(TStream& s) const {
   s.WriteBuffer(values_.data(), values_.size() * 8);
 }
 
+uint64_t TMFloatColumn::CellBytesHint() const { return 1 + 9 * uint64_t(values_.size()); }
+
 void TMFloatColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
-  ReadNulls(s, rows, limit);
+  ReadNulls(s, rows, uint64_t(rows) * 8, limit);
   Need(limit, uint64_t(rows) * 8, *this);
   values_.resize(rows);
   s.ReadBuffer(values_.data(), rows * 8);
@@ -554,8 +563,10 @@ void TMBoolColumn::WriteCells(TStream& s) const {
   WriteBitmap(s, values_.data(), values_.size());
 }
 
+uint64_t TMBoolColumn::CellBytesHint() const { return 1 + uint64_t(values_.size()) / 4 + 2; }
+
 void TMBoolColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
-  ReadNulls(s, rows, limit);
+  ReadNulls(s, rows, (uint64_t(rows) + 7) / 8, limit);
   Need(limit, (uint64_t(rows) + 7) / 8, *this);
   ReadBitmap(s, values_, rows);
 }
@@ -659,17 +670,17 @@ void TMBytesColumn::WriteCells(TStream& s) const {
   s.WriteBuffer(len_.data(), len_.size() * 4);
   // Cells written in row order by Append and by LoadFromStream lie back to back in the
   // pool; then the pool goes out in one piece.
-  size_t first = 0, expect = 0, total = 0;
-  bool started = false, contiguous = true;
-  for (size_t r = 0; r < len_.size(); ++r) {
-    if (!len_[r]) continue;
-    if (!started) { first = expect = off_[r]; started = true; }
-    if (off_[r] != expect) { contiguous = false; break; }
+  size_t r0 = 0;
+  while (r0 < len_.size() && !len_[r0]) ++r0;
+  const uint64_t first = r0 < len_.size() ? off_[r0] : 0;
+  uint64_t expect = first;
+  bool scattered = false;
+  for (size_t r = r0; r < len_.size(); ++r) {
+    scattered |= (len_[r] != 0) & (off_[r] != expect);
     expect += len_[r];
   }
-  if (contiguous) {
-    total = expect - first;
-    s.WriteBuffer(pool_.data() + first, total);
+  if (!scattered) {
+    s.WriteBuffer(pool_.data() + first, size_t(expect - first));
     return;
   }
   std::string buf;
@@ -685,8 +696,12 @@ void TMBytesColumn::WriteCells(TStream& s) const {
   s.WriteBuffer(buf.data(), buf.size());
 }
 
+uint64_t TMBytesColumn::CellBytesHint() const {
+  return 1 + uint64_t(len_.size()) * 5 / 4 + 4 * uint64_t(len_.size()) + (pool_.size() - dead_);
+}
+
 void TMBytesColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
-  ReadNulls(s, rows, limit);
+  ReadNulls(s, rows, uint64_t(rows) * 4, limit);
   Need(limit, uint64_t(rows) * 4, *this);
   len_.resize(rows);
   s.ReadBuffer(len_.data(), rows * 4);
@@ -759,6 +774,9 @@ TMColumn* TMatrix::GetColumn(std::string_view name) const {
 }
 
 void TMatrix::Append() {
+  // A row without cells could not be told from the next one; refusing it also keeps a
+  // stream from claiming rows that no bytes back.
+  if (columns_.empty()) throw EMatrixError("TMatrix.Append: the table has no columns");
   if (count_ >= kMaxRows) throw EMatrixError("TMatrix.Append: too many rows");
   for (auto& c : columns_) c->AppendNullRows(1);
   ++count_;
@@ -893,7 +911,7 @@ void TMatrix::LoadFromDataSet(TDataSet& ds) {
   tmp.LoadColumns(ds);
   const int n = tmp.GetColumnCount();
   ds.First();
-  while (!ds.Eof()) {
+  while (n > 0 && !ds.Eof()) {
     tmp.Append();
     size_t r = size_t(tmp.recNo_);
     for (int i = 0; i < n; ++i) {
@@ -946,6 +964,11 @@ void TMatrix::SaveToStream(TStream& s) const {
     put(&n, 4);
     head += c->Name();
   }
+  if (auto* ms = dynamic_cast<TMemoryStream*>(&s)) {
+    uint64_t hint = uint64_t(s.Position()) + head.size();
+    for (auto& c : columns_) hint += 8 + c->CellBytesHint();
+    ms->Reserve(size_t(hint));
+  }
   s.WriteBuffer(head.data(), head.size());
   for (auto& c : columns_) {
     uint64_t size = 0;
@@ -975,6 +998,7 @@ void TMatrix::LoadFromStream(TStream& s) {
   if (version != kStreamVersion) StreamError("unsupported table stream version " + std::to_string(version));
   if (flags != 0) StreamError("unsupported table stream flags " + std::to_string(flags));
   if (rows > kMaxRows) StreamError("bad row count " + std::to_string(rows));
+  if (rows > 0 && cols == 0) StreamError("rows without columns");
   // A directory entry takes at least 5 bytes and a data block at least 9.
   if (uint64_t(cols) * 14 > left) StreamError("the column count " + std::to_string(cols) + " exceeds the data");
 

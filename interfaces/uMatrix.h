@@ -114,6 +114,8 @@ protected:
   // beyond `limit` bytes and raises EMatrixError on anything inconsistent.
   virtual void WriteCells(TStream& s) const;
   virtual void ReadCells(TStream& s, size_t rows, uint64_t limit);
+  // About how many bytes WriteCells writes, so that a memory stream grows once.
+  virtual uint64_t CellBytesHint() const;
 
   // The row a current-cell access works on, or false when there is none.
   bool CurrentRow(size_t& r) const;
@@ -140,7 +142,9 @@ protected:
   bool CellIsNull(size_t r) const override { return nulls_[r] != 0; }
   void DoSetNull(size_t r) override;
   void WriteNulls(TStream& s) const;
-  void ReadNulls(TStream& s, size_t rows, uint64_t& limit);
+  // Reads the null flag and bitmap after checking that the block still holds minCellBytes
+  // for the cells, so that nothing is sized from a row count the bytes cannot back.
+  void ReadNulls(TStream& s, size_t rows, uint64_t minCellBytes, uint64_t& limit);
   std::vector<uint8_t> nulls_;  // 1 = NULL; same length as the values
 };
 
@@ -167,6 +171,7 @@ protected:
   void ReserveRows(size_t n) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
+  uint64_t CellBytesHint() const override;
 
 private:
   std::vector<int64_t> values_;
@@ -195,6 +200,7 @@ protected:
   void ReserveRows(size_t n) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
+  uint64_t CellBytesHint() const override;
 
   std::vector<double> values_;
 };
@@ -236,6 +242,7 @@ protected:
   void ReserveRows(size_t n) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
+  uint64_t CellBytesHint() const override;
 
 private:
   std::vector<uint8_t> values_;
@@ -270,6 +277,7 @@ protected:
   void ReserveRows(size_t n) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
+  uint64_t CellBytesHint() const override;
 
   friend class TMatrix;
   std::string_view Cell(size_t r) const { return std::string_view(pool_.data() + off_[r], len_[r]); }
@@ -328,7 +336,7 @@ public:
   int IndexOfColumn(std::string_view name) const;    // -1 when absent
 
   int GetCount() const { return int(count_); }
-  void Append();  // an all-NULL row at the end, made current
+  void Append();  // an all-NULL row at the end, made current; needs at least one column
   void Delete();  // removes the current row (see RecNo below)
   void Clear();   // removes every row, keeps the columns
 
