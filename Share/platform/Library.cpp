@@ -7,6 +7,11 @@
 
 namespace sharert {
 
+// Units with process-wide state (defined in their own files).
+namespace rttimanager_unit { void Init(); void Fin(); }
+namespace undoclasses_unit { void Init(); void Fin(); }
+namespace uobjectprop_unit { void Init(); void Fin(); }
+
 namespace {
 
 struct UnitEntry {
@@ -19,7 +24,7 @@ struct UnitEntry {
 // state has no entry.
 const UnitEntry kUnits[] = {
     {"KvnDatabase", nullptr, nullptr},
-    {"RTTIManager", nullptr, nullptr},
+    {"RTTIManager", rttimanager_unit::Init, rttimanager_unit::Fin},
     {"uKvnConst", nullptr, nullptr},
     {"uKvnDefine", nullptr, nullptr},
     {"uZELKConst", nullptr, nullptr},
@@ -27,6 +32,10 @@ const UnitEntry kUnits[] = {
     {"uObjList", nullptr, nullptr},
     {"uZELKError", nullptr, nullptr},
     {"uZELKDefine", nullptr, nullptr},
+    {"UndoClasses", undoclasses_unit::Init, undoclasses_unit::Fin},
+    {"uPrjOption", nullptr, nullptr},
+    // ... the data units ...
+    {"uObjectProp", uobjectprop_unit::Init, uobjectprop_unit::Fin},
 };
 
 std::recursive_mutex g_mutex;

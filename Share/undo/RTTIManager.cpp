@@ -1,0 +1,262 @@
+#include "Share/undo/RTTIManager.h"
+
+#include <dlfcn.h>
+
+#include "Share/platform/Library.h"
+#include "Share/platform/Platform.h"
+#include "Share/platform/TextCodec.h"
+
+namespace sharert {
+
+// ---------------------------------------------------------------------------------------------
+// Conversions
+
+namespace {
+
+[[noreturn]] void CastError(const Variant& V, const char* Type, std::string_view PropName) {
+  throw Exception("Could not convert variant of type (String) into type (" + std::string(Type) + "): " +
+                  std::string(PropName) + "='" + V.AsString() + "'");
+}
+
+// Text that stands for "no value": the empty text after trimming.
+bool IsBlankText(const Variant& V) { return V.IsText() && Trim(V.AsString()).empty(); }
+
+}  // namespace
+
+int64_t PropVarToInt64(const Variant& V, std::string_view PropName) {
+  if (V.IsEmptyOrNull() || IsBlankText(V)) return 0;
+  int64_t r;
+  if (!V.TryInt64(r)) CastError(V, "Int64", PropName);
+  return r;
+}
+
+int32_t PropVarToInt(const Variant& V, std::string_view PropName) {
+  if (V.IsEmptyOrNull() || IsBlankText(V)) return 0;
+  int64_t r;
+  if (!V.TryInt64(r)) CastError(V, "Integer", PropName);
+  return int32_t(uint32_t(uint64_t(r)));
+}
+
+double PropVarToFloat(const Variant& V, std::string_view PropName) {
+  if (V.IsEmptyOrNull() || IsBlankText(V)) return 0;
+  double r;
+  if (!V.TryFloat(r)) CastError(V, "Double", PropName);
+  return r;
+}
+
+bool PropVarToBool(const Variant& V, std::string_view PropName) {
+  if (V.IsEmptyOrNull() || IsBlankText(V)) return false;
+  if (V.Type() == VarType::Boolean) return V.AsBoolean();
+  if (V.IsText()) {
+    std::string t = Trim(V.AsString());
+    if (SameText(t, "True")) return true;
+    if (SameText(t, "False")) return false;
+  }
+  int64_t r;
+  if (V.TryInt64(r)) return r != 0;
+  double d;
+  if (V.TryFloat(d)) return d != 0;
+  CastError(V, "Boolean", PropName);
+}
+
+std::string StreamBytes(TStream& S) {
+  if (auto* m = dynamic_cast<TMemoryStream*>(&S)) return m->Data();
+  int64_t pos = S.Position();
+  S.SetPosition(0);
+  std::string r = S.ReadBytes(size_t(S.GetSize()));
+  S.SetPosition(pos);
+  return r;
+}
+
+void SetStreamBytes(TStream& S, std::string_view Bytes) {
+  S.SetSize(0);
+  S.SetPosition(0);
+  S.WriteBuffer(Bytes.data(), Bytes.size());
+  S.SetPosition(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Type information registry
+
+namespace {
+
+struct TypeInfoRegistry {
+  std::mutex mutex;
+  std::unordered_map<TCustomObjectClass, std::unique_ptr<TClassTypeInfo>> byClass;
+};
+
+TypeInfoRegistry& Registry() {
+  // Never destroyed: class references and their descriptors outlive every static object.
+  static TypeInfoRegistry* r = new TypeInfoRegistry;
+  return *r;
+}
+
+const std::vector<const TPropInfo*>& NoProps() {
+  static const std::vector<const TPropInfo*> none;
+  return none;
+}
+
+}  // namespace
+
+bool RegisterTypeInfo(TCustomObjectClass Class, void (*Declare)(std::vector<std::unique_ptr<TPropInfo>>&),
+                      const void* ClassMethods) {
+  auto info = std::make_unique<TClassTypeInfo>();
+  info->Class = Class;
+  info->Declare = Declare;
+  info->ClassMethods = ClassMethods;
+  auto& r = Registry();
+  std::lock_guard<std::mutex> g(r.mutex);
+  r.byClass.emplace(Class, std::move(info));
+  return true;
+}
+
+const TClassTypeInfo* FindTypeInfo(TCustomObjectClass Class) {
+  auto& r = Registry();
+  std::lock_guard<std::mutex> g(r.mutex);
+  auto it = r.byClass.find(Class);
+  return it == r.byClass.end() ? nullptr : it->second.get();
+}
+
+const std::vector<const TPropInfo*>& TClassTypeInfo::PublishedProps() const {
+  std::call_once(built_, [this] {
+    if (Class && Class->Parent) all_ = GetPublishedProps(Class->Parent);
+    if (Declare) Declare(own_);
+    for (auto& p : own_) all_.push_back(p.get());
+  });
+  return all_;
+}
+
+const std::vector<const TPropInfo*>& GetPublishedProps(TCustomObjectClass Class) {
+  for (TCustomObjectClass c = Class; c; c = c->Parent)
+    if (const TClassTypeInfo* ti = FindTypeInfo(c)) return ti->PublishedProps();
+  return NoProps();
+}
+
+const void* FindClassMethods(TCustomObjectClass Class) {
+  for (TCustomObjectClass c = Class; c; c = c->Parent)
+    if (const TClassTypeInfo* ti = FindTypeInfo(c); ti && ti->ClassMethods) return ti->ClassMethods;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// RTTIMng
+
+bool TClsProp::IsObject() const { return PropInfo && PropInfo->PropType.Kind == TTypeKind::tkClass; }
+
+bool TClsProp::IsSimple() const {
+  if (!PropInfo) return false;
+  switch (PropInfo->PropType.Kind) {
+    case TTypeKind::tkInteger: case TTypeKind::tkChar: case TTypeKind::tkEnumeration: case TTypeKind::tkFloat:
+    case TTypeKind::tkString: case TTypeKind::tkSet: case TTypeKind::tkWChar: case TTypeKind::tkLString:
+    case TTypeKind::tkWString: case TTypeKind::tkVariant: case TTypeKind::tkInt64:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TClsProp* TClsInfo::GetItem(int32_t Index) const {
+  if (Index < 0 || Index >= Count()) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+  return items_[size_t(Index)].get();
+}
+
+void TClsInfo::SetItem(int32_t Index, TClsProp* Item) {
+  std::unique_ptr<TClsProp> p(Item);
+  GetItem(Index);
+  items_[size_t(Index)] = std::move(p);
+}
+
+TClsProp* TClsInfo::Add(TClsProp* Item) {
+  items_.emplace_back(Item);
+  return Item;
+}
+
+TClsProp* TClsInfo::FindProp(std::string_view Name) const {
+  int32_t i = IndexOfProp(Name);
+  return i < 0 ? nullptr : items_[size_t(i)].get();
+}
+
+int32_t TClsInfo::IndexOfProp(std::string_view Name) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i] && SameText(items_[i]->Name, Name)) return int32_t(i);
+  return -1;
+}
+
+TClsInfo* TClassInfoManager::GetItem(int32_t Index) const {
+  if (Index < 0 || Index >= Count()) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+  return items_[size_t(Index)].get();
+}
+
+void TClassInfoManager::SetItem(int32_t Index, TClsInfo* Item) {
+  std::unique_ptr<TClsInfo> p(Item);
+  std::lock_guard<std::mutex> g(mutex_);
+  TClsInfo* old = GetItem(Index);
+  if (old) {
+    auto it = byClass_.find(old->OwnerClass);
+    if (it != byClass_.end() && it->second == old) byClass_.erase(it);
+  }
+  items_[size_t(Index)] = std::move(p);
+  if (Item) byClass_.emplace(Item->OwnerClass, Item);
+}
+
+TClsInfo* TClassInfoManager::FindClassInfo(TCustomObjectClass Class) const {
+  std::lock_guard<std::mutex> g(mutex_);
+  auto it = byClass_.find(Class);
+  return it == byClass_.end() ? nullptr : it->second;
+}
+
+TClsInfo* TClassInfoManager::GetClsInfo(TCustomObjectClass Class) {
+  if (TClsInfo* f = FindClassInfo(Class)) return f;
+  auto info = std::make_unique<TClsInfo>(Class);
+  InitClassProp(Class, *info);
+  std::lock_guard<std::mutex> g(mutex_);
+  auto it = byClass_.find(Class);  // another thread may have been quicker
+  if (it != byClass_.end()) return it->second;
+  TClsInfo* r = info.get();
+  items_.push_back(std::move(info));
+  byClass_.emplace(Class, r);
+  return r;
+}
+
+void TClassInfoManager::InitClassProp(TCustomObjectClass Class, TClsInfo& Info) {
+  for (const TPropInfo* p : GetPublishedProps(Class)) {
+    auto* cp = new TClsProp;
+    cp->Name = p->Name;
+    cp->PropInfo = p;
+    Info.Add(cp);
+  }
+}
+
+namespace {
+TClassInfoManager* g_RTTIMng = nullptr;
+}
+
+TClassInfoManager& RTTIMng() {
+  if (!g_RTTIMng) InitializeLibrary();
+  if (!g_RTTIMng) g_RTTIMng = new TClassInfoManager;  // used while the library is starting
+  return *g_RTTIMng;
+}
+
+std::string ModuleHandleText() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&ModuleHandleText), &info) && info.dli_fbase)
+    return std::to_string(reinterpret_cast<uintptr_t>(info.dli_fbase));
+  return "0";
+}
+
+namespace rttimanager_unit {
+
+void Init() {
+  if (!g_RTTIMng) g_RTTIMng = new TClassInfoManager;
+}
+
+void Fin() {
+  MsgOut("RTTIManager finalization" + ModuleHandleText());
+  delete g_RTTIMng;
+  g_RTTIMng = nullptr;
+  MsgOut("RTTIManager finalization...end");
+}
+
+}  // namespace rttimanager_unit
+
+}  // namespace sharert

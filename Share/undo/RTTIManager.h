@@ -1,0 +1,458 @@
+// Published properties: what a record class tells the rest of the library about its fields.
+// A class declares its published properties once, as a table (name, type, and the member or
+// accessor functions behind it); this unit keeps those tables per class reference and builds
+// RTTIMng, the registry that lists the published properties of any class on request.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <concepts>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "Share/core/uObjList.h"
+#include "Share/core/uZELKError.h"
+#include "Share/platform/Exception.h"
+#include "Share/platform/Streams.h"
+#include "Share/platform/Variant.h"
+
+namespace sharert {
+
+// ---------------------------------------------------------------------------------------------
+// Published property descriptors (the run-time type information of the original platform)
+
+// What a class-kind property points at; decides how generic code may treat it.
+enum class TPropObjectKind : uint8_t { pokNone, pokStream, pokRecord, pokList, pokOther };
+
+// Reads and writes one published property of an object of the declaring class (or of a
+// descendant). Values cross as variants with the conversions of the property's kind; the
+// typed operations (SameValue, CopyValue) skip the variant for speed and give the same result.
+class TPropAccessor {
+public:
+  virtual ~TPropAccessor() = default;
+  virtual Variant GetValue(const TCustomObject* Obj) const = 0;
+  // Raises Exception("Could not convert variant ...") for a value the kind cannot take.
+  // A read-only property ignores the write.
+  virtual void SetValue(TCustomObject* Obj, const Variant& Value) const = 0;
+  virtual bool SameValue(const TCustomObject* A, const TCustomObject* B) const = 0;
+  virtual void CopyValue(TCustomObject* Dest, const TCustomObject* Source) const = 0;
+  virtual bool ReadOnly() const = 0;
+  // The object behind a class-kind property (null for other kinds and for none).
+  virtual TStream* GetStream(const TCustomObject*) const { return nullptr; }
+  virtual TCustomObject* GetRecord(const TCustomObject*) const { return nullptr; }
+  virtual TCustomObjList* GetList(const TCustomObject*) const { return nullptr; }
+};
+
+// One published property. Descriptors live as long as the process and are shared by the class
+// that declares the property and all its descendants.
+struct TPropInfo {
+  std::string Name;
+  TTypeInfo PropType;  // run-time kind and type name ("Integer", "Boolean", "TXMJJList", ...)
+  TPropObjectKind ObjectKind = TPropObjectKind::pokNone;
+  std::unique_ptr<TPropAccessor> Access;
+
+  Variant GetValue(const TCustomObject* Obj) const { return Access->GetValue(Obj); }
+  void SetValue(TCustomObject* Obj, const Variant& V) const { Access->SetValue(Obj, V); }
+};
+
+// Conversions from a variant into the value of a property kind. Null, empty and blank text
+// give 0 / false / ""; text that is not a number raises for the numeric kinds.
+int32_t PropVarToInt(const Variant& V, std::string_view PropName);
+int64_t PropVarToInt64(const Variant& V, std::string_view PropName);
+double PropVarToFloat(const Variant& V, std::string_view PropName);
+bool PropVarToBool(const Variant& V, std::string_view PropName);
+// The whole content of a stream (its position is kept) and its replacement.
+std::string StreamBytes(TStream& S);
+void SetStreamBytes(TStream& S, std::string_view Bytes);
+
+namespace rtti_detail {
+
+template <class T> struct IsUniquePtr : std::false_type {};
+template <class T, class D> struct IsUniquePtr<std::unique_ptr<T, D>> : std::true_type {};
+
+// How a C++ field type appears as a published property.
+template <class T, class = void> struct PropTraits;
+
+#define SHARERT_PROP_TRAITS(Type, KindV, NameV)                                   \
+  template <> struct PropTraits<Type> {                                           \
+    static constexpr TTypeKind Kind = TTypeKind::KindV;                           \
+    static const char* Name() { return NameV; }                                   \
+  };
+SHARERT_PROP_TRAITS(int32_t, tkInteger, "Integer")
+SHARERT_PROP_TRAITS(int64_t, tkInt64, "Int64")
+SHARERT_PROP_TRAITS(bool, tkEnumeration, "Boolean")
+SHARERT_PROP_TRAITS(double, tkFloat, "Double")
+SHARERT_PROP_TRAITS(float, tkFloat, "Single")
+SHARERT_PROP_TRAITS(std::string, tkLString, "string")
+SHARERT_PROP_TRAITS(std::u16string, tkWString, "WideString")
+SHARERT_PROP_TRAITS(Variant, tkVariant, "Variant")
+#undef SHARERT_PROP_TRAITS
+
+template <class E> struct PropTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static constexpr TTypeKind Kind = TTypeKind::tkEnumeration;
+  static const char* Name() { return "Enumeration"; }
+};
+
+template <class T> struct ObjectTraits {
+  using Pointee = std::remove_cv_t<std::remove_pointer_t<T>>;
+  static constexpr TPropObjectKind Kind = std::is_base_of_v<TStream, Pointee>          ? TPropObjectKind::pokStream
+                                          : std::is_base_of_v<TCustomObject, Pointee>  ? TPropObjectKind::pokRecord
+                                          : std::is_base_of_v<TCustomObjList, Pointee> ? TPropObjectKind::pokList
+                                                                                       : TPropObjectKind::pokOther;
+};
+
+// Typed value <-> variant, by the rules of the property kinds.
+template <class T> Variant ToVariant(const T& v) {
+  if constexpr (std::is_enum_v<T>)
+    return Variant(int32_t(v));
+  else if constexpr (std::is_same_v<T, float>)
+    return Variant(double(v));
+  else
+    return Variant(v);
+}
+
+template <class T> T FromVariant(const Variant& v, std::string_view name) {
+  if constexpr (std::is_same_v<T, int32_t>)
+    return PropVarToInt(v, name);
+  else if constexpr (std::is_same_v<T, int64_t>)
+    return PropVarToInt64(v, name);
+  else if constexpr (std::is_same_v<T, bool>)
+    return PropVarToBool(v, name);
+  else if constexpr (std::is_same_v<T, double>)
+    return PropVarToFloat(v, name);
+  else if constexpr (std::is_same_v<T, float>)
+    return float(PropVarToFloat(v, name));
+  else if constexpr (std::is_same_v<T, std::string>)
+    return v.IsEmptyOrNull() ? std::string() : v.AsString();
+  else if constexpr (std::is_same_v<T, std::u16string>)
+    return v.IsEmptyOrNull() ? std::u16string() : v.AsWString();
+  else if constexpr (std::is_enum_v<T>)
+    return T(PropVarToInt(v, name));
+  else
+    return v;
+}
+
+// Reading: a data member or a const getter.
+template <class C, class T> struct MemberGet {
+  T C::*M;
+  const T& operator()(const C& c) const { return c.*M; }
+};
+template <class C, class R> struct FuncGet {
+  R (C::*G)() const;
+  R operator()(const C& c) const { return (c.*G)(); }
+};
+// Writing: the data member itself, a setter, or nothing (read-only).
+template <class C, class T> struct MemberSet {
+  T C::*M;
+  void operator()(C& c, T v) const { c.*M = std::move(v); }
+};
+template <class C, class A> struct FuncSet {
+  void (C::*S)(A);
+  template <class V> void operator()(C& c, V&& v) const { (c.*S)(std::forward<V>(v)); }
+};
+struct NoSet {};
+
+// Accessor of a simple (non-class) property of type T declared by class C.
+template <class C, class T, class Get, class Set>
+class SimpleAccessor final : public TPropAccessor {
+public:
+  SimpleAccessor(std::string Name, Get G, Set S) : name_(std::move(Name)), get_(G), set_(S) {}
+  Variant GetValue(const TCustomObject* Obj) const override { return ToVariant<T>(get_(Self(Obj))); }
+  void SetValue(TCustomObject* Obj, const Variant& V) const override {
+    if constexpr (!std::is_same_v<Set, NoSet>) set_(Self(Obj), FromVariant<T>(V, name_));
+  }
+  bool SameValue(const TCustomObject* A, const TCustomObject* B) const override {
+    return get_(Self(A)) == get_(Self(B));
+  }
+  void CopyValue(TCustomObject* Dest, const TCustomObject* Source) const override {
+    if constexpr (!std::is_same_v<Set, NoSet>) set_(Self(Dest), T(get_(Self(Source))));
+  }
+  bool ReadOnly() const override { return std::is_same_v<Set, NoSet>; }
+
+private:
+  static const C& Self(const TCustomObject* o) { return *static_cast<const C*>(o); }
+  static C& Self(TCustomObject* o) { return *static_cast<C*>(o); }
+  std::string name_;
+  Get get_;
+  Set set_;
+};
+
+// Accessor of a class-kind property: a pointer (or owning pointer) member, or a getter
+// returning a pointer. Streams are values (their bytes); other objects are references that
+// generic code may reach but never copies or writes.
+template <class C, class P, class Get>
+class ObjectAccessor final : public TPropAccessor {
+public:
+  using Pointee = typename ObjectTraits<P>::Pointee;
+  explicit ObjectAccessor(Get G) : get_(G) {}
+  Variant GetValue(const TCustomObject* Obj) const override {
+    if constexpr (ObjectTraits<P>::Kind == TPropObjectKind::pokStream) {
+      if (TStream* s = Ptr(Obj)) return Variant(StreamBytes(*s));
+      return Variant(std::string());
+    } else {
+      return Variant();
+    }
+  }
+  void SetValue(TCustomObject* Obj, const Variant& V) const override {
+    if constexpr (ObjectTraits<P>::Kind == TPropObjectKind::pokStream) {
+      if (TStream* s = Ptr(Obj)) SetStreamBytes(*s, V.IsEmptyOrNull() ? std::string() : V.AsString());
+    }
+  }
+  bool SameValue(const TCustomObject* A, const TCustomObject* B) const override {
+    if constexpr (ObjectTraits<P>::Kind == TPropObjectKind::pokStream) {
+      TStream *a = Ptr(A), *b = Ptr(B);
+      if (!a || !b) return a == b;
+      return StreamBytes(*a) == StreamBytes(*b);
+    } else {
+      return true;
+    }
+  }
+  void CopyValue(TCustomObject* Dest, const TCustomObject* Source) const override {
+    if constexpr (ObjectTraits<P>::Kind == TPropObjectKind::pokStream) {
+      TStream *d = Ptr(Dest), *s = Ptr(Source);
+      if (d && s && d != s) SetStreamBytes(*d, StreamBytes(*s));
+    }
+  }
+  bool ReadOnly() const override { return ObjectTraits<P>::Kind != TPropObjectKind::pokStream; }
+  TStream* GetStream(const TCustomObject* Obj) const override {
+    if constexpr (ObjectTraits<P>::Kind == TPropObjectKind::pokStream) return Ptr(Obj);
+    return nullptr;
+  }
+  TCustomObject* GetRecord(const TCustomObject* Obj) const override {
+    if constexpr (ObjectTraits<P>::Kind == TPropObjectKind::pokRecord) return Ptr(Obj);
+    return nullptr;
+  }
+  TCustomObjList* GetList(const TCustomObject* Obj) const override {
+    if constexpr (ObjectTraits<P>::Kind == TPropObjectKind::pokList) return Ptr(Obj);
+    return nullptr;
+  }
+
+private:
+  Pointee* Ptr(const TCustomObject* o) const {
+    const auto& v = get_(*static_cast<const C*>(o));
+    if constexpr (IsUniquePtr<std::remove_cvref_t<decltype(v)>>::value)
+      return const_cast<Pointee*>(v.get());
+    else
+      return const_cast<Pointee*>(static_cast<const Pointee*>(v));
+  }
+  Get get_;
+};
+
+}  // namespace rtti_detail
+
+// The declaration of the published properties of class C, in declaration order:
+//   static void DeclareProperties(TPropDeclarer<TFoo>& d) {
+//     d.Prop("Code", &TFoo::FCode, &TFoo::SetCode);   // member read, setter write
+//     d.Prop("Qty", &TFoo::FQty);                      // member read and write
+//     d.Prop("Total", &TFoo::GetTotal);                // read-only through a getter
+//     d.Prop("Items", &TFoo::FItems);                  // class kind (pointer or unique_ptr)
+//   }
+// The C++ type of the member decides the kind: int32_t Integer, int64_t Int64, bool Boolean,
+// double Double, std::string string, std::u16string WideString, Variant, enumerations, and
+// pointers to objects (streams, records, lists). PropAs overrides the type information (for
+// instance tkChar or tkSet on an int32_t member, or a type name such as "TDateTime").
+template <class C>
+class TPropDeclarer {
+public:
+  explicit TPropDeclarer(std::vector<std::unique_ptr<TPropInfo>>& Out) : out_(Out) {}
+
+  // Members, getters and setters may belong to C or to one of its ancestors.
+  template <class T, class B> void Prop(std::string Name, T B::*Member) {
+    T C::*m = Base<B>(Member);
+    if constexpr (std::is_pointer_v<T> || rtti_detail::IsUniquePtr<T>::value)
+      AddObject<T>(std::move(Name), rtti_detail::MemberGet<C, T>{m});
+    else
+      AddSimple<T>(std::move(Name), {}, rtti_detail::MemberGet<C, T>{m}, rtti_detail::MemberSet<C, T>{m});
+  }
+  template <class T, class B, class BS, class A> void Prop(std::string Name, T B::*Member, void (BS::*Setter)(A)) {
+    AddSimple<T>(std::move(Name), {}, rtti_detail::MemberGet<C, T>{Base<B>(Member)},
+                 rtti_detail::FuncSet<C, A>{Base<BS>(Setter)});
+  }
+  template <class R, class B> void Prop(std::string Name, R (B::*Getter)() const) {
+    using T = std::remove_cvref_t<R>;
+    if constexpr (std::is_pointer_v<T>)
+      AddObject<T>(std::move(Name), rtti_detail::FuncGet<C, R>{Base<B>(Getter)});
+    else
+      AddSimple<T>(std::move(Name), {}, rtti_detail::FuncGet<C, R>{Base<B>(Getter)}, rtti_detail::NoSet{});
+  }
+  template <class R, class B, class BS, class A>
+  void Prop(std::string Name, R (B::*Getter)() const, void (BS::*Setter)(A)) {
+    using T = std::remove_cvref_t<R>;
+    AddSimple<T>(std::move(Name), {}, rtti_detail::FuncGet<C, R>{Base<B>(Getter)},
+                 rtti_detail::FuncSet<C, A>{Base<BS>(Setter)});
+  }
+  // The same with explicit type information for a simple property.
+  template <class T, class B> void PropAs(TTypeInfo Type, std::string Name, T B::*Member) {
+    T C::*m = Base<B>(Member);
+    AddSimple<T>(std::move(Name), std::move(Type), rtti_detail::MemberGet<C, T>{m}, rtti_detail::MemberSet<C, T>{m});
+  }
+  template <class T, class B, class BS, class A>
+  void PropAs(TTypeInfo Type, std::string Name, T B::*Member, void (BS::*Setter)(A)) {
+    AddSimple<T>(std::move(Name), std::move(Type), rtti_detail::MemberGet<C, T>{Base<B>(Member)},
+                 rtti_detail::FuncSet<C, A>{Base<BS>(Setter)});
+  }
+
+private:
+  template <class T, class Get, class Set> void AddSimple(std::string Name, TTypeInfo Type, Get G, Set S) {
+    auto p = std::make_unique<TPropInfo>();
+    p->Name = Name;
+    if (Type.Kind == TTypeKind::tkUnknown && Type.Name.empty()) {
+      Type.Kind = rtti_detail::PropTraits<T>::Kind;
+      Type.Name = rtti_detail::PropTraits<T>::Name();
+    }
+    p->PropType = std::move(Type);
+    p->Access = std::make_unique<rtti_detail::SimpleAccessor<C, T, Get, Set>>(std::move(Name), G, S);
+    out_.push_back(std::move(p));
+  }
+  template <class T, class Get> void AddObject(std::string Name, Get G) {
+    using P = std::conditional_t<rtti_detail::IsUniquePtr<T>::value, typename PtrOf<T>::type, T>;
+    auto p = std::make_unique<TPropInfo>();
+    p->Name = std::move(Name);
+    p->PropType = TTypeInfo{TTypeKind::tkClass, ClassNameOf(typeid(typename rtti_detail::ObjectTraits<P>::Pointee))};
+    p->ObjectKind = rtti_detail::ObjectTraits<P>::Kind;
+    p->Access = std::make_unique<rtti_detail::ObjectAccessor<C, P, Get>>(G);
+    out_.push_back(std::move(p));
+  }
+  // A member of an ancestor as a member of C.
+  template <class B, class M> static auto Base(M B::*p) {
+    static_assert(std::is_base_of_v<B, C>, "the member must belong to the class or an ancestor");
+    M C::*r = p;
+    return r;
+  }
+  template <class U> struct PtrOf { using type = U; };
+  template <class U, class D> struct PtrOf<std::unique_ptr<U, D>> { using type = U*; };
+
+  std::vector<std::unique_ptr<TPropInfo>>& out_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Per-class type information
+
+// The type information of one class: the properties it publishes itself, the published list
+// of the class (ancestors first, each class in declaration order) and an optional table of
+// class-level operations that a unit attaches (the undoable records attach theirs).
+class TClassTypeInfo {
+public:
+  TCustomObjectClass Class = nullptr;
+  void (*Declare)(std::vector<std::unique_ptr<TPropInfo>>&) = nullptr;
+  const void* ClassMethods = nullptr;
+
+  // Built on first use and kept for the life of the process.
+  const std::vector<const TPropInfo*>& PublishedProps() const;
+
+private:
+  friend const TClassTypeInfo* FindTypeInfo(TCustomObjectClass);
+  mutable std::once_flag built_;
+  mutable std::vector<std::unique_ptr<TPropInfo>> own_;
+  mutable std::vector<const TPropInfo*> all_;
+};
+
+// Registers the type information of a class; called once per class from its StaticClass().
+bool RegisterTypeInfo(TCustomObjectClass Class, void (*Declare)(std::vector<std::unique_ptr<TPropInfo>>&),
+                      const void* ClassMethods);
+// The type information registered for exactly this class, or null.
+const TClassTypeInfo* FindTypeInfo(TCustomObjectClass Class);
+// The published properties of a class: those of its nearest ancestor that has type
+// information, when the class itself declares none; empty when no ancestor has any.
+const std::vector<const TPropInfo*>& GetPublishedProps(TCustomObjectClass Class);
+// The class-level operations attached to the class or its nearest ancestor that has some.
+const void* FindClassMethods(TCustomObjectClass Class);
+
+// Reads a class's own DeclareProperties, public or not (the class macros befriend it). A class
+// that does not declare its own has only its ancestors' published properties.
+struct TPublishedAccess {
+  template <class C> static constexpr bool HasOwnDeclaration() {
+    return requires {
+      { &C::DeclareProperties } -> std::same_as<void (*)(TPropDeclarer<C>&)>;
+    };
+  }
+  template <class C> static void Declare(std::vector<std::unique_ptr<TPropInfo>>& Out) {
+    if constexpr (HasOwnDeclaration<C>()) {
+      TPropDeclarer<C> d(Out);
+      C::DeclareProperties(d);
+    }
+  }
+};
+
+template <class C> void DeclarePublished(std::vector<std::unique_ptr<TPropInfo>>& Out) {
+  TPublishedAccess::Declare<C>(Out);
+}
+
+// Declares the class reference of a class that publishes properties (put it first in the class
+// body, in place of SHARERT_CLASS); the class's own published properties come from its static
+// DeclareProperties(TPropDeclarer<Cls>&), when it has one. METHODS is the table of class-level
+// operations or nullptr.
+#define SHARERT_PUBLISHED_CLASS_EX(Cls, ParentCls, METHODS)                                         \
+ public:                                                                                            \
+  static ::sharert::TCustomObjectClass StaticClass() {                                             \
+    static const ::sharert::TClassDescriptor descriptor{#Cls, ParentCls::StaticClass(),            \
+                                                        ::sharert::ClassFactory<Cls>()};            \
+    static const bool registered =                                                                  \
+        ::sharert::RegisterTypeInfo(&descriptor, &::sharert::DeclarePublished<Cls>, (METHODS));    \
+    (void)registered;                                                                               \
+    return &descriptor;                                                                             \
+  }                                                                                                 \
+  ::sharert::TCustomObjectClass ClassType() const override { return Cls::StaticClass(); } \
+  friend struct ::sharert::TPublishedAccess;
+
+#define SHARERT_PUBLISHED_CLASS(Cls, ParentCls) SHARERT_PUBLISHED_CLASS_EX(Cls, ParentCls, nullptr)
+
+// ---------------------------------------------------------------------------------------------
+// RTTIMng: the published properties of any class as a list of (name, descriptor)
+
+class TClsProp {
+public:
+  std::string Name;
+  const TPropInfo* PropInfo = nullptr;
+  bool IsObject() const;  // class kind
+  bool IsSimple() const;  // integer, char, enumeration, float, strings, set, variant, 64-bit
+};
+
+class TClsInfo {
+public:
+  explicit TClsInfo(TCustomObjectClass AOwnerClass = nullptr) : OwnerClass(AOwnerClass) {}
+  TCustomObjectClass OwnerClass;
+
+  int32_t Count() const { return int32_t(items_.size()); }
+  TClsProp* GetItem(int32_t Index) const;
+  void SetItem(int32_t Index, TClsProp* Item);  // takes ownership, frees the old entry
+  TClsProp* Add(TClsProp* Item);                // takes ownership
+  // Case-blind, first match; none / -1 when absent.
+  TClsProp* FindProp(std::string_view Name) const;
+  int32_t IndexOfProp(std::string_view Name) const;
+
+private:
+  std::vector<std::unique_ptr<TClsProp>> items_;
+};
+
+class TClassInfoManager {
+public:
+  int32_t Count() const { return int32_t(items_.size()); }
+  TClsInfo* GetItem(int32_t Index) const;
+  void SetItem(int32_t Index, TClsInfo* Item);
+  TClsInfo* FindClassInfo(TCustomObjectClass Class) const;
+  // Found, or built (one entry per published property) and registered.
+  TClsInfo* GetClsInfo(TCustomObjectClass Class);
+  static void InitClassProp(TCustomObjectClass Class, TClsInfo& Info);
+
+private:
+  std::vector<std::unique_ptr<TClsInfo>> items_;
+  std::unordered_map<TCustomObjectClass, TClsInfo*> byClass_;
+  mutable std::mutex mutex_;
+};
+
+// The process-wide registry; starts the library when it is not running yet.
+TClassInfoManager& RTTIMng();
+
+// The load address of this library in decimal, written after the finalisation lines.
+std::string ModuleHandleText();
+
+namespace rttimanager_unit {
+void Init();
+void Fin();
+}  // namespace rttimanager_unit
+
+}  // namespace sharert

@@ -1,0 +1,1344 @@
+#include "Share/undo/UndoClasses.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "Share/core/uCommon.h"
+#include "Share/platform/Library.h"
+#include "Share/platform/Platform.h"
+#include "Share/platform/TextCodec.h"
+#include "interfaces/uDataSet.h"
+
+namespace sharert {
+
+bool Need_UndoTest = false;
+bool Allow_Partprepare = true;
+TUndoManager* Curr_UndoMng = nullptr;
+
+void RaiseUndoError(const std::string& Msg) { throw TUndoException(Msg); }
+
+namespace {
+
+bool IsBooleanTypeName(const std::string& n) {
+  return n == "Boolean" || n == "ByteBool" || n == "WordBool" || n == "LongBool";
+}
+
+std::string Fmt(const char* fmt, const std::string& a, const std::string& b) {
+  std::string r = fmt;
+  auto put = [&r](const std::string& v) {
+    size_t p = r.find("%s");
+    if (p != std::string::npos) r.replace(p, 2, v);
+  };
+  put(a);
+  put(b);
+  return r;
+}
+
+// Drops the first and last character ("{...}").
+std::string Unwrap(const std::string& s) { return s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string(); }
+
+bool IsPlaceholder(const TMColumn* c) { return !c || dynamic_cast<const TTmpCol*>(c) != nullptr; }
+
+}  // namespace
+
+TUndoDataType TypeKindToUndoDataType(const TPropInfo* P) {
+  if (!P) return udtUnknow;
+  switch (P->PropType.Kind) {
+    case TTypeKind::tkInteger: case TTypeKind::tkEnumeration: case TTypeKind::tkSet: case TTypeKind::tkInt64:
+      return IsBooleanTypeName(P->PropType.Name) ? udtBoolean : udtInteger;
+    case TTypeKind::tkChar: case TTypeKind::tkString: case TTypeKind::tkWChar: case TTypeKind::tkLString:
+    case TTypeKind::tkWString:
+      return udtString;
+    case TTypeKind::tkFloat:
+      return udtFloat;
+    case TTypeKind::tkClass:
+      return P->ObjectKind == TPropObjectKind::pokStream ? udtStream : udtObject;
+    default:
+      return udtUnknow;
+  }
+}
+
+std::string LimitString(std::u16string_view S, int32_t MaxLen) {
+  size_t b = 0, e = S.size();
+  while (b < e && S[b] <= u' ') ++b;
+  while (e > b && S[e - 1] <= u' ') --e;
+  std::u16string_view t = S.substr(b, e - b);
+  if (t.empty()) return "空白";
+  if (MaxLen >= 0 && t.size() <= size_t(MaxLen)) return Utf16ToUtf8(t);
+  size_t n = MaxLen > 2 ? size_t(MaxLen - 2) : 0;
+  if (n > 0 && t[n - 1] >= 0xD800 && t[n - 1] <= 0xDBFF) --n;  // keep a surrogate pair whole
+  return Utf16ToUtf8(t.substr(0, n)) + "...";
+}
+
+// ---------------------------------------------------------------------------------------------
+// TUndoPropList, TClassPropManager
+
+namespace {
+
+const TUndoClassMethods* UndoMethodsOf(TCustomObjectClass Class) {
+  auto* m = static_cast<const TUndoClassMethods*>(FindClassMethods(Class));
+  return m ? m : static_cast<const TUndoClassMethods*>(UndoClassMethodsOf<TBaseUndoObject>());
+}
+
+}  // namespace
+
+TUndoProp* TUndoPropList::GetItem(int32_t Index) const {
+  if (Index < 0 || Index >= Count()) RaiseUndoError("error property index");
+  return items_[size_t(Index)].get();
+}
+
+void TUndoPropList::SetItem(int32_t Index, TUndoProp* Item) {
+  std::unique_ptr<TUndoProp> p(Item);
+  GetItem(Index);
+  items_[size_t(Index)] = std::move(p);
+  Changed();
+}
+
+TUndoProp* TUndoPropList::Add(TUndoProp* Item) {
+  items_.emplace_back(Item);
+  Changed();
+  return Item;
+}
+
+TUndoProp* TUndoPropList::FindProp(std::string_view Name) const {
+  int32_t i = IndexOfProp(Name);
+  return i < 0 ? nullptr : items_[size_t(i)].get();
+}
+
+int32_t TUndoPropList::IndexOfProp(std::string_view Name) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i] && SameText(items_[i]->Name, Name)) return int32_t(i);
+  return -1;
+}
+
+void TUndoPropList::BuildColumns() const {
+  const TUndoClassMethods* m = UndoMethodsOf(OwnerClass);
+  columns_.clear();
+  columns_.reserve(items_.size());
+  for (auto& p : items_) columns_.push_back(p ? m->ColumnByProp(OwnerClass, p->Name) : std::string());
+  columnsBuilt_ = true;
+}
+
+const std::vector<std::string>& TUndoPropList::Columns() const {
+  if (!columnsBuilt_) BuildColumns();
+  return columns_;
+}
+
+int32_t TUndoPropList::IndexOfColumn(std::string_view Column) const {
+  const auto& c = Columns();
+  for (size_t i = 0; i < c.size(); ++i)
+    if (SameText(c[i], Column)) return int32_t(i);
+  return -1;
+}
+
+TUndoPropList* TClassPropManager::GetItem(int32_t Index) const {
+  if (Index < 0 || Index >= Count()) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+  return items_[size_t(Index)].get();
+}
+
+void TClassPropManager::SetItem(int32_t Index, TUndoPropList* Item) {
+  std::unique_ptr<TUndoPropList> p(Item);
+  std::lock_guard<std::mutex> g(mutex_);
+  TUndoPropList* old = GetItem(Index);
+  if (old) {
+    auto it = byClass_.find(old->OwnerClass);
+    if (it != byClass_.end() && it->second == old) byClass_.erase(it);
+  }
+  items_[size_t(Index)] = std::move(p);
+  if (Item) byClass_.emplace(Item->OwnerClass, Item);
+}
+
+TUndoPropList* TClassPropManager::FindPropList(TCustomObjectClass Class) const {
+  std::lock_guard<std::mutex> g(mutex_);
+  auto it = byClass_.find(Class);
+  return it == byClass_.end() ? nullptr : it->second;
+}
+
+TUndoPropList* TClassPropManager::GetClsPropList(TCustomObjectClass Class) {
+  if (TUndoPropList* f = FindPropList(Class)) return f;
+  // Built outside the lock: an InitClassProp override may ask for other classes' lists.
+  auto list = std::make_unique<TUndoPropList>(Class);
+  UndoMethodsOf(Class)->InitClassProp(Class, *list);
+  list->BuildColumns();
+  std::lock_guard<std::mutex> g(mutex_);
+  auto it = byClass_.find(Class);
+  if (it != byClass_.end()) return it->second;
+  TUndoPropList* r = list.get();
+  items_.push_back(std::move(list));
+  byClass_.emplace(Class, r);
+  return r;
+}
+
+namespace {
+TClassPropManager* g_PropMng = nullptr;
+}
+
+TClassPropManager& PropMng() {
+  if (!g_PropMng) InitializeLibrary();
+  if (!g_PropMng) g_PropMng = new TClassPropManager;  // used while the library is starting
+  return *g_PropMng;
+}
+
+namespace undoclasses_unit {
+
+void Init() {
+  if (!g_PropMng) g_PropMng = new TClassPropManager;
+}
+
+void Fin() {
+  MsgOut("UndoClasses finalization" + ModuleHandleText());
+  delete g_PropMng;
+  g_PropMng = nullptr;
+  MsgOut("UndoClasses finalization...end");
+}
+
+}  // namespace undoclasses_unit
+
+// ---------------------------------------------------------------------------------------------
+// TBaseUndoObject: property access
+
+void TBaseUndoObject::InitClassProp(TCustomObjectClass Class, TUndoPropList& List) {
+  int32_t n = 0;
+  for (const TPropInfo* p : GetPublishedProps(Class)) {
+    List.Add(new TUndoProp(p->Name, TypeKindToUndoDataType(p), true, p));
+    ++n;
+  }
+  List.PublishedCount = n;
+}
+
+std::string TBaseUndoObject::ColumnByProp(TCustomObjectClass, const std::string& PropName) { return PropName; }
+
+bool TBaseUndoObject::GetPropertyValue(TUndoPropStorage& Storage) const {
+  const TUndoPropList* l = PropList();
+  if (Storage.PropIndex < 0 || Storage.PropIndex >= l->Count()) return false;
+  const TUndoProp* p = (*l)[Storage.PropIndex];
+  if (!p || !p->Published || !p->PropInfo || !p->IsSimpleProp()) return false;
+  Storage.Current() = p->PropInfo->GetValue(this);
+  return true;
+}
+
+bool TBaseUndoObject::SetPropertyValue(TUndoPropStorage& Storage) {
+  const TUndoPropList* l = PropList();
+  if (Storage.PropIndex < 0 || Storage.PropIndex >= l->Count()) return false;
+  const TUndoProp* p = (*l)[Storage.PropIndex];
+  if (!p || !p->Published || !p->PropInfo || !p->IsSimpleProp()) return false;
+  p->PropInfo->SetValue(this, Storage.Current());
+  return true;
+}
+
+Variant TBaseUndoObject::ReadProp(int32_t Index) const {
+  TUndoPropStorage s(Index);
+  return GetPropertyValue(s) ? s.Value : Variant();
+}
+
+void TBaseUndoObject::WriteProp(int32_t Index, const Variant& V) {
+  TUndoPropStorage s(Index);
+  s.Value = V;
+  SetPropertyValue(s);
+}
+
+int32_t TBaseUndoObject::Get_OrdProp(int32_t Index) const {
+  Variant v = ReadProp(Index);
+  if (v.Type() == VarType::Boolean) return v.AsBoolean() ? 1 : 0;
+  return v.AsInteger();
+}
+int64_t TBaseUndoObject::Get_Int64Prop(int32_t Index) const { return ReadProp(Index).AsInt64(); }
+double TBaseUndoObject::Get_FloatProp(int32_t Index) const { return ReadProp(Index).AsFloat(); }
+std::string TBaseUndoObject::Get_StrProp(int32_t Index) const { return MyVarToStr(ReadProp(Index)); }
+std::u16string TBaseUndoObject::Get_WideStrProp(int32_t Index) const {
+  Variant v = ReadProp(Index);
+  return v.IsEmptyOrNull() ? std::u16string() : v.AsWString();
+}
+void TBaseUndoObject::Set_OrdProp(int32_t Index, int32_t Value) { WriteProp(Index, Variant(Value)); }
+void TBaseUndoObject::Set_Int64Prop(int32_t Index, int64_t Value) { WriteProp(Index, Variant(Value)); }
+void TBaseUndoObject::Set_FloatProp(int32_t Index, double Value) { WriteProp(Index, Variant(Value)); }
+void TBaseUndoObject::Set_StrProp(int32_t Index, const std::string& Value) { WriteProp(Index, Variant(Value)); }
+void TBaseUndoObject::Set_WideStrProp(int32_t Index, const std::u16string& Value) { WriteProp(Index, Variant(Value)); }
+
+TPropTypeKind TBaseUndoObject::PropTypeKind(int32_t Index) const {
+  const TUndoPropList* l = PropList();
+  if (Index < 0 || Index >= l->Count()) return ptkUnknown;
+  const TUndoProp* p = (*l)[Index];
+  if (p->PropInfo) return TypeInfoToPropTypeKind(&p->PropInfo->PropType);
+  switch (p->DataType) {
+    case udtInteger: return ptkInteger;
+    case udtFloat: return ptkFloat;
+    case udtBoolean: return ptkBoolean;
+    case udtString: return ptkString;
+    case udtObject: return ptkClass;
+    default: return ptkUnknown;
+  }
+}
+
+int32_t TBaseUndoObject::IndexOfProp(std::string_view Name) const { return PropList()->IndexOfProp(Name); }
+
+Variant TBaseUndoObject::GetPropValue(std::string_view Name) const {
+  int32_t i = IndexOfProp(Name);
+  if (i < 0) return Variant::Null();
+  TUndoPropStorage s(i);
+  return GetPropertyValue(s) ? s.Value : Variant::Null();
+}
+
+void TBaseUndoObject::SetPropValue(std::string_view Name, const Variant& Value) {
+  int32_t i = IndexOfProp(Name);
+  if (i >= 0) WriteProp(i, Value);
+}
+
+Variant TBaseUndoObject::GetDBFieldValue(std::string_view ColumnName) const {
+  int32_t i = PropList()->IndexOfColumn(ColumnName);
+  if (i < 0) return Variant(0);
+  TUndoPropStorage s(i);
+  return GetPropertyValue(s) ? s.Value : Variant(0);
+}
+
+void TBaseUndoObject::SetDBFieldValue(std::string_view ColumnName, const Variant& Value) {
+  int32_t i = PropList()->IndexOfColumn(ColumnName);
+  if (i >= 0) WriteProp(i, Value);
+}
+
+std::string TBaseUndoObject::PropByColumn(std::string_view ColumnName) const {
+  int32_t i = PropList()->IndexOfColumn(ColumnName);
+  return i < 0 ? std::string() : (*PropList())[i]->Name;
+}
+
+std::string TBaseUndoObject::GetPropertyName(int32_t Index) const { return PropList()->GetItem(Index)->Name; }
+
+TCustomObject* TBaseUndoObject::DoGetObjectProp(std::string_view, bool& Found) const {
+  Found = false;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBaseUndoObject: tree, copies, comparison
+
+void TBaseUndoObject::NotOverridden(const char* Function) const {
+  RaiseUndoError(ClassName() + " havn't overide function " + Function);
+}
+
+TBaseUndoObject* TBaseUndoObject::GetObject(int32_t ListIndex, int32_t Index) const {
+  if (TCustomObjList* l = ChildList(ListIndex)) return ListObject(*l, Index);
+  NotOverridden("GetObject");
+}
+
+int32_t TBaseUndoObject::ObjectCount(int32_t ListIndex) const {
+  if (TCustomObjList* l = ChildList(ListIndex)) return l->Count();
+  NotOverridden("ObjectCount");
+}
+
+void TBaseUndoObject::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
+  if (TCustomObjList* l = ChildList(ListIndex)) return ListAddObject(*l, Index, Child);
+  delete Child;  // ownership was handed over
+  NotOverridden("AddListObject");
+}
+
+void TBaseUndoObject::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
+  if (TCustomObjList* l = ChildList(ListIndex)) return ListDeleteObject(*l, Index, ObjectId);
+  NotOverridden("DeleteListObject");
+}
+
+void TBaseUndoObject::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
+  if (TCustomObjList* l = ChildList(ListIndex)) return ListExchangeObject(*l, ObjectId, NewIndex);
+  NotOverridden("ExchangeListObject");
+}
+
+namespace {
+
+// The children of one list of a record: read straight from the items when the record keeps
+// them in a TCustomObjList (ChildList), else through ObjectCount/GetObject. Whole-tree walks
+// run once or twice per command, so they skip the virtual call per child where they can.
+class TChildView {
+public:
+  TChildView(const TBaseUndoObject* Obj, int32_t ListIndex) : o_(Obj), k_(ListIndex) {
+    if (TCustomObjList* l = Obj->ChildList(ListIndex)) {
+      v_ = l->List().data();
+      n_ = l->Count();
+    } else {
+      n_ = Obj->ObjectCount(ListIndex);
+    }
+  }
+  int32_t Count() const { return n_; }
+  TBaseUndoObject* At(int32_t i) const {
+    return v_ ? static_cast<TBaseUndoObject*>(v_[i]) : o_->GetObject(k_, i);
+  }
+  // The child with this identifier, searched around HintIndex (see TUndoManager::FindListObjIn).
+  TBaseUndoObject* Find(int32_t ObjectId, int32_t HintIndex, int32_t* FoundIndex) const {
+    if (FoundIndex) *FoundIndex = -1;
+    auto test = [&](int32_t i) -> TBaseUndoObject* {
+      TBaseUndoObject* c = At(i);
+      if (c && c->Id() == ObjectId) {
+        if (FoundIndex) *FoundIndex = i;
+        return c;
+      }
+      return nullptr;
+    };
+    if (n_ <= 0) return nullptr;
+    if (HintIndex >= n_) {
+      for (int32_t i = n_ - 1; i >= 0; --i)
+        if (auto* c = test(i)) return c;
+      return nullptr;
+    }
+    if (HintIndex < 0) HintIndex = 0;
+    if (auto* c = test(HintIndex)) return c;
+    const int32_t maxd = std::min(HintIndex, n_ - HintIndex - 1);
+    for (int32_t d = 1; d <= maxd; ++d) {
+      if (auto* c = test(HintIndex - d)) return c;
+      if (auto* c = test(HintIndex + d)) return c;
+    }
+    for (int32_t i = HintIndex - maxd - 1; i >= 0; --i)
+      if (auto* c = test(i)) return c;
+    for (int32_t i = HintIndex + maxd + 1; i < n_; ++i)
+      if (auto* c = test(i)) return c;
+    return nullptr;
+  }
+
+private:
+  const TBaseUndoObject* o_;
+  int32_t k_;
+  TCustomObject* const* v_ = nullptr;
+  int32_t n_ = 0;
+};
+
+}  // namespace
+
+void TBaseUndoObject::SetNeedPrepare(bool Value) {
+  FNeedPrepare = Value;
+  for (int32_t k = 0, lists = ObjListCount(); k < lists; ++k) {
+    TChildView v(this, k);
+    for (int32_t i = 0, n = v.Count(); i < n; ++i)
+      if (TBaseUndoObject* c = v.At(i)) c->SetNeedPrepare(Value);
+  }
+}
+
+void TBaseUndoObject::SetManager(TUndoManager* AManager) {
+  if (FManager != AManager) FManager = AManager;  // no write, no dirty cache line, when unchanged
+  for (int32_t k = 0, lists = ObjListCount(); k < lists; ++k) {
+    TChildView v(this, k);
+    for (int32_t i = 0, n = v.Count(); i < n; ++i)
+      if (TBaseUndoObject* c = v.At(i)) c->SetManager(AManager);
+  }
+}
+
+TBaseUndoObject* TBaseUndoObject::Clone() const {
+  if (FManager && FManager->Working) {
+    FManager->MakeUndoObjectId(const_cast<TBaseUndoObject*>(this));
+    TBaseUndoObject* copy = DoClone();
+    copy->FId = FId;
+    if (copy->ClassType() == ClassType()) copy->FPropList = FPropList;
+    copy->FManager = FManager;
+    return copy;
+  }
+  return DoClone();
+}
+
+void TBaseUndoObject::AssignTo(TCustomObject* Dest) const {
+  if (auto* d = dynamic_cast<TBaseUndoObject*>(Dest)) {
+    d->CopyProps(this);
+    return;
+  }
+  TCustomObject::AssignTo(Dest);
+}
+
+void TBaseUndoObject::CopyProps(const TBaseUndoObject* Source) {
+  if (!Source) return;
+  const TUndoPropList* mine = PropList();
+  const TUndoPropList* theirs = Source->PropList();
+  if (mine->Count() != theirs->Count()) RaiseUndoError("CopyProps 出错，两个不同的类");
+  for (int32_t i = 0, n = mine->Count(); i < n; ++i) {
+    const TUndoProp* p = (*mine)[i];
+    const TUndoProp* s = (*theirs)[i];
+    if (!p->Published || !p->PropInfo || !p->IsSimpleProp() || !s->PropInfo) continue;
+    if (p->PropInfo == s->PropInfo)
+      p->PropInfo->Access->CopyValue(this, Source);
+    else
+      p->PropInfo->SetValue(this, s->PropInfo->GetValue(Source));
+  }
+}
+
+void TBaseUndoObject::CopyRTTIProp(const TCustomObject* Source) {
+  if (!Source) return;
+  const auto& theirs = GetPublishedProps(Source->ClassType());
+  const TUndoPropList* mine = PropList();
+  for (int32_t i = 0, n = mine->Count(); i < n; ++i) {
+    const TUndoProp* p = (*mine)[i];
+    if (!p->Published || !p->PropInfo || !p->IsSimpleProp()) continue;
+    for (const TPropInfo* s : theirs) {
+      if (!SameText(s->Name, p->Name)) continue;
+      if (TUndoProp(s->Name, TypeKindToUndoDataType(s)).IsSimpleProp()) p->PropInfo->SetValue(this, s->GetValue(Source));
+      break;
+    }
+  }
+}
+
+bool TBaseUndoObject::SameTo(const TBaseUndoObject* Other, bool StorableOnly) const {
+  if (!Other || ClassName() != Other->ClassName()) return false;
+  const TUndoPropList* l = PropList();
+  for (int32_t i = 0, n = l->Count(); i < n; ++i) {
+    const TUndoProp* p = (*l)[i];
+    if (!p->IsSimpleProp() || (StorableOnly && !p->Storable)) continue;
+    TUndoPropStorage s(i);
+    if (!GetPropertyValue(s)) RaiseUndoError("get property value error:" + ClassName() + "." + p->Name);
+    s.UseOld = true;
+    if (!Other->GetPropertyValue(s)) RaiseUndoError("get property value error:" + Other->ClassName() + "." + p->Name);
+    if (s.CheckModify()) return false;
+  }
+  return true;
+}
+
+void TBaseUndoObject::ClearPropValue() {
+  const TUndoPropList* l = PropList();
+  for (int32_t i = 0, n = l->Count(); i < n; ++i) {
+    switch ((*l)[i]->DataType) {
+      case udtInteger: case udtFloat: WriteProp(i, Variant(0)); break;
+      case udtBoolean: WriteProp(i, Variant(false)); break;
+      case udtString: WriteProp(i, Variant(std::string())); break;
+      default: break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBaseUndoObject: text form
+
+std::string TBaseUndoObject::ToString(const std::string& Columns) const {
+  std::vector<std::string> names;
+  DivStrToList(Unwrap(Columns), "||", names, false);
+  const TUndoPropList* l = PropList();
+  std::string r = "{";
+  for (size_t k = 0; k < names.size(); ++k) {
+    int32_t i = l->IndexOfColumn(names[k]);
+    if (i < 0) i = l->IndexOfProp(names[k]);
+    if (i < 0) RaiseUndoError("字符串字段不匹配");
+    Variant v = ReadProp(i);
+    if (k) r += "||";
+    if (v.Type() == VarType::Boolean)
+      r += v.AsBoolean() ? "1" : "0";
+    else
+      r += MyVarToStr(v);
+  }
+  return r + "}";
+}
+
+void TBaseUndoObject::LoadFromString(const std::string& Values, const std::string& Columns) {
+  if (Columns.empty()) return;
+  std::vector<std::string> names, values;
+  DivStrToList(Unwrap(Columns), "||", names, false);
+  DivStrToList(Unwrap(Values) + "||", "||", values, true);
+  const TUndoPropList* l = PropList();
+  for (size_t k = 0; k < names.size(); ++k) {
+    int32_t i = l->IndexOfColumn(names[k]);
+    if (i < 0) i = l->IndexOfProp(names[k]);
+    if (i < 0) continue;
+    const std::string text = k < values.size() ? values[k] : std::string();
+    Variant v;
+    switch ((*l)[i]->DataType) {
+      case udtInteger: v = Variant(GetIntFromStr(text)); break;
+      case udtFloat: {
+        double d = 0;
+        v = Variant(StrIsFloat(text, d) ? d : 0.0);
+        break;
+      }
+      case udtBoolean: v = Variant(text == "1"); break;
+      case udtString: v = Variant(text); break;
+      default: RaiseUndoError("unknow undodata type");
+    }
+    WriteProp(i, v);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBaseUndoObject: tables
+
+void TBaseUndoObject::WriteMatrixColumns(TMatrix* Matrix) {
+  if (!Matrix) return;
+  Matrix->ClearColumns();
+  const TUndoPropList* l = PropList();
+  for (int32_t i = 0, n = l->Count(); i < n; ++i) {
+    const TUndoProp* p = (*l)[i];
+    if (!p->Storable) continue;
+    TMColumnClass cls;
+    switch (p->DataType) {
+      case udtInteger: cls = TMColumnClass::Integer; break;
+      case udtFloat: cls = TMColumnClass::Float; break;
+      case udtBoolean: cls = TMColumnClass::Boolean; break;
+      case udtString: cls = TMColumnClass::String; break;
+      case udtObject: cls = TMColumnClass::Blob; break;
+      default: RaiseUndoError(ClassName() + ": unknow UndoObject property type: " + p->Name);
+    }
+    Matrix->AddColumn(cls, l->Columns()[size_t(i)]);
+  }
+}
+
+TMColumn* TBaseUndoObject::MatrixColumn(TMatrix* Matrix, int32_t Index) const {
+  const TUndoPropList* l = PropList();
+  if (STRUCTURAL_TABLE && FColumnMap && FColumnMap->size() == size_t(l->Count())) {
+    TMColumn* c = (*FColumnMap)[size_t(Index)];
+    return IsPlaceholder(c) ? nullptr : c;
+  }
+  return Matrix->GetColumn(l->Columns()[size_t(Index)]);
+}
+
+void TBaseUndoObject::WriteToMatrix(TMatrix* Matrix) {
+  if (!Matrix) return;
+  const TUndoPropList* l = PropList();
+  for (int32_t i = 0, n = l->Count(); i < n; ++i) {
+    const TUndoProp* p = (*l)[i];
+    if (!p->Storable || !p->IsSimpleProp()) continue;
+    TUndoPropStorage s(i);
+    if (!GetPropertyValue(s)) RaiseUndoError(Fmt("读取属性失败%s.%s", ClassName(), p->Name));
+    TMColumn* c = MatrixColumn(Matrix, i);
+    if (!c) {
+      MsgOut(Fmt("工程模板中未定义 类名%s 字段%s", ClassName(), p->Name));
+      continue;
+    }
+    c->SetValue(s.Value);
+  }
+}
+
+void TBaseUndoObject::LoadFromMatrix(TMatrix* Matrix) {
+  if (!Matrix) return;
+  const TUndoPropList* l = PropList();
+  for (int32_t i = 0, n = l->Count(); i < n; ++i) {
+    if (!(*l)[i]->IsSimpleProp()) continue;
+    if (TMColumn* c = MatrixColumn(Matrix, i)) WriteProp(i, c->GetValue());
+  }
+}
+
+void TBaseUndoObject::GetMatrixMapList(TMatrix* Matrix, TColumnMap& Map) const {
+  const TUndoPropList* l = PropList();
+  for (int32_t i = 0, n = l->Count(); i < n; ++i) {
+    TMColumn* c = nullptr;
+    if ((*l)[i]->IsSimpleProp() && Matrix) c = Matrix->GetColumn(l->Columns()[size_t(i)]);
+    Map.push_back(c ? c : new TTmpCol);
+  }
+}
+
+void TBaseUndoObject::GetQueryMapList(TDataSet* Table, TFieldMap& Map) const {
+  const TUndoPropList* l = PropList();
+  for (int32_t i = 0, n = l->Count(); i < n; ++i) {
+    const TUndoProp* p = (*l)[i];
+    TField* f = nullptr;
+    if (p->Storable && p->IsSimpleProp() && Table) {
+      f = Table->FindField(l->Columns()[size_t(i)]);
+      TUndoPropStorage s(i);
+      if (f && !GetPropertyValue(s)) f = nullptr;
+    }
+    Map.push_back(f);
+  }
+}
+
+void TBaseUndoObject::WriteRow(TDataSet* DataSet, bool UseFieldMap) {
+  if (!DataSet) return;
+  const TUndoPropList* l = PropList();
+  const bool mapped = UseFieldMap && FFieldMap && FFieldMap->size() == size_t(l->Count());
+  DataSet->Append();
+  try {
+    for (int32_t i = 0, n = l->Count(); i < n; ++i) {
+      const TUndoProp* p = (*l)[i];
+      if (!p->Storable || !p->IsSimpleProp()) continue;
+      TField* f = mapped ? (*FFieldMap)[size_t(i)] : DataSet->FindField(l->Columns()[size_t(i)]);
+      if (!f) continue;
+      TUndoPropStorage s(i);
+      if (!GetPropertyValue(s)) continue;
+      if (p->DataType == udtStream) {
+        TMemoryStream m(s.Value.IsEmptyOrNull() ? std::string() : s.Value.AsString());
+        f->LoadFromStream(m);
+      } else if (p->DataType == udtBoolean) {
+        f->SetValue(Variant(int32_t(s.Value.AsBoolean() ? 1 : 0)));
+      } else {
+        f->SetValue(s.Value);
+      }
+    }
+    DataSet->Post();
+  } catch (...) {
+    DataSet->Cancel();  // no half-written row is left pending
+    throw;
+  }
+}
+
+void TBaseUndoObject::WriteToSQLite(TDataSet* Table) { WriteRow(Table, false); }
+void TBaseUndoObject::WriteToSQLite_New(TDataSet* Table) { WriteRow(Table, true); }
+void TBaseUndoObject::WriteToDataSet(TDataSet* DataSet) { WriteRow(DataSet, false); }
+void TBaseUndoObject::WriteToRecordset(TDataSet* Recordset) { WriteRow(Recordset, false); }
+
+void TBaseUndoObject::LoadFromDataSet(TDataSet* DataSet) {
+  if (!DataSet) return;
+  const TUndoPropList* l = PropList();
+  for (int32_t i = 0, n = l->Count(); i < n; ++i) {
+    if (!(*l)[i]->IsSimpleProp()) continue;
+    TField* f = DataSet->FindField(l->Columns()[size_t(i)]);
+    if (f && !f->IsNull()) WriteProp(i, f->GetValue());
+  }
+}
+
+void TBaseUndoObject::LoadFromAdoReader(TDataSet* Reader) { LoadFromDataSet(Reader); }
+
+// ---------------------------------------------------------------------------------------------
+// TBaseUndoObject: helpers for child lists kept in TCustomObjList descendants
+
+void TBaseUndoObject::CloneListInto(const TCustomObjList& Source, TCustomObjList& Dest) {
+  Dest.SetCapacity(Dest.Count() + Source.Count());
+  for (TCustomObject* o : Source)
+    Dest.Insert(Dest.Count(), o ? static_cast<TBaseUndoObject*>(o)->Clone() : nullptr);
+}
+
+TBaseUndoObject* TBaseUndoObject::ListObject(const TCustomObjList& List, int32_t Index) {
+  if (Index < 0 || Index >= List.Count()) return nullptr;
+  return static_cast<TBaseUndoObject*>(List.List()[size_t(Index)]);
+}
+
+void TBaseUndoObject::ListAddObject(TCustomObjList& List, int32_t Index, TBaseUndoObject* Child) {
+  List.Insert(std::clamp(Index, 0, List.Count()), Child);
+}
+
+namespace {
+
+// Index of the child with this identifier, searched outwards from the hint; -1 when absent.
+int32_t IndexInList(const TCustomObjList& List, int32_t ObjectId, int32_t Hint) {
+  const auto& items = List.List();
+  int32_t n = int32_t(items.size());
+  auto is = [&](int32_t i) {
+    auto* o = static_cast<TBaseUndoObject*>(items[size_t(i)]);
+    return o && o->Id() == ObjectId;
+  };
+  Hint = std::clamp(Hint, 0, std::max(n - 1, 0));
+  for (int32_t d = 0; d < n; ++d) {
+    if (Hint - d < 0 && Hint + d >= n) break;
+    if (Hint - d >= 0 && is(Hint - d)) return Hint - d;
+    if (d && Hint + d < n && is(Hint + d)) return Hint + d;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void TBaseUndoObject::ListDeleteObject(TCustomObjList& List, int32_t Index, int32_t ObjectId) {
+  int32_t i = IndexInList(List, ObjectId, Index);
+  if (i < 0) RaiseUndoError("DeleteListObject: object " + std::to_string(ObjectId) + " not found");
+  List.Delete(i);
+}
+
+void TBaseUndoObject::ListExchangeObject(TCustomObjList& List, int32_t ObjectId, int32_t NewIndex) {
+  int32_t i = IndexInList(List, ObjectId, NewIndex);
+  if (i < 0) RaiseUndoError("ExchangeListObject: object " + std::to_string(ObjectId) + " not found");
+  List.Move(i, std::clamp(NewIndex, 0, List.Count() - 1));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TUndoProject, TUndoDeputy
+
+TUndoProject::TUndoProject() : FOwnManager(new TUndoManager) { FManager = FOwnManager; }
+
+TUndoProject::TUndoProject(const TUndoProject& Other) : TBaseUndoObject(Other), FOwnManager(new TUndoManager) {
+  FManager = FOwnManager;
+}
+
+TUndoProject::~TUndoProject() { delete FOwnManager; }
+
+TBaseUndoObject* TUndoProject::Clone() const {
+  TBaseUndoObject* copy = TBaseUndoObject::Clone();
+  auto* p = dynamic_cast<TUndoProject*>(copy);
+  copy->FManager = p ? p->FOwnManager : nullptr;
+  return copy;
+}
+
+TBaseUndoObject* TUndoDeputy::DoClone() const { RaiseUndoError("TUndoDeputy.DoClone"); }
+
+// ---------------------------------------------------------------------------------------------
+// Replay
+
+namespace {
+
+bool IsRemoval(const TUndoObjectStorage& s, bool Forward) { return s.ActionType == (Forward ? atDelete : atAdd); }
+
+// Orders one storage list for replay: the removals of the direction first (highest index
+// first, so that every index is still exact when it is used), then additions and moves in
+// rising target index. Stable, so equal keys keep their recorded order.
+void SortForReplay(std::vector<std::unique_ptr<TUndoObjectStorage>>& items, bool Forward) {
+  auto target = [Forward](const TUndoObjectStorage& s) { return Forward ? s.NewIndex : s.OldIndex; };
+  auto source = [Forward](const TUndoObjectStorage& s) { return Forward ? s.OldIndex : s.NewIndex; };
+  std::stable_sort(items.begin(), items.end(), [&](const auto& a, const auto& b) {
+    bool ra = IsRemoval(*a, Forward), rb = IsRemoval(*b, Forward);
+    if (ra != rb) return ra;
+    if (ra) return source(*a) > source(*b);
+    return target(*a) < target(*b);
+  });
+}
+
+}  // namespace
+
+void TUndoObjectStorageList::SortByIndex() { SortForReplay(Items, true); }
+void TUndoObjectStorageList::SortByOldIndex() { SortForReplay(Items, false); }
+
+namespace {
+
+// Replays one child list in one direction. Removals come first; then every moved child is
+// parked at the end of the list, so that the children that stay keep their relative order;
+// then additions and moved children go to their target indexes in rising order, which puts
+// each of them exactly where it belongs.
+void ReplayList(TUndoManager* M, TBaseUndoObject* Obj, TUndoObjectStorageList& L, bool Forward) {
+  const int32_t k = L.ListIndex;
+  if (Forward)
+    L.SortByIndex();
+  else
+    L.SortByOldIndex();
+  for (auto& s : L.Items)
+    if (IsRemoval(*s, Forward)) Obj->DeleteListObject(k, Forward ? s->OldIndex : s->NewIndex, s->ObjectId);
+  for (auto& s : L.Items)
+    if (s->ActionType == atMove) Obj->ExchangeListObject(k, s->ObjectId, Obj->ObjectCount(k) - 1);
+  for (auto& s : L.Items) {
+    if (IsRemoval(*s, Forward)) continue;
+    int32_t target = Forward ? s->NewIndex : s->OldIndex;
+    if (s->ActionType == atMove) {
+      Obj->ExchangeListObject(k, s->ObjectId, target);
+    } else if (s->Obj) {
+      M->AddSourceListObj(Obj, k, target, s->Obj->Clone());
+    }
+  }
+}
+
+TBaseUndoObject* SourceOf(TUndoManager* M, int32_t Id) {
+  TBaseUndoObject* o = M ? M->FindSourceObj(Id) : nullptr;
+  if (!o) RaiseUndoError("undo source object not found: " + std::to_string(Id));
+  return o;
+}
+
+}  // namespace
+
+void TUndoObjectOperation::Redo() {
+  TBaseUndoObject* obj = SourceOf(Manager, ObjectId);
+  for (auto& s : PropStorages) {
+    s.UseOld = false;
+    obj->SetPropertyValue(s);
+  }
+  for (auto& l : StorageLists) ReplayList(Manager, obj, *l, true);
+}
+
+void TUndoObjectOperation::Undo() {
+  TBaseUndoObject* obj = SourceOf(Manager, ObjectId);
+  for (auto& s : PropStorages) {
+    s.UseOld = true;
+    obj->SetPropertyValue(s);
+  }
+  for (auto& l : StorageLists) ReplayList(Manager, obj, *l, false);
+}
+
+void TUndoUserOperation::Redo() {
+  for (auto& op : ObjectOperations) op->Redo();
+}
+
+void TUndoUserOperation::Undo() {
+  for (auto it = ObjectOperations.rbegin(); it != ObjectOperations.rend(); ++it) (*it)->Undo();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TUndoManager
+
+namespace {
+
+// Sets Working for the life of the guard and restores false when it ends, also on an exception,
+// so that a failed step never leaves record copies being numbered.
+class WorkingScope {
+public:
+  explicit WorkingScope(TUndoManager* M) : m_(M) { m_->SetWorking(true); }
+  ~WorkingScope() { m_->SetWorking(false); }
+
+private:
+  TUndoManager* m_;
+};
+
+}  // namespace
+
+TUndoManager::TUndoManager() = default;
+
+TUndoManager::~TUndoManager() {
+  if (Curr_UndoMng == this) Curr_UndoMng = nullptr;
+  Snapshot.reset();
+  TestCopy.reset();
+  History.clear();
+  for (TUndoUserOperation* op : PendingOps) delete op;
+  PendingOps.clear();
+  PreparedObjects.Clear();
+  ObjectIds.clear();
+}
+
+void TUndoManager::SetWorking(bool Value) {
+  Working = Value;
+  if (Value) Curr_UndoMng = this;
+}
+
+int32_t TUndoManager::MakeUndoObjectId(TBaseUndoObject* Obj) {
+  if (Obj->FId == 0) {
+    ++LastId;
+    Obj->FId = LastId;
+    ObjectIds.push_back(TUndoObjectId{LastId, Obj, Obj->ClassType()});
+  }
+  return Obj->FId;
+}
+
+TBaseUndoObject* TUndoManager::FindSourceObj(int32_t Id) const {
+  if (Id < 1 || size_t(Id) > ObjectIds.size()) return nullptr;
+  return ObjectIds[size_t(Id) - 1].Obj;
+}
+
+void TUndoManager::UpdateObjId(int32_t Id, TBaseUndoObject* Obj) {
+  if (!Obj) return;
+  if (Id >= 1 && size_t(Id) <= ObjectIds.size()) {
+    ObjectIds[size_t(Id) - 1].Obj = Obj;
+    ObjectIds[size_t(Id) - 1].ObjClass = Obj->ClassType();
+  }
+  for (int32_t k = 0, lists = Obj->ObjListCount(); k < lists; ++k) {
+    TChildView v(Obj, k);
+    for (int32_t i = 0, n = v.Count(); i < n; ++i)
+      if (TBaseUndoObject* c = v.At(i)) UpdateObjId(c->Id(), c);
+  }
+}
+
+TBaseUndoObject* TUndoManager::FindListObjIn(const TBaseUndoObject* Obj, int32_t ListIndex, int32_t ObjectId,
+                                             int32_t HintIndex, int32_t* FoundIndex) {
+  return TChildView(Obj, ListIndex).Find(ObjectId, HintIndex, FoundIndex);
+}
+
+int32_t TUndoManager::GetListObjIndex(const TBaseUndoObject* Obj, int32_t ListIndex, int32_t ObjectId,
+                                      int32_t HintIndex) {
+  int32_t i = -1;
+  FindListObjIn(Obj, ListIndex, ObjectId, HintIndex, &i);
+  return i;
+}
+
+void TUndoManager::AddSourceListObj(TBaseUndoObject* Obj, int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
+  Obj->AddListObject(ListIndex, Index, Child);
+  UpdateObjId(Child->Id(), Child);
+}
+
+bool TUndoManager::PrepareUndo(TUndoProject* Project, const std::string& ACaption, bool APartPrepare, bool Visible,
+                               int32_t ATag) {
+  if (Prepared) {
+    MsgOut("重复prepare");
+    return false;
+  }
+  if (!Project) return false;
+  Project->UpdateManager();
+  if (Need_UndoTest) TestProjModified(Project, true);
+  Invisible = !Visible;
+  PartPrepare = APartPrepare && Allow_Partprepare;
+  if (PartPrepare) {
+    Project->SetNeedPrepare(false);
+    for (TCustomObject* o : PreparedObjects)
+      if (o) static_cast<TBaseUndoObject*>(o)->SetNeedPrepare(true);
+  }
+  if (!Need_UndoTest) MsgOut("PrepareUndo");
+  uint32_t t0 = platform::TickCount();
+  Preparing = true;
+  Prepared = false;
+  {
+    WorkingScope w(this);
+    Caption = ACaption;
+    Tag = ATag;
+    MakeUndoObjectId(Project);
+    try {
+      Snapshot.reset(Project->Clone());
+    } catch (...) {
+      Preparing = false;
+      throw;
+    }
+    Prepared = true;
+    Preparing = false;
+  }
+  if (!Need_UndoTest) MsgOut("PrepareUndo 耗时：" + std::to_string(platform::TickCount() - t0));
+  return true;
+}
+
+void TUndoManager::EndPrepareUndo() {
+  if (!Need_UndoTest) MsgOut("EndPrepareUndo");
+  if (!Prepared) {
+    MsgOut("未执行prepareundo");
+    return;
+  }
+  // The live tree is attached to this manager again by the comparison itself: every object it
+  // reaches, and every added subtree before it is copied (one walk instead of two).
+  TBaseUndoObject* source = Snapshot ? FindSourceObj(Snapshot->Id()) : nullptr;
+  {
+    WorkingScope w(this);
+    uint32_t t0 = platform::TickCount();
+    auto op = std::make_unique<TUndoUserOperation>();
+    op->Caption = Caption;
+    op->Tag = Tag;
+    op->Visible = !Invisible;
+    scratch_.clear();
+    if (source) CheckObjectModify(Snapshot.get(), source, op.get());
+    if (!Need_UndoTest) MsgOut("endpreare 耗时：" + std::to_string(platform::TickCount() - t0));
+    // A command is kept when some object carries a change of its own; properties that are
+    // recorded with every command (the view state) do not make a command by themselves.
+    if (op->ChangedCount > 0) {
+      if (op->Visible) {
+        History.erase(History.begin() + std::min<size_t>(size_t(UndoIndex + 1), History.size()), History.end());
+        while (!History.empty() && VisibleUndoCount() >= MaxUndoCount) History.erase(History.begin());
+        for (TUndoUserOperation* p : PendingOps) History.emplace_back(p);
+        PendingOps.clear();
+        if (!Need_UndoTest) DisplayModify(op.get());
+        History.push_back(std::move(op));
+        UndoIndex = int32_t(History.size()) - 1;
+      } else {
+        if (!Need_UndoTest) DisplayModify(op.get());
+        PendingOps.push_back(op.release());
+      }
+    }
+    if (Need_UndoTest && source) TestCopy.reset(source->Clone());
+  }
+  Snapshot.reset();
+  Caption.clear();
+  Tag = 0;
+  Prepared = false;
+  PartPrepare = false;
+  PreparedObjects.Clear();
+}
+
+void TUndoManager::ClearPrepare() {
+  Snapshot.reset();
+  Caption.clear();
+  Tag = 0;
+  Prepared = false;
+  Preparing = false;
+  PartPrepare = false;
+  PreparedObjects.Clear();
+}
+
+void TUndoManager::CompareProps(const TBaseUndoObject* Old, TBaseUndoObject* Cur, TUndoObjectOperation*& ObjOp,
+                                bool& Changed) {
+  const TUndoPropList* cl = Cur->PropList();
+  const TUndoPropList* ol = Old->PropList();
+  for (int32_t i = 0, n = cl->Count(); i < n; ++i) {
+    const TUndoProp* p = (*cl)[i];
+    const bool anyway = Cur->IsPropSaveAnyway(i);
+    // Published simple properties are compared typed first: the same answer as comparing
+    // their variants, without building them for the unchanged majority.
+    if (!anyway && p->Published && p->PropInfo && p->IsSimpleProp() && i < ol->Count() &&
+        (*ol)[i]->PropInfo == p->PropInfo && p->PropInfo->Access->SameValue(Cur, Old))
+      continue;
+    TUndoPropStorage s(i);
+    Cur->GetPropertyValue(s);
+    s.UseOld = true;
+    Old->GetPropertyValue(s);
+    s.UseOld = false;
+    const bool modified = s.CheckModify();
+    if (!anyway && !modified) continue;
+    if (!ObjOp) {
+      ObjOp = new TUndoObjectOperation;
+      ObjOp->Manager = this;
+      ObjOp->ObjectId = Cur->Id();
+    }
+    ObjOp->PropStorages.push_back(std::move(s));
+    if (modified && !anyway) Changed = true;
+  }
+}
+
+TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old, TBaseUndoObject* Cur,
+                                                      TUndoUserOperation* UserOp) {
+  if (PartPrepare && !Cur->GetNeedPrepare()) return nullptr;
+  if (Cur->FManager != this) Cur->FManager = this;
+  TUndoObjectOperation* raw = nullptr;
+  bool changed = false;
+  CompareProps(Old, Cur, raw, changed);
+  std::unique_ptr<TUndoObjectOperation> op(raw);
+  auto opOf = [&]() -> TUndoObjectOperation* {
+    if (!op) {
+      op = std::make_unique<TUndoObjectOperation>();
+      op->Manager = this;
+      op->ObjectId = Cur->Id();
+    }
+    return op.get();
+  };
+
+  for (int32_t k = 0, lists = Cur->ObjListCount(); k < lists; ++k) {
+    TUndoObjectStorageList list;  // on the heap only when something changed
+    list.ListIndex = k;
+    auto store = [&](TBaseUndoObject* copy, int32_t id, int32_t newIndex, int32_t oldIndex, TActionType action) {
+      auto st = std::make_unique<TUndoObjectStorage>();
+      st->Obj.reset(copy);
+      st->ObjectId = id;
+      st->NewIndex = newIndex;
+      st->OldIndex = oldIndex;
+      st->ActionType = action;
+      st->Manager = this;
+      list.Items.push_back(std::move(st));
+    };
+
+    // Matched: the live children that the snapshot's list still finds, in snapshot order.
+    const TChildView oldList(Old, k), curList(Cur, k);
+    const size_t matchedBegin = scratch_.size();
+    for (int32_t j = 0, n = oldList.Count(); j < n; ++j) {
+      const TBaseUndoObject* oldChild = oldList.At(j);
+      if (!oldChild) continue;
+      TBaseUndoObject* curChild = curList.Find(oldChild->Id(), j, nullptr);
+      if (curChild) {
+        scratch_.push_back({curChild, j});
+        CheckObjectModify(oldChild, curChild, UserOp);
+      } else {
+        store(oldChild->Clone(), oldChild->Id(), -1, j, atDelete);
+      }
+    }
+    const size_t matchedEnd = scratch_.size();
+
+    // Present: the live children that were there before, in live order. A child that has an
+    // identifier but was not in this list before came from elsewhere in the tree and is
+    // recorded as added here (its old place records the deletion).
+    std::unordered_set<const TBaseUndoObject*> matchedSet;
+    bool inStep = true;
+    size_t p = 0;
+    for (int32_t j = 0, n = curList.Count(); j < n; ++j) {
+      TBaseUndoObject* curChild = curList.At(j);
+      if (!curChild) continue;
+      if (curChild->Id() == 0) {
+        curChild->SetManager(this);
+        TBaseUndoObject* copy = curChild->Clone();
+        store(copy, curChild->Id(), j, -1, atAdd);
+        continue;
+      }
+      if (inStep && matchedBegin + p < matchedEnd && scratch_[matchedBegin + p].Obj == curChild) {
+        scratch_.push_back({curChild, j});
+        ++p;
+        continue;
+      }
+      if (inStep) {
+        inStep = false;
+        for (size_t q = matchedBegin; q < matchedEnd; ++q) matchedSet.insert(scratch_[q].Obj);
+      }
+      if (matchedSet.count(curChild)) {
+        scratch_.push_back({curChild, j});
+      } else {
+        curChild->SetManager(this);
+        store(curChild->Clone(), curChild->Id(), j, -1, atAdd);
+      }
+    }
+    const size_t presentCount = scratch_.size() - matchedEnd;
+    const size_t matchedCount = matchedEnd - matchedBegin;
+    if (presentCount != matchedCount) {
+      scratch_.resize(matchedBegin);
+      RaiseUndoError("CheckObjectMove list error");
+    }
+    if (!inStep) CheckObjectMove(Cur, Old, list, matchedEnd, matchedBegin, matchedCount);
+    scratch_.resize(matchedBegin);
+    if (!list.Items.empty()) {
+      opOf()->StorageLists.push_back(std::make_unique<TUndoObjectStorageList>(std::move(list)));
+      changed = true;
+    }
+  }
+
+  if (!op) return nullptr;
+  TUndoObjectOperation* r = op.get();
+  UserOp->ObjectOperations.push_back(std::move(op));
+  if (changed) ++UserOp->ChangedCount;
+  return r;
+}
+
+void TUndoManager::CheckObjectMove(const TBaseUndoObject* Cur, const TBaseUndoObject* Old, TUndoObjectStorageList& List,
+                                   size_t PresentBegin, size_t MatchedBegin, size_t Count) {
+  // Only the children outside one longest run that kept its order have moved: those in the
+  // run keep their relative order when the others are taken out, so replay puts back exactly
+  // the recorded order (see ReplayList).
+  std::unordered_map<const TBaseUndoObject*, int32_t> oldPos;
+  oldPos.reserve(Count * 2);
+  for (size_t q = 0; q < Count; ++q) oldPos.emplace(scratch_[MatchedBegin + q].Obj, int32_t(q));
+  std::vector<int32_t> seq(Count);
+  for (size_t q = 0; q < Count; ++q) {
+    auto it = oldPos.find(scratch_[PresentBegin + q].Obj);
+    if (it == oldPos.end()) RaiseUndoError("CheckObjectMove list error");
+    seq[q] = it->second;
+  }
+  // Longest increasing subsequence of old positions in live order (patience method).
+  std::vector<int32_t> tails, tailAt, prev(Count, -1);
+  for (int32_t q = 0; q < int32_t(Count); ++q) {
+    auto it = std::lower_bound(tails.begin(), tails.end(), seq[size_t(q)]);
+    size_t pos = size_t(it - tails.begin());
+    if (it == tails.end()) {
+      tails.push_back(seq[size_t(q)]);
+      tailAt.push_back(q);
+    } else {
+      *it = seq[size_t(q)];
+      tailAt[pos] = q;
+    }
+    prev[size_t(q)] = pos > 0 ? tailAt[pos - 1] : -1;
+  }
+  std::vector<char> keep(Count, 0);
+  for (int32_t q = tailAt.empty() ? -1 : tailAt.back(); q >= 0; q = prev[size_t(q)]) keep[size_t(q)] = 1;
+  const int32_t k = List.ListIndex;
+  (void)Cur;
+  (void)Old;
+  (void)k;
+  for (size_t q = 0; q < Count; ++q) {
+    if (keep[q]) continue;
+    const TScratch& live = scratch_[PresentBegin + q];
+    const TScratch& before = scratch_[MatchedBegin + size_t(seq[q])];
+    auto st = std::make_unique<TUndoObjectStorage>();
+    st->ObjectId = live.Obj->Id();
+    st->NewIndex = live.Index;
+    st->OldIndex = before.Index;
+    st->ActionType = atMove;
+    st->Manager = this;
+    List.Items.push_back(std::move(st));
+  }
+}
+
+void TUndoManager::UndoTempList() {
+  while (!PendingOps.empty()) {
+    std::unique_ptr<TUndoUserOperation> op(PendingOps.back());
+    PendingOps.pop_back();
+    op->Undo();
+  }
+}
+
+void TUndoManager::RefreshTestCopy() {
+  if (!Need_UndoTest || !TestCopy) return;
+  if (TBaseUndoObject* src = FindSourceObj(TestCopy->Id())) TestCopy.reset(src->Clone());
+}
+
+void TUndoManager::GotoIndex(int32_t Target) {
+  WorkingScope w(this);
+  UndoTempList();
+  Target = std::clamp(Target, -1, int32_t(History.size()) - 1);
+  if (Target > UndoIndex) {
+    for (int32_t i = UndoIndex + 1; i <= Target; ++i) {
+      History[size_t(i)]->Redo();
+      UndoIndex = i;
+    }
+  } else if (Target < UndoIndex) {
+    for (int32_t i = UndoIndex; i > Target; --i) {
+      History[size_t(i)]->Undo();
+      UndoIndex = i - 1;
+    }
+  }
+  UndoIndex = Target;
+  RefreshTestCopy();
+}
+
+void TUndoManager::Undo() {
+  WorkingScope w(this);
+  UndoTempList();
+  for (int32_t i = std::min(UndoIndex, int32_t(History.size()) - 1); i >= 0; --i)
+    if (History[size_t(i)]->Visible) {
+      GotoIndex(i - 1);
+      SetWorking(true);
+      break;
+    }
+  RefreshTestCopy();
+}
+
+void TUndoManager::Redo() {
+  WorkingScope w(this);
+  UndoTempList();
+  for (int32_t i = UndoIndex + 1; i < int32_t(History.size()); ++i)
+    if (History[size_t(i)]->Visible) {
+      GotoIndex(i);
+      SetWorking(true);
+      break;
+    }
+  RefreshTestCopy();
+}
+
+bool TUndoManager::CanUndo() const {
+  for (int32_t i = std::min(UndoIndex, int32_t(History.size()) - 1); i >= 0; --i)
+    if (History[size_t(i)]->Visible) return true;
+  return false;
+}
+
+bool TUndoManager::CanRedo() const {
+  for (int32_t i = UndoIndex + 1; i < int32_t(History.size()); ++i)
+    if (History[size_t(i)]->Visible) return true;
+  return false;
+}
+
+int32_t TUndoManager::VisibleUndoCount() const {
+  int32_t n = 0;
+  for (auto& op : History) n += op->Visible ? 1 : 0;
+  return n;
+}
+
+void TUndoManager::Clear() {
+  History.clear();
+  UndoIndex = -1;
+}
+
+void TUndoManager::TestProjModified(TUndoProject* Project, bool FreeCopy) {
+  if (!TestCopy || !Project) return;
+  WorkingScope w(this);
+  PartPrepare = false;
+  TUndoUserOperation op;
+  scratch_.clear();
+  CheckObjectModify(TestCopy.get(), Project, &op);
+  if (op.ChangedCount == 0) op.ObjectOperations.clear();
+  if (!op.ObjectOperations.empty()) {
+    MsgOut("Checked Project Modified:");
+    DisplayModify(&op);
+    ShowMessage("工程在上一步操作中未进行prepareundo...endprepareundo操作！");
+  }
+  if (FreeCopy) TestCopy.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Diagnostics
+
+namespace {
+
+std::string Printf(const char* fmt, int a, const std::string& s) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, a);
+  return buf + s;
+}
+
+const char* ActionWord(TActionType a) {
+  switch (a) {
+    case atAdd: return "添加";
+    case atDelete: return "删除";
+    case atMove: return "移动";
+    default: return "啥？";
+  }
+}
+
+std::string ClassNameOrNone(const TBaseUndoObject* o) { return o ? o->ClassName() : std::string("nil"); }
+
+}  // namespace
+
+void TUndoManager::DisplayModify(const TUndoUserOperation* UserOp) const {
+  for (auto& op : UserOp->ObjectOperations) {
+    const TBaseUndoObject* src = FindSourceObj(op->ObjectId);
+    MsgOut(Printf("SourceId: %d  ", op->ObjectId, ClassNameOrNone(src)));
+    MsgOut("  PropsCount: " + std::to_string(op->PropStorages.size()));
+    for (auto& s : op->PropStorages) {
+      std::string name = "?";
+      if (src && s.PropIndex >= 0 && s.PropIndex < src->PropList()->Count()) name = (*src->PropList())[s.PropIndex]->Name;
+      MsgOut("  Prop: " + name);
+    }
+    MsgOut("  ListCount: " + std::to_string(op->StorageLists.size()));
+    for (auto& l : op->StorageLists) {
+      MsgOut("    " + std::to_string(l->ListIndex) + ": " + std::to_string(l->Count()));
+      for (auto& st : l->Items) {
+        const char* w = st->ActionType == atAdd ? "      atAdd " : st->ActionType == atDelete ? "      atDelete " : "      atMove ";
+        MsgOut(w + ClassNameOrNone(st->Obj ? st->Obj.get() : FindSourceObj(st->ObjectId)));
+      }
+    }
+  }
+}
+
+void TUndoManager::DisplayTest() const {
+  for (size_t i = 0; i < History.size(); ++i)
+    MsgOut(Printf("UndoIndex %d: ", int(i), History[i]->Visible ? "visible" : "invisible"));
+}
+
+void TUndoObjectOperation::DisplayTest() const {
+  const TBaseUndoObject* src = Manager ? Manager->FindSourceObj(ObjectId) : nullptr;
+  MsgOut("数据源" + ClassNameOrNone(src) + ",id:" + std::to_string(ObjectId) + " ");
+  for (auto& l : StorageLists) {
+    MsgOut("  列表index:" + std::to_string(l->ListIndex));
+    for (auto& st : l->Items) st->DisplayTest();
+  }
+}
+
+void TUndoObjectStorage::DisplayTest() const {
+  const TBaseUndoObject* o = Obj ? Obj.get() : (Manager ? Manager->FindSourceObj(ObjectId) : nullptr);
+  MsgOut(std::string("    ") + ActionWord(ActionType) + " 对象" + ClassNameOrNone(o) + " id=" + std::to_string(ObjectId) +
+         " OldIndex:" + std::to_string(OldIndex) + " NewIndex" + std::to_string(NewIndex));
+}
+
+}  // namespace sharert

@@ -1,0 +1,76 @@
+// A uniform (name, data type) property list for any class: taken from the undoable property
+// list (PropMng) for undoable records and from the published properties (RTTIMng) for every
+// other class. ClsPropMng keeps one list per class, built on first use.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Share/core/uObjList.h"
+#include "Share/undo/UndoClasses.h"
+
+namespace sharert {
+
+// Same values, in the same order, as TUndoDataType.
+enum TObjectDataType : uint8_t {
+  odtUnknow = 0,
+  odtInteger = 1,
+  odtFloat = 2,
+  odtBoolean = 3,
+  odtString = 4,
+  odtStream = 5,
+  odtObject = 6,
+};
+inline TObjectDataType ToObjectDataType(TUndoDataType T) { return TObjectDataType(uint8_t(T)); }
+inline TUndoDataType ToUndoDataType(TObjectDataType T) { return TUndoDataType(uint8_t(T)); }
+
+class TObjectProp {
+public:
+  std::string Name;
+  TObjectDataType DataType = odtUnknow;
+};
+
+class TClsPropInfo {
+public:
+  explicit TClsPropInfo(TCustomObjectClass AOwnerClass = nullptr) : OwnerClass(AOwnerClass) {}
+  TCustomObjectClass OwnerClass;
+
+  int32_t Count() const { return int32_t(items_.size()); }
+  TObjectProp* GetItem(int32_t Index) const;
+  void SetItem(int32_t Index, TObjectProp* Item);  // takes ownership
+  TObjectProp* AddProp(const std::string& Name, TObjectDataType DataType);
+  // Case-blind, first match.
+  TObjectProp* FindProp(std::string_view Name) const;
+  int32_t IndexOfProp(std::string_view Name) const;
+
+private:
+  std::vector<std::unique_ptr<TObjectProp>> items_;
+};
+
+class TClsPropManager {
+public:
+  int32_t Count() const { return int32_t(items_.size()); }
+  TClsPropInfo* GetItem(int32_t Index) const;
+  void SetItem(int32_t Index, TClsPropInfo* Item);
+  TClsPropInfo* FindPropList(TCustomObjectClass Class) const;
+  TClsPropInfo* GetClsPropList(TCustomObjectClass Class);
+
+private:
+  std::vector<std::unique_ptr<TClsPropInfo>> items_;
+  std::unordered_map<TCustomObjectClass, TClsPropInfo*> byClass_;
+  mutable std::mutex mutex_;
+};
+
+// The process-wide registry; starts the library when it is not running yet.
+TClsPropManager& ClsPropMng();
+
+namespace uobjectprop_unit {
+void Init();
+void Fin();
+}  // namespace uobjectprop_unit
+
+}  // namespace sharert
