@@ -150,7 +150,8 @@ TEST(RTTIManager, UniformListsAndFinalization) {
   std::vector<std::string> ours;
   for (auto& l : lines)
     if (l.find("finalization") != std::string::npos) ours.push_back(l);
-  EXPECT_EQ(ours, (std::vector<std::string>{"uObjectProp finalization" + h, "uObjectProp finalization...end",
+  EXPECT_EQ(ours, (std::vector<std::string>{"uTableDDL finalization" + h, "uTableDDL finalization...end",
+                                            "uObjectProp finalization" + h, "uObjectProp finalization...end",
                                             "UndoClasses finalization" + h, "UndoClasses finalization...end",
                                             "RTTIManager finalization" + h, "RTTIManager finalization...end"}));
   EXPECT_EQ(ClsPropMng().FindPropList(TPlainDerived::StaticClass()), nullptr);  // a fresh registry
