@@ -81,11 +81,22 @@ TEST_F(TableDDL, FindsTheFirstDefinitionOfTheNameAndType) {
   EXPECT_EQ(m.Count(), 7);
 }
 
-TEST_F(TableDDL, GbkDeclaredFileIsDecoded) {
-  WriteXml(Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<T><D TableName=\"清单表\" Type=\"5\" "
-                     "Script=\"CREATE TABLE 清单表 (名称 TEXT)\"/></T>"));
-  TTableDDLMng m;
-  EXPECT_EQ(m.GetDDLStr("清单表", 5), "CREATE TABLE 清单表 (名称 TEXT)");
+TEST_F(TableDDL, ReadsTheEncodingsOfInstallations) {
+  const std::string body = "<T><D TableName=\"清单表\" Type=\"5\" Script=\"CREATE TABLE 清单表\n(名称 TEXT,&#10;X)\"/></T>";
+  std::u16string wide = u"\uFEFF" + Utf8ToUtf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body);
+  const std::string cases[] = {
+      Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n" + body),
+      Utf8ToGbk(body),  // no declaration, not UTF-8
+      "\xEF\xBB\xBF" + body,
+      std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2),
+  };
+  for (const std::string& bytes : cases) {
+    WriteXml(bytes);
+    TTableDDLMng m;
+    // A raw line break in an attribute is a blank in XML; a character reference keeps it.
+    EXPECT_EQ(m.GetDDLStr("清单表", 5), "CREATE TABLE 清单表 (名称 TEXT,\nX)") << bytes;
+  }
+  EXPECT_TRUE(lines_.empty());
 }
 
 TEST_F(TableDDL, MissingFileLeavesTheManagerEmptySilently) {
