@@ -11,7 +11,7 @@ namespace sharert {
 namespace rttimanager_unit { void Init(); void Fin(); }
 namespace undoclasses_unit { void Init(); void Fin(); }
 namespace uobjectprop_unit { void Init(); void Fin(); }
-namespace utableddl_unit { void Init(); void Fin(); }
+namespace utableddl_unit { void Fin(); }
 
 namespace {
 
@@ -38,7 +38,7 @@ const UnitEntry kUnits[] = {
     // ... the data units ...
     {"uObjectProp", uobjectprop_unit::Init, uobjectprop_unit::Fin},
     // ... loader, exchange, saver, project data ...
-    {"uTableDDL", utableddl_unit::Init, utableddl_unit::Fin},
+    {"uTableDDL", nullptr, utableddl_unit::Fin},
 };
 
 std::recursive_mutex g_mutex;

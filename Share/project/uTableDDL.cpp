@@ -245,24 +245,24 @@ bool TTableDDLMng::IsPlainIdentifier(std::string_view Name) {
 
 // ---------------------------------------------------------------------------------------------
 
+// The manager is made on first use rather than at library start: reading the definition file
+// resolves the system data folder, which creates that folder, and a program that never writes
+// a report database should not leave one beside itself.
 TTableDDLMng& DDLMng() {
-  if (!g_DDLMng) InitializeLibrary();
-  if (!g_DDLMng) g_DDLMng = new TTableDDLMng;  // used while the library is starting
+  InitializeLibrary();
+  if (!g_DDLMng) {
+    try {
+      g_DDLMng = new TTableDDLMng;
+    } catch (const std::exception& e) {
+      // The folder rules of the program folder failed; reports go on without tables.
+      MsgOut(std::string("表定义文件无法读取, 未加载任何表定义: ") + e.what());
+      g_DDLMng = new TTableDDLMng(std::string());
+    }
+  }
   return *g_DDLMng;
 }
 
 namespace utableddl_unit {
-
-void Init() {
-  if (g_DDLMng) return;
-  try {
-    g_DDLMng = new TTableDDLMng;
-  } catch (const std::exception& e) {
-    // The folder rules of the program folder failed; the library still starts, without tables.
-    MsgOut(std::string("表定义文件无法读取, 未加载任何表定义: ") + e.what());
-    g_DDLMng = new TTableDDLMng(std::string());
-  }
-}
 
 void Fin() {
   MsgOut("uTableDDL finalization" + ModuleHandleText());

@@ -92,7 +92,6 @@ private:
 TTableDDLMng& DDLMng();
 
 namespace utableddl_unit {
-void Init();
 void Fin();
 }  // namespace utableddl_unit
 
