@@ -182,40 +182,12 @@ int32_t TClsInfo::IndexOfProp(std::string_view Name) const {
   return -1;
 }
 
-TClsInfo* TClassInfoManager::GetItem(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
-  return items_[size_t(Index)].get();
-}
-
-void TClassInfoManager::SetItem(int32_t Index, TClsInfo* Item) {
-  std::unique_ptr<TClsInfo> p(Item);
-  std::lock_guard<std::mutex> g(mutex_);
-  TClsInfo* old = GetItem(Index);
-  if (old) {
-    auto it = byClass_.find(old->OwnerClass);
-    if (it != byClass_.end() && it->second == old) byClass_.erase(it);
-  }
-  items_[size_t(Index)] = std::move(p);
-  if (Item) byClass_.emplace(Item->OwnerClass, Item);
-}
-
-TClsInfo* TClassInfoManager::FindClassInfo(TCustomObjectClass Class) const {
-  std::lock_guard<std::mutex> g(mutex_);
-  auto it = byClass_.find(Class);
-  return it == byClass_.end() ? nullptr : it->second;
-}
-
 TClsInfo* TClassInfoManager::GetClsInfo(TCustomObjectClass Class) {
-  if (TClsInfo* f = FindClassInfo(Class)) return f;
-  auto info = std::make_unique<TClsInfo>(Class);
-  InitClassProp(Class, *info);
-  std::lock_guard<std::mutex> g(mutex_);
-  auto it = byClass_.find(Class);  // another thread may have been quicker
-  if (it != byClass_.end()) return it->second;
-  TClsInfo* r = info.get();
-  items_.push_back(std::move(info));
-  byClass_.emplace(Class, r);
-  return r;
+  return FindOrAdd(Class, [Class] {
+    auto info = std::make_unique<TClsInfo>(Class);
+    InitClassProp(Class, *info);
+    return info;
+  });
 }
 
 void TClassInfoManager::InitClassProp(TCustomObjectClass Class, TClsInfo& Info) {

@@ -401,6 +401,59 @@ template <class C> void DeclarePublished(std::vector<std::unique_ptr<TPropInfo>>
 #define SHARERT_PUBLISHED_CLASS(Cls, ParentCls) SHARERT_PUBLISHED_CLASS_EX(Cls, ParentCls, nullptr)
 
 // ---------------------------------------------------------------------------------------------
+// Per-class registries
+
+// The store behind the per-class property registries (RTTIMng, PropMng, ClsPropMng): one
+// owned entry per class, found under a lock and built on first use. Entry has a public
+// OwnerClass member naming the class it describes.
+template <class Entry> class TClassRegistry {
+public:
+  int32_t Count() const { return int32_t(items_.size()); }
+  Entry* GetItem(int32_t Index) const {
+    if (Index < 0 || Index >= Count()) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+    return items_[size_t(Index)].get();
+  }
+  // Takes ownership and frees the old entry.
+  void SetItem(int32_t Index, Entry* Item) {
+    std::unique_ptr<Entry> p(Item);
+    std::lock_guard<std::mutex> g(mutex_);
+    Entry* old = GetItem(Index);
+    if (old) {
+      auto it = byClass_.find(old->OwnerClass);
+      if (it != byClass_.end() && it->second == old) byClass_.erase(it);
+    }
+    items_[size_t(Index)] = std::move(p);
+    if (Item) byClass_.emplace(Item->OwnerClass, Item);
+  }
+
+protected:
+  Entry* Find(TCustomObjectClass Class) const {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = byClass_.find(Class);
+    return it == byClass_.end() ? nullptr : it->second;
+  }
+  // The registered entry, or the one Build() makes, registered. Build runs outside the lock
+  // because building may ask for other classes' entries; when another thread registered the
+  // class meanwhile, its entry wins.
+  template <class Build> Entry* FindOrAdd(TCustomObjectClass Class, Build&& build) {
+    if (Entry* f = Find(Class)) return f;
+    std::unique_ptr<Entry> made = build();
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = byClass_.find(Class);
+    if (it != byClass_.end()) return it->second;
+    Entry* r = made.get();
+    items_.push_back(std::move(made));
+    byClass_.emplace(Class, r);
+    return r;
+  }
+
+private:
+  std::vector<std::unique_ptr<Entry>> items_;
+  std::unordered_map<TCustomObjectClass, Entry*> byClass_;
+  mutable std::mutex mutex_;
+};
+
+// ---------------------------------------------------------------------------------------------
 // RTTIMng: the published properties of any class as a list of (name, descriptor)
 
 class TClsProp {
@@ -428,20 +481,12 @@ private:
   std::vector<std::unique_ptr<TClsProp>> items_;
 };
 
-class TClassInfoManager {
+class TClassInfoManager : public TClassRegistry<TClsInfo> {
 public:
-  int32_t Count() const { return int32_t(items_.size()); }
-  TClsInfo* GetItem(int32_t Index) const;
-  void SetItem(int32_t Index, TClsInfo* Item);
-  TClsInfo* FindClassInfo(TCustomObjectClass Class) const;
+  TClsInfo* FindClassInfo(TCustomObjectClass Class) const { return Find(Class); }
   // Found, or built (one entry per published property) and registered.
   TClsInfo* GetClsInfo(TCustomObjectClass Class);
   static void InitClassProp(TCustomObjectClass Class, TClsInfo& Info);
-
-private:
-  std::vector<std::unique_ptr<TClsInfo>> items_;
-  std::unordered_map<TCustomObjectClass, TClsInfo*> byClass_;
-  mutable std::mutex mutex_;
 };
 
 // The process-wide registry; starts the library when it is not running yet.

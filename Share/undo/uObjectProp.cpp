@@ -42,47 +42,19 @@ int32_t TClsPropInfo::IndexOfProp(std::string_view Name) const {
   return -1;
 }
 
-TClsPropInfo* TClsPropManager::GetItem(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) RaiseIndex(Index);
-  return items_[size_t(Index)].get();
-}
-
-void TClsPropManager::SetItem(int32_t Index, TClsPropInfo* Item) {
-  std::unique_ptr<TClsPropInfo> p(Item);
-  std::lock_guard<std::mutex> g(mutex_);
-  TClsPropInfo* old = GetItem(Index);
-  if (old) {
-    auto it = byClass_.find(old->OwnerClass);
-    if (it != byClass_.end() && it->second == old) byClass_.erase(it);
-  }
-  items_[size_t(Index)] = std::move(p);
-  if (Item) byClass_.emplace(Item->OwnerClass, Item);
-}
-
-TClsPropInfo* TClsPropManager::FindPropList(TCustomObjectClass Class) const {
-  std::lock_guard<std::mutex> g(mutex_);
-  auto it = byClass_.find(Class);
-  return it == byClass_.end() ? nullptr : it->second;
-}
-
 TClsPropInfo* TClsPropManager::GetClsPropList(TCustomObjectClass Class) {
-  if (TClsPropInfo* f = FindPropList(Class)) return f;
-  auto info = std::make_unique<TClsPropInfo>(Class);
-  if (Class && Class->InheritsFrom(TBaseUndoObject::StaticClass())) {
-    TUndoPropList* l = PropMng().GetClsPropList(Class);
-    for (int32_t i = 0; i < l->Count(); ++i) info->AddProp((*l)[i]->Name, ToObjectDataType((*l)[i]->DataType));
-  } else if (Class) {
-    TClsInfo* ci = RTTIMng().GetClsInfo(Class);
-    for (int32_t i = 0; i < ci->Count(); ++i)
-      info->AddProp(ci->GetItem(i)->Name, ToObjectDataType(TypeKindToUndoDataType(ci->GetItem(i)->PropInfo)));
-  }
-  std::lock_guard<std::mutex> g(mutex_);
-  auto it = byClass_.find(Class);
-  if (it != byClass_.end()) return it->second;
-  TClsPropInfo* r = info.get();
-  items_.push_back(std::move(info));
-  byClass_.emplace(Class, r);
-  return r;
+  return FindOrAdd(Class, [Class] {
+    auto info = std::make_unique<TClsPropInfo>(Class);
+    if (Class && Class->InheritsFrom(TBaseUndoObject::StaticClass())) {
+      TUndoPropList* l = PropMng().GetClsPropList(Class);
+      for (int32_t i = 0; i < l->Count(); ++i) info->AddProp((*l)[i]->Name, ToObjectDataType((*l)[i]->DataType));
+    } else if (Class) {
+      TClsInfo* ci = RTTIMng().GetClsInfo(Class);
+      for (int32_t i = 0; i < ci->Count(); ++i)
+        info->AddProp(ci->GetItem(i)->Name, ToObjectDataType(TypeKindToUndoDataType(ci->GetItem(i)->PropInfo)));
+    }
+    return info;
+  });
 }
 
 namespace {

@@ -51,18 +51,10 @@ private:
   std::vector<std::unique_ptr<TObjectProp>> items_;
 };
 
-class TClsPropManager {
+class TClsPropManager : public TClassRegistry<TClsPropInfo> {
 public:
-  int32_t Count() const { return int32_t(items_.size()); }
-  TClsPropInfo* GetItem(int32_t Index) const;
-  void SetItem(int32_t Index, TClsPropInfo* Item);
-  TClsPropInfo* FindPropList(TCustomObjectClass Class) const;
+  TClsPropInfo* FindPropList(TCustomObjectClass Class) const { return Find(Class); }
   TClsPropInfo* GetClsPropList(TCustomObjectClass Class);
-
-private:
-  std::vector<std::unique_ptr<TClsPropInfo>> items_;
-  std::unordered_map<TCustomObjectClass, TClsPropInfo*> byClass_;
-  mutable std::mutex mutex_;
 };
 
 // The process-wide registry; starts the library when it is not running yet.
