@@ -155,33 +155,6 @@ bool TClsProp::IsSimple() const {
   }
 }
 
-TClsProp* TClsInfo::GetItem(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
-  return items_[size_t(Index)].get();
-}
-
-void TClsInfo::SetItem(int32_t Index, TClsProp* Item) {
-  std::unique_ptr<TClsProp> p(Item);
-  GetItem(Index);
-  items_[size_t(Index)] = std::move(p);
-}
-
-TClsProp* TClsInfo::Add(TClsProp* Item) {
-  items_.emplace_back(Item);
-  return Item;
-}
-
-TClsProp* TClsInfo::FindProp(std::string_view Name) const {
-  int32_t i = IndexOfProp(Name);
-  return i < 0 ? nullptr : items_[size_t(i)].get();
-}
-
-int32_t TClsInfo::IndexOfProp(std::string_view Name) const {
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i] && SameText(items_[i]->Name, Name)) return int32_t(i);
-  return -1;
-}
-
 TClsInfo* TClassInfoManager::GetClsInfo(TCustomObjectClass Class) {
   return FindOrAdd(Class, [Class] {
     auto info = std::make_unique<TClsInfo>(Class);

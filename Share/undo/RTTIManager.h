@@ -17,6 +17,7 @@
 #include "Share/core/uZELKError.h"
 #include "Share/platform/Exception.h"
 #include "Share/platform/Streams.h"
+#include "Share/platform/TextCodec.h"
 #include "Share/platform/Variant.h"
 
 namespace sharert {
@@ -403,6 +404,39 @@ template <class C> void DeclarePublished(std::vector<std::unique_ptr<TPropInfo>>
 // ---------------------------------------------------------------------------------------------
 // Per-class registries
 
+[[noreturn]] inline void RaiseListIndex(int32_t Index) {
+  throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+// An owned list of named entries (Item has a public Name member): the property list of one
+// class in the registries below.
+template <class Item> class TNamedItemList {
+public:
+  int32_t Count() const { return int32_t(items_.size()); }
+  Item* GetItem(int32_t Index) const {
+    if (Index < 0 || Index >= Count()) RaiseListIndex(Index);
+    return items_[size_t(Index)].get();
+  }
+  void SetItem(int32_t Index, Item* New) {  // takes ownership, frees the old entry
+    std::unique_ptr<Item> p(New);
+    GetItem(Index);
+    items_[size_t(Index)] = std::move(p);
+  }
+  // Case-blind, first match; none / -1 when absent.
+  Item* FindProp(std::string_view Name) const {
+    int32_t i = IndexOfProp(Name);
+    return i < 0 ? nullptr : items_[size_t(i)].get();
+  }
+  int32_t IndexOfProp(std::string_view Name) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+      if (items_[i] && SameText(items_[i]->Name, Name)) return int32_t(i);
+    return -1;
+  }
+
+protected:
+  std::vector<std::unique_ptr<Item>> items_;
+};
+
 // The store behind the per-class property registries (RTTIMng, PropMng, ClsPropMng): one
 // owned entry per class, found under a lock and built on first use. Entry has a public
 // OwnerClass member naming the class it describes.
@@ -410,7 +444,7 @@ template <class Entry> class TClassRegistry {
 public:
   int32_t Count() const { return int32_t(items_.size()); }
   Entry* GetItem(int32_t Index) const {
-    if (Index < 0 || Index >= Count()) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+    if (Index < 0 || Index >= Count()) RaiseListIndex(Index);
     return items_[size_t(Index)].get();
   }
   // Takes ownership and frees the old entry.
@@ -464,21 +498,15 @@ public:
   bool IsSimple() const;  // integer, char, enumeration, float, strings, set, variant, 64-bit
 };
 
-class TClsInfo {
+class TClsInfo : public TNamedItemList<TClsProp> {
 public:
   explicit TClsInfo(TCustomObjectClass AOwnerClass = nullptr) : OwnerClass(AOwnerClass) {}
   TCustomObjectClass OwnerClass;
 
-  int32_t Count() const { return int32_t(items_.size()); }
-  TClsProp* GetItem(int32_t Index) const;
-  void SetItem(int32_t Index, TClsProp* Item);  // takes ownership, frees the old entry
-  TClsProp* Add(TClsProp* Item);                // takes ownership
-  // Case-blind, first match; none / -1 when absent.
-  TClsProp* FindProp(std::string_view Name) const;
-  int32_t IndexOfProp(std::string_view Name) const;
-
-private:
-  std::vector<std::unique_ptr<TClsProp>> items_;
+  TClsProp* Add(TClsProp* Item) {  // takes ownership
+    items_.emplace_back(Item);
+    return Item;
+  }
 };
 
 class TClassInfoManager : public TClassRegistry<TClsInfo> {

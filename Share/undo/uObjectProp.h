@@ -34,21 +34,12 @@ public:
   TObjectDataType DataType = odtUnknow;
 };
 
-class TClsPropInfo {
+class TClsPropInfo : public TNamedItemList<TObjectProp> {
 public:
   explicit TClsPropInfo(TCustomObjectClass AOwnerClass = nullptr) : OwnerClass(AOwnerClass) {}
   TCustomObjectClass OwnerClass;
 
-  int32_t Count() const { return int32_t(items_.size()); }
-  TObjectProp* GetItem(int32_t Index) const;
-  void SetItem(int32_t Index, TObjectProp* Item);  // takes ownership
   TObjectProp* AddProp(const std::string& Name, TObjectDataType DataType);
-  // Case-blind, first match.
-  TObjectProp* FindProp(std::string_view Name) const;
-  int32_t IndexOfProp(std::string_view Name) const;
-
-private:
-  std::vector<std::unique_ptr<TObjectProp>> items_;
 };
 
 class TClsPropManager : public TClassRegistry<TClsPropInfo> {
