@@ -173,14 +173,10 @@ void TClassInfoManager::InitClassProp(TCustomObjectClass Class, TClsInfo& Info) 
 }
 
 namespace {
-TClassInfoManager* g_RTTIMng = nullptr;
+TUnitInstance<TClassInfoManager> g_RTTIMng;
 }
 
-TClassInfoManager& RTTIMng() {
-  if (!g_RTTIMng) InitializeLibrary();
-  if (!g_RTTIMng) g_RTTIMng = new TClassInfoManager;  // used while the library is starting
-  return *g_RTTIMng;
-}
+TClassInfoManager& RTTIMng() { return g_RTTIMng.Get(); }
 
 std::string ModuleHandleText() {
   Dl_info info{};
@@ -191,16 +187,8 @@ std::string ModuleHandleText() {
 
 namespace rttimanager_unit {
 
-void Init() {
-  if (!g_RTTIMng) g_RTTIMng = new TClassInfoManager;
-}
-
-void Fin() {
-  MsgOut("RTTIManager finalization" + ModuleHandleText());
-  delete g_RTTIMng;
-  g_RTTIMng = nullptr;
-  MsgOut("RTTIManager finalization...end");
-}
+void Init() { g_RTTIMng.Init(); }
+void Fin() { g_RTTIMng.Fin("RTTIManager"); }
 
 }  // namespace rttimanager_unit
 

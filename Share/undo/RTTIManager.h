@@ -16,6 +16,8 @@
 #include "Share/core/uObjList.h"
 #include "Share/core/uZELKError.h"
 #include "Share/platform/Exception.h"
+#include "Share/platform/Library.h"
+#include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/platform/Variant.h"
@@ -522,6 +524,31 @@ TClassInfoManager& RTTIMng();
 
 // The load address of this library in decimal, written after the finalisation lines.
 std::string ModuleHandleText();
+
+// The process-wide instance of a registry: made by its unit's initialisation, freed by its
+// finalisation. Asked for while the library is not running, it starts the library; asked for
+// while the library is starting, before its unit, it makes itself.
+template <class T> class TUnitInstance {
+public:
+  T& Get() {
+    if (!p_) InitializeLibrary();
+    if (!p_) p_ = new T;
+    return *p_;
+  }
+  void Init() {
+    if (!p_) p_ = new T;
+  }
+  // Frees the instance between the unit's two finalisation lines.
+  void Fin(std::string_view Unit) {
+    MsgOut(std::string(Unit) + " finalization" + ModuleHandleText());
+    delete p_;
+    p_ = nullptr;
+    MsgOut(std::string(Unit) + " finalization...end");
+  }
+
+private:
+  T* p_ = nullptr;
+};
 
 namespace rttimanager_unit {
 void Init();

@@ -144,27 +144,15 @@ TUndoPropList* TClassPropManager::GetClsPropList(TCustomObjectClass Class) {
 }
 
 namespace {
-TClassPropManager* g_PropMng = nullptr;
+TUnitInstance<TClassPropManager> g_PropMng;
 }
 
-TClassPropManager& PropMng() {
-  if (!g_PropMng) InitializeLibrary();
-  if (!g_PropMng) g_PropMng = new TClassPropManager;  // used while the library is starting
-  return *g_PropMng;
-}
+TClassPropManager& PropMng() { return g_PropMng.Get(); }
 
 namespace undoclasses_unit {
 
-void Init() {
-  if (!g_PropMng) g_PropMng = new TClassPropManager;
-}
-
-void Fin() {
-  MsgOut("UndoClasses finalization" + ModuleHandleText());
-  delete g_PropMng;
-  g_PropMng = nullptr;
-  MsgOut("UndoClasses finalization...end");
-}
+void Init() { g_PropMng.Init(); }
+void Fin() { g_PropMng.Fin("UndoClasses"); }
 
 }  // namespace undoclasses_unit
 

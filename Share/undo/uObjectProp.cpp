@@ -30,27 +30,15 @@ TClsPropInfo* TClsPropManager::GetClsPropList(TCustomObjectClass Class) {
 }
 
 namespace {
-TClsPropManager* g_ClsPropMng = nullptr;
+TUnitInstance<TClsPropManager> g_ClsPropMng;
 }
 
-TClsPropManager& ClsPropMng() {
-  if (!g_ClsPropMng) InitializeLibrary();
-  if (!g_ClsPropMng) g_ClsPropMng = new TClsPropManager;  // used while the library is starting
-  return *g_ClsPropMng;
-}
+TClsPropManager& ClsPropMng() { return g_ClsPropMng.Get(); }
 
 namespace uobjectprop_unit {
 
-void Init() {
-  if (!g_ClsPropMng) g_ClsPropMng = new TClsPropManager;
-}
-
-void Fin() {
-  MsgOut("uObjectProp finalization" + ModuleHandleText());
-  delete g_ClsPropMng;
-  g_ClsPropMng = nullptr;
-  MsgOut("uObjectProp finalization...end");
-}
+void Init() { g_ClsPropMng.Init(); }
+void Fin() { g_ClsPropMng.Fin("uObjectProp"); }
 
 }  // namespace uobjectprop_unit
 
