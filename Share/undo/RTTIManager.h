@@ -406,10 +406,6 @@ template <class C> void DeclarePublished(std::vector<std::unique_ptr<TPropInfo>>
 // ---------------------------------------------------------------------------------------------
 // Per-class registries
 
-[[noreturn]] inline void RaiseListIndex(int32_t Index) {
-  throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
-}
-
 // An owned list of named entries (Item has a public Name member): the property list of one
 // class in the registries below.
 template <class Item> class TNamedItemList {
