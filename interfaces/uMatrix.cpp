@@ -25,22 +25,11 @@ std::string Quoted(std::string_view s) {
   return r + "\"";
 }
 
-bool IsBlankText(std::string_view s) {
-  for (char c : s)
-    if ((unsigned char)c > ' ') return false;
-  return true;
-}
-
 // Banker's rounding of a double into int64, as the variant does; false out of range.
 bool RoundToInt64(double d, int64_t& out) {
   if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return false;
   out = int64_t(std::nearbyint(d));
   return true;
-}
-
-Variant IntVariant(int64_t v) {
-  if (v >= INT32_MIN && v <= INT32_MAX) return Variant(int(v));
-  return Variant((long long)v);
 }
 
 // Parses a boolean text: true/false words (ASCII case-blind) or a number (non-zero = true).

@@ -28,6 +28,11 @@ template <class T> bool ParseWhole(std::string_view s, T& v) {
 }
 }  // namespace
 
+Variant IntVariant(int64_t v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return Variant(int(v));
+  return Variant((long long)v);
+}
+
 bool TryStrToInt64(std::string_view s, int64_t& out) {
   int64_t v = 0;
   if (!ParseWhole(s, v)) return false;
