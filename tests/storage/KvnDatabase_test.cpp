@@ -11,6 +11,7 @@
 #include "Share/platform/Platform.h"
 #include "Share/platform/TextCodec.h"
 #include "interfaces/uMatrix.h"
+#include "tests/storage/FuzzSeeds.h"
 
 using namespace sharert;
 
@@ -496,17 +497,10 @@ TEST(FileDB, FuzzSeeds) {
     db.Put("Scrambled", *SmallTable(1));
     seeds["xor"] = db.Stream().Data();
   }
-  std::string dir = std::string(SHARERT_SOURCE_DIR) + "/fuzz/corpus/fuzz_filedb_open/";
-  const char* write = std::getenv("SHARERT_WRITE_FUZZ_SEEDS");
-  for (const auto& [name, bytes] : seeds) {
-    if (write && *write == '1') {
-      std::filesystem::create_directories(dir);
-      WriteFileAtomic(dir + name, bytes);
-    } else if (std::filesystem::exists(dir + name)) {
-      TMemoryStream s(ReadFileBytes(dir + name));
-      std::unique_ptr<TFileDB> db;
-      if (name == "pm") db = std::make_unique<TFileDB_PM>(s); else db = std::make_unique<TFileDB>(s);
-      EXPECT_NE(db->Get(db->GetTableName(0)), nullptr) << name;
-    }
-  }
+  storagetest::WriteOrCheckFuzzSeeds("fuzz_filedb_open", seeds, [](const std::string& name, const std::string& bytes) {
+    TMemoryStream s(bytes);
+    std::unique_ptr<TFileDB> db;
+    if (name == "pm") db = std::make_unique<TFileDB_PM>(s); else db = std::make_unique<TFileDB>(s);
+    EXPECT_NE(db->Get(db->GetTableName(0)), nullptr) << name;
+  });
 }

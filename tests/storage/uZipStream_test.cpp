@@ -9,6 +9,8 @@
 #include <map>
 #include <random>
 
+#include "tests/storage/FuzzSeeds.h"
+
 using namespace sharert;
 
 namespace {
@@ -345,24 +347,17 @@ TEST(CompStrm, FuzzSeeds) {
     AddCompStrmEx(out, b, "readme.txt", {}, false);
     seeds["long_records"] = out.Data();
   }
-  std::string dir = std::string(SHARERT_SOURCE_DIR) + "/fuzz/corpus/fuzz_unzip_stream/";
-  const char* write = std::getenv("SHARERT_WRITE_FUZZ_SEEDS");
-  for (const auto& [name, bytes] : seeds) {
-    if (write && *write == '1') {
-      std::filesystem::create_directories(dir);
-      WriteFileAtomic(dir + name, bytes);
-    } else if (std::filesystem::exists(dir + name)) {
-      TMemoryStream s(ReadFileBytes(dir + name)), out;
-      if (name == "wrapper") {
-        UnzipStream(s, out);
-        EXPECT_EQ(out.Data(), data);
-      } else if (name == "short_records") {
-        EXPECT_TRUE(GetDecompStrm(out, s));
-        EXPECT_EQ(out.Data(), data);
-      } else {
-        EXPECT_TRUE(GetDecompStrmEx(out, s));
-        EXPECT_EQ(out.Data(), data);
-      }
+  storagetest::WriteOrCheckFuzzSeeds("fuzz_unzip_stream", seeds, [&](const std::string& name, const std::string& bytes) {
+    TMemoryStream s(bytes), out;
+    if (name == "wrapper") {
+      UnzipStream(s, out);
+      EXPECT_EQ(out.Data(), data);
+    } else if (name == "short_records") {
+      EXPECT_TRUE(GetDecompStrm(out, s));
+      EXPECT_EQ(out.Data(), data);
+    } else {
+      EXPECT_TRUE(GetDecompStrmEx(out, s));
+      EXPECT_EQ(out.Data(), data);
     }
-  }
+  });
 }
