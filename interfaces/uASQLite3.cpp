@@ -70,11 +70,6 @@ int RunScript(sqlite3* db, std::string_view sql, Binder&& bind) {
   return changes;
 }
 
-Variant IntVariant(int64_t v) {
-  if (v >= INT32_MIN && v <= INT32_MAX) return Variant(int(v));
-  return Variant((long long)v);
-}
-
 void BindVariant(sqlite3* db, sqlite3_stmt* st, int pos, const Variant& v, bool blob) {
   int rc;
   switch (v.Type()) {

@@ -33,10 +33,10 @@ std::string QuoteIdentifier(std::string_view name);
 
 class TASQLite3DataSet;
 
-class TASQLite3DB {
+class TASQLite3DB : public ISQLConnection {
 public:
   TASQLite3DB();
-  ~TASQLite3DB();  // rolls back an open transaction and closes the file
+  ~TASQLite3DB() override;  // rolls back an open transaction and closes the file
   TASQLite3DB(const TASQLite3DB&) = delete;
   TASQLite3DB& operator=(const TASQLite3DB&) = delete;
 
@@ -67,7 +67,7 @@ public:
   void Rollback();
   bool InTransaction() const;  // also true after a BEGIN sent through ExecSQL
 
-  void ExecSQL(std::string_view sql);  // one or more statements without parameters
+  void ExecSQL(std::string_view sql) override;  // one or more statements without parameters
   int64_t LastInsertRowId() const;
   int Changes() const;  // rows changed by the last statement
   sqlite3* Handle() const { return db_; }

@@ -12,17 +12,6 @@ namespace sharert {
 
 namespace {
 
-bool IsBlankText(std::string_view s) {
-  for (char c : s)
-    if ((unsigned char)c > ' ') return false;
-  return true;
-}
-
-Variant IntVariant(int64_t v) {
-  if (v >= INT32_MIN && v <= INT32_MAX) return Variant(int(v));
-  return Variant((long long)v);
-}
-
 [[noreturn]] void ConvertError(const Variant& v, const char* what, std::string_view field) {
   throw EDataSetError("'" + v.AsString() + "' is not a valid " + what + " value for field '" +
                       std::string(field) + "'");

@@ -18,6 +18,15 @@ namespace sharert {
 class TDataSet;
 class TMatrix;
 
+// A database connection that runs SQL text as given, in the manner of an ADO connection's
+// Execute: what scripts of the installation (report-table definitions) need from a database,
+// whatever its kind. Failures raise the connection's own exception.
+class ISQLConnection {
+public:
+  virtual ~ISQLConnection() = default;
+  virtual void ExecSQL(std::string_view sql) = 0;
+};
+
 // Raised for misuse of a data set (wrong state, unknown field, unconvertible value).
 class EDataSetError : public Exception {
 public:

@@ -25,22 +25,11 @@ std::string Quoted(std::string_view s) {
   return r + "\"";
 }
 
-bool IsBlankText(std::string_view s) {
-  for (char c : s)
-    if ((unsigned char)c > ' ') return false;
-  return true;
-}
-
 // Banker's rounding of a double into int64, as the variant does; false out of range.
 bool RoundToInt64(double d, int64_t& out) {
   if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return false;
   out = int64_t(std::nearbyint(d));
   return true;
-}
-
-Variant IntVariant(int64_t v) {
-  if (v >= INT32_MIN && v <= INT32_MAX) return Variant(int(v));
-  return Variant((long long)v);
 }
 
 // Parses a boolean text: true/false words (ASCII case-blind) or a number (non-zero = true).
@@ -391,20 +380,6 @@ void TMIntColumn::DoSetAsFloat(size_t r, double v) {
 
 void TMIntColumn::DoSetAsBoolean(size_t r, bool v) { DoSetAsInteger(r, v ? 1 : 0); }
 
-void TMIntColumn::AppendNullRows(size_t n) {
-  values_.resize(values_.size() + n, 0);
-  nulls_.resize(nulls_.size() + n, 1);
-}
-void TMIntColumn::EraseRow(size_t r) {
-  values_.erase(values_.begin() + ptrdiff_t(r));
-  nulls_.erase(nulls_.begin() + ptrdiff_t(r));
-}
-void TMIntColumn::ClearStorage() {
-  std::vector<int64_t>().swap(values_);
-  std::vector<uint8_t>().swap(nulls_);
-}
-void TMIntColumn::ReserveRows(size_t n) { values_.reserve(n); nulls_.reserve(n); }
-
 void TMIntColumn::WriteCells(TStream& s) const {
   WriteNulls(s);
   bool narrow = std::all_of(values_.begin(), values_.end(),
@@ -473,20 +448,6 @@ void TMFloatColumn::DoSetAsInteger(size_t r, int64_t v) { DoSetAsFloat(r, double
 void TMFloatColumn::DoSetAsFloat(size_t r, double v) { values_[r] = v; nulls_[r] = 0; }
 void TMFloatColumn::DoSetAsBoolean(size_t r, bool v) { DoSetAsFloat(r, v ? 1 : 0); }
 
-void TMFloatColumn::AppendNullRows(size_t n) {
-  values_.resize(values_.size() + n, 0.0);
-  nulls_.resize(nulls_.size() + n, 1);
-}
-void TMFloatColumn::EraseRow(size_t r) {
-  values_.erase(values_.begin() + ptrdiff_t(r));
-  nulls_.erase(nulls_.begin() + ptrdiff_t(r));
-}
-void TMFloatColumn::ClearStorage() {
-  std::vector<double>().swap(values_);
-  std::vector<uint8_t>().swap(nulls_);
-}
-void TMFloatColumn::ReserveRows(size_t n) { values_.reserve(n); nulls_.reserve(n); }
-
 void TMFloatColumn::WriteCells(TStream& s) const {
   WriteNulls(s);
   s.WriteBuffer(values_.data(), values_.size() * 8);
@@ -544,20 +505,6 @@ void TMBoolColumn::DoSetAsInteger(size_t r, int64_t v) { DoSetAsBoolean(r, v != 
 void TMBoolColumn::DoSetAsFloat(size_t r, double v) { DoSetAsBoolean(r, v != 0); }
 void TMBoolColumn::DoSetAsBoolean(size_t r, bool v) { values_[r] = v ? 1 : 0; nulls_[r] = 0; }
 
-void TMBoolColumn::AppendNullRows(size_t n) {
-  values_.resize(values_.size() + n, 0);
-  nulls_.resize(nulls_.size() + n, 1);
-}
-void TMBoolColumn::EraseRow(size_t r) {
-  values_.erase(values_.begin() + ptrdiff_t(r));
-  nulls_.erase(nulls_.begin() + ptrdiff_t(r));
-}
-void TMBoolColumn::ClearStorage() {
-  std::vector<uint8_t>().swap(values_);
-  std::vector<uint8_t>().swap(nulls_);
-}
-void TMBoolColumn::ReserveRows(size_t n) { values_.reserve(n); nulls_.reserve(n); }
-
 void TMBoolColumn::WriteCells(TStream& s) const {
   WriteNulls(s);
   WriteBitmap(s, values_.data(), values_.size());
@@ -594,7 +541,6 @@ std::string TMBytesColumn::CellString(size_t r) const { return std::string(Cell(
 
 void TMBytesColumn::DoSetValue(size_t r, const Variant& v) {
   if (v.IsEmptyOrNull()) DoSetNull(r);
-  else if (v.Type() == VarType::String || v.Type() == VarType::WString) Store(r, v.AsString());
   else Store(r, v.AsString());
 }
 void TMBytesColumn::DoSetAsString(size_t r, std::string_view s) { Store(r, s); }

@@ -148,9 +148,36 @@ protected:
   std::vector<uint8_t> nulls_;  // 1 = NULL; same length as the values
 };
 
-class TMIntColumn : public TMTypedColumn {
+// Shared base of the typed columns that keep one fixed-width value per row beside the null
+// flags: their row storage is the same whatever the value type.
+template <class T> class TMValueColumn : public TMTypedColumn {
 public:
   using TMTypedColumn::TMTypedColumn;
+
+protected:
+  size_t StorageCount() const override { return values_.size(); }
+  void AppendNullRows(size_t n) override {
+    values_.resize(values_.size() + n, T());
+    nulls_.resize(nulls_.size() + n, 1);
+  }
+  void EraseRow(size_t r) override {
+    values_.erase(values_.begin() + ptrdiff_t(r));
+    nulls_.erase(nulls_.begin() + ptrdiff_t(r));
+  }
+  void ClearStorage() override {
+    std::vector<T>().swap(values_);
+    std::vector<uint8_t>().swap(nulls_);
+  }
+  void ReserveRows(size_t n) override {
+    values_.reserve(n);
+    nulls_.reserve(n);
+  }
+  std::vector<T> values_;
+};
+
+class TMIntColumn : public TMValueColumn<int64_t> {
+public:
+  using TMValueColumn::TMValueColumn;
   TMColumnClass ColumnClass() const override { return TMColumnClass::Integer; }
 
 protected:
@@ -164,22 +191,14 @@ protected:
   void DoSetAsInteger(size_t r, int64_t v) override;
   void DoSetAsFloat(size_t r, double v) override;
   void DoSetAsBoolean(size_t r, bool v) override;
-  size_t StorageCount() const override { return values_.size(); }
-  void AppendNullRows(size_t n) override;
-  void EraseRow(size_t r) override;
-  void ClearStorage() override;
-  void ReserveRows(size_t n) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
   uint64_t CellBytesHint() const override;
-
-private:
-  std::vector<int64_t> values_;
 };
 
-class TMFloatColumn : public TMTypedColumn {
+class TMFloatColumn : public TMValueColumn<double> {
 public:
-  using TMTypedColumn::TMTypedColumn;
+  using TMValueColumn::TMValueColumn;
   TMColumnClass ColumnClass() const override { return TMColumnClass::Float; }
 
 protected:
@@ -193,16 +212,9 @@ protected:
   void DoSetAsInteger(size_t r, int64_t v) override;
   void DoSetAsFloat(size_t r, double v) override;
   void DoSetAsBoolean(size_t r, bool v) override;
-  size_t StorageCount() const override { return values_.size(); }
-  void AppendNullRows(size_t n) override;
-  void EraseRow(size_t r) override;
-  void ClearStorage() override;
-  void ReserveRows(size_t n) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
   uint64_t CellBytesHint() const override;
-
-  std::vector<double> values_;
 };
 
 // A float column whose text form is a date ("yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss") and
@@ -218,9 +230,9 @@ protected:
   void DoSetAsString(size_t r, std::string_view s) override;
 };
 
-class TMBoolColumn : public TMTypedColumn {
+class TMBoolColumn : public TMValueColumn<uint8_t> {
 public:
-  using TMTypedColumn::TMTypedColumn;
+  using TMValueColumn::TMValueColumn;
   TMColumnClass ColumnClass() const override { return TMColumnClass::Boolean; }
 
 protected:
@@ -235,17 +247,9 @@ protected:
   void DoSetAsInteger(size_t r, int64_t v) override;
   void DoSetAsFloat(size_t r, double v) override;
   void DoSetAsBoolean(size_t r, bool v) override;
-  size_t StorageCount() const override { return values_.size(); }
-  void AppendNullRows(size_t n) override;
-  void EraseRow(size_t r) override;
-  void ClearStorage() override;
-  void ReserveRows(size_t n) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
   uint64_t CellBytesHint() const override;
-
-private:
-  std::vector<uint8_t> values_;
 };
 
 // Byte cells kept back to back in one pool (offset + length per row); a rewritten cell that

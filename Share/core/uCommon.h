@@ -165,19 +165,8 @@ bool AddUniqueValue(std::vector<T*>& list, T* p) {
 }
 bool AddUniqueValue(TCustomObjList* list, TCustomObject* p);
 
-// Binary search in a list sorted by compare(item, key) (< 0, 0, > 0): the index of the first
-// item equal to key, or -1.
-template <class T, class Compare, class Key>
-int32_t DichotomyFind(const std::vector<T>& list, Compare compare, const Key& key) {
-  size_t lo = 0, hi = list.size();
-  while (lo < hi) {
-    size_t mid = lo + (hi - lo) / 2;
-    if (compare(list[mid], key) < 0) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo < list.size() && compare(list[lo], key) == 0 ? int32_t(lo) : -1;
-}
-// Where key goes to keep the list sorted: before the first item not less than key.
+// Where key goes to keep a list sorted by compare(item, key) (< 0, 0, > 0): before the first
+// item not less than key.
 template <class T, class Compare, class Key>
 int32_t GetInsertIndex(const std::vector<T>& list, Compare compare, const Key& key) {
   size_t lo = 0, hi = list.size();
@@ -187,6 +176,12 @@ int32_t GetInsertIndex(const std::vector<T>& list, Compare compare, const Key& k
     else hi = mid;
   }
   return int32_t(lo);
+}
+// Binary search in such a list: the index of the first item equal to key, or -1.
+template <class T, class Compare, class Key>
+int32_t DichotomyFind(const std::vector<T>& list, Compare compare, const Key& key) {
+  size_t lo = size_t(GetInsertIndex(list, compare, key));
+  return lo < list.size() && compare(list[lo], key) == 0 ? int32_t(lo) : -1;
 }
 template <class Compare, class Key>
 int32_t DichotomyFind(const TCustomObjList* list, Compare compare, const Key& key) {

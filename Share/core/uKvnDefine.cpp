@@ -8,17 +8,11 @@
 
 namespace sharert {
 
-namespace {
-[[noreturn]] void RaiseIndex(int32_t Index) {
-  throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
-}
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // TSortList
 
 void TSortList::CheckRange(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) RaiseIndex(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndex(Index);
 }
 
 void* TSortList::Items(int32_t Index) const {
@@ -42,7 +36,7 @@ int32_t TSortList::Add(void* Item) {
 }
 
 void TSortList::Insert(int32_t Index, void* Item) {
-  if (Index < 0 || Index > Count()) RaiseIndex(Index);
+  if (Index < 0 || Index > Count()) RaiseListIndex(Index);
   FItems.insert(FItems.begin() + Index, Item);
   Notify(Item, TListNotification::lnAdded);
 }
@@ -164,7 +158,7 @@ TznTree::~TznTree() {
 }
 
 void TznTree::CheckRange(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) RaiseIndex(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndex(Index);
 }
 
 TznNode* TznTree::GetNodes(int32_t Index) const {

@@ -19,10 +19,6 @@ const char kFreedObject[] = "该对象已被释放: ";
 const char kNoProperty[] = "找不到属性: ";
 const char kCantSort[] = "can't quick sort";
 
-[[noreturn]] void RaiseIndex(int32_t Index) {
-  throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
-}
-
 void CheckConditionArrays(size_t Names, size_t Values) {
   if (Names != Values)
     throw Exception("conditions: " + std::to_string(Names) + " property names but " + std::to_string(Values) +
@@ -452,7 +448,7 @@ void TCustomObjList::Notify(TCustomObject* Ptr, TListNotification Action) {
 }
 
 void TCustomObjList::CheckRange(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) RaiseIndex(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndex(Index);
 }
 
 TCustomObject* TCustomObjList::GetItem(int32_t Index) const {
@@ -498,7 +494,7 @@ int32_t TCustomObjList::Add(TCustomObject* Item) {
 }
 
 void TCustomObjList::Insert(int32_t Index, TCustomObject* Item) {
-  if (Index < 0 || Index > Count()) RaiseIndex(Index);
+  if (Index < 0 || Index > Count()) RaiseListIndex(Index);
   FItems.insert(FItems.begin() + Index, Item);
   if (Item) Notify(Item, TListNotification::lnAdded);
   else FSortPropIndex = -1;  // a gap in a sorted list ends its known order too
@@ -1368,12 +1364,12 @@ TStringList* TStrsList::Add() {
 }
 
 TStringList* TStrsList::Items(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) RaiseIndex(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndex(Index);
   return FItems[size_t(Index)];
 }
 
 void TStrsList::SetItems(int32_t Index, TStringList* StringList) {
-  if (Index < 0 || Index >= Count()) RaiseIndex(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndex(Index);
   TStringList* old = FItems[size_t(Index)];
   if (old == StringList) return;
   FItems[size_t(Index)] = StringList;
@@ -1381,7 +1377,7 @@ void TStrsList::SetItems(int32_t Index, TStringList* StringList) {
 }
 
 void TStrsList::Delete(int32_t Index) {
-  if (Index < 0 || Index >= Count()) RaiseIndex(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndex(Index);
   TStringList* old = FItems[size_t(Index)];
   FItems.erase(FItems.begin() + Index);
   if (FOwnsObjects) delete old;

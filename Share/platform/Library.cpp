@@ -13,6 +13,7 @@ namespace undoclasses_unit { void Init(); void Fin(); }
 namespace udbobjectscreator_unit { void Init(); void Fin(); }
 namespace uprojectdata_unit { void Init(); void Fin(); }
 namespace uobjectprop_unit { void Init(); void Fin(); }
+namespace utableddl_unit { void Fin(); }
 
 namespace {
 
@@ -38,8 +39,10 @@ const UnitEntry kUnits[] = {
     {"uPrjOption", nullptr, nullptr},
     // ... the data units ...
     {"uDBObjectsCreator", udbobjectscreator_unit::Init, udbobjectscreator_unit::Fin},
-    {"uProjectData", uprojectdata_unit::Init, uprojectdata_unit::Fin},
     {"uObjectProp", uobjectprop_unit::Init, uobjectprop_unit::Fin},
+    // ... loader, exchange, saver, project data ...
+    {"uProjectData", uprojectdata_unit::Init, uprojectdata_unit::Fin},
+    {"uTableDDL", nullptr, utableddl_unit::Fin},
 };
 
 std::recursive_mutex g_mutex;

@@ -9,7 +9,7 @@ namespace sharert {
 
 void TStringList::CheckIndex(int32_t Index, bool AllowEnd) const {
   int32_t limit = Count() + (AllowEnd ? 1 : 0);
-  if (Index < 0 || Index >= limit) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= limit) RaiseListIndex(Index);
 }
 
 bool TStringList::Same(std::string_view a, std::string_view b) const {

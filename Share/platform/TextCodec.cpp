@@ -245,4 +245,10 @@ std::string TrimRight(std::string_view s) {
 
 std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
 
+bool IsBlankText(std::string_view s) {
+  for (char c : s)
+    if ((unsigned char)c > ' ') return false;
+  return true;
+}
+
 }  // namespace sharert

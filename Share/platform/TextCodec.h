@@ -32,5 +32,7 @@ std::string LowerCase(std::string_view s);
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
+// True when nothing is left of the text after Trim.
+bool IsBlankText(std::string_view s);
 
 }  // namespace sharert

@@ -17,25 +17,32 @@ std::string_view TrimView(std::string_view s) {
 }
 }  // namespace
 
-bool TryStrToInt64(std::string_view s, int64_t& out) {
+namespace {
+// The whole text, blanks around it and one leading '+' allowed, as a number of type T.
+template <class T> bool ParseWhole(std::string_view s, T& v) {
   s = TrimView(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
-  int64_t v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+}  // namespace
+
+Variant IntVariant(int64_t v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return Variant(int(v));
+  return Variant((long long)v);
+}
+
+bool TryStrToInt64(std::string_view s, int64_t& out) {
+  int64_t v = 0;
+  if (!ParseWhole(s, v)) return false;
   out = v;
   return true;
 }
 
 bool TryStrToFloat(std::string_view s, double& out) {
-  s = TrimView(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
   double v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
-  if (!std::isfinite(v)) return false;
+  if (!ParseWhole(s, v) || !std::isfinite(v)) return false;
   out = v;
   return true;
 }

@@ -66,5 +66,7 @@ std::string FloatToStr(double v);
 // Parses a whole decimal number (surrounding blanks allowed); false when it is not one.
 bool TryStrToInt64(std::string_view s, int64_t& out);
 bool TryStrToFloat(std::string_view s, double& out);
+// An integer as the narrowest variant that holds it: Integer within 32 bits, else Int64.
+Variant IntVariant(int64_t v);
 
 }  // namespace sharert

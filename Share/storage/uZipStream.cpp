@@ -163,6 +163,29 @@ template <class F> ZipStatus Guarded(F&& f) {
   }
 }
 
+// Runs readHead, which fills name and length from the record head at the position, and puts
+// the position back whatever happened; name and length stay empty when there is no record
+// there or its head is damaged.
+template <class F>
+ZipStatus PeekHead(std::string& name, int32_t& length, TStream& source, F&& readHead) {
+  name.clear();
+  length = 0;
+  int64_t start = 0;
+  ZipStatus st = Guarded([&] {
+    start = source.Position();
+    readHead();
+  });
+  if (!st) {
+    name.clear();
+    length = 0;
+  }
+  try {
+    source.SetPosition(start);
+  } catch (const std::exception&) {
+  }
+  return st;
+}
+
 }  // namespace
 
 int TCmpDecmp::Percent(int64_t position, int64_t total) {
@@ -303,28 +326,18 @@ ZipStatus NextCmpStrm(TStream& source) {
 }
 
 ZipStatus GetCurStrmInfo(std::string& name, int32_t& length, TStream& source) {
-  name.clear();
-  length = 0;
-  int64_t start = 0;
-  ZipStatus st = Guarded([&] {
-    start = source.Position();
-    if (!ReadShortHead(source, name, length)) {
-      name.clear();
-      length = 0;
-    }
-  });
-  if (!st) {
-    name.clear();
-    length = 0;
-  }
-  try {
-    source.SetPosition(start);
-  } catch (const std::exception&) {
-  }
-  return st;
+  return PeekHead(name, length, source, [&] { ReadShortHead(source, name, length); });
 }
 
 // ---- long form ----
+
+namespace {
+TCompStrmExHead ReadExHead(TStream& source) {
+  unsigned char raw[kCompStrmExHeadSize];
+  if (source.Read(raw, sizeof raw) != sizeof raw) throw ZError("record head is cut short");
+  return DecodeCompStrmExHead(raw);
+}
+}  // namespace
 
 ZipStatus AddCompStrmEx(TStream& dest, TStream& source, std::string_view name, const TProgressEvent& progress,
                         bool compress) {
@@ -368,9 +381,7 @@ ZipStatus AddCompStrmEx(TStream& dest, TStream& source, std::string_view name, c
 ZipStatus GetDecompStrmEx(TStream& dest, TStream& source, const TProgressEvent& progress) {
   return Guarded([&] {
     int64_t start = source.Position();
-    unsigned char raw[kCompStrmExHeadSize];
-    if (source.Read(raw, sizeof raw) != sizeof raw) throw ZError("record head is cut short");
-    TCompStrmExHead h = DecodeCompStrmExHead(raw);
+    TCompStrmExHead h = ReadExHead(source);
     if (h.signature != kCompStrmExSignature) return;
     int64_t dataStart = start + int64_t(kCompStrmExHeadSize) + h.nameLength;
     int64_t end = dataStart + int64_t(h.compressedSize);
@@ -400,27 +411,12 @@ int64_t NextStrmPos(TStream& source) {
 }
 
 ZipStatus GetCurStrmInfoEx(std::string& name, int32_t& length, TStream& source) {
-  name.clear();
-  length = 0;
-  int64_t start = 0;
-  ZipStatus st = Guarded([&] {
-    start = source.Position();
-    unsigned char raw[kCompStrmExHeadSize];
-    if (source.Read(raw, sizeof raw) != sizeof raw) throw ZError("record head is cut short");
-    TCompStrmExHead h = DecodeCompStrmExHead(raw);
+  return PeekHead(name, length, source, [&] {
+    TCompStrmExHead h = ReadExHead(source);
     if (h.signature != kCompStrmExSignature) return;
     name = GbkToUtf8(source.ReadBytes(h.nameLength));
     length = int32_t(h.uncompressedSize);
   });
-  if (!st) {
-    name.clear();
-    length = 0;
-  }
-  try {
-    source.SetPosition(start);
-  } catch (const std::exception&) {
-  }
-  return st;
 }
 
 }  // namespace sharert

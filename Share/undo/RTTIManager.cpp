@@ -155,67 +155,12 @@ bool TClsProp::IsSimple() const {
   }
 }
 
-TClsProp* TClsInfo::GetItem(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
-  return items_[size_t(Index)].get();
-}
-
-void TClsInfo::SetItem(int32_t Index, TClsProp* Item) {
-  std::unique_ptr<TClsProp> p(Item);
-  GetItem(Index);
-  items_[size_t(Index)] = std::move(p);
-}
-
-TClsProp* TClsInfo::Add(TClsProp* Item) {
-  items_.emplace_back(Item);
-  return Item;
-}
-
-TClsProp* TClsInfo::FindProp(std::string_view Name) const {
-  int32_t i = IndexOfProp(Name);
-  return i < 0 ? nullptr : items_[size_t(i)].get();
-}
-
-int32_t TClsInfo::IndexOfProp(std::string_view Name) const {
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i] && SameText(items_[i]->Name, Name)) return int32_t(i);
-  return -1;
-}
-
-TClsInfo* TClassInfoManager::GetItem(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
-  return items_[size_t(Index)].get();
-}
-
-void TClassInfoManager::SetItem(int32_t Index, TClsInfo* Item) {
-  std::unique_ptr<TClsInfo> p(Item);
-  std::lock_guard<std::mutex> g(mutex_);
-  TClsInfo* old = GetItem(Index);
-  if (old) {
-    auto it = byClass_.find(old->OwnerClass);
-    if (it != byClass_.end() && it->second == old) byClass_.erase(it);
-  }
-  items_[size_t(Index)] = std::move(p);
-  if (Item) byClass_.emplace(Item->OwnerClass, Item);
-}
-
-TClsInfo* TClassInfoManager::FindClassInfo(TCustomObjectClass Class) const {
-  std::lock_guard<std::mutex> g(mutex_);
-  auto it = byClass_.find(Class);
-  return it == byClass_.end() ? nullptr : it->second;
-}
-
 TClsInfo* TClassInfoManager::GetClsInfo(TCustomObjectClass Class) {
-  if (TClsInfo* f = FindClassInfo(Class)) return f;
-  auto info = std::make_unique<TClsInfo>(Class);
-  InitClassProp(Class, *info);
-  std::lock_guard<std::mutex> g(mutex_);
-  auto it = byClass_.find(Class);  // another thread may have been quicker
-  if (it != byClass_.end()) return it->second;
-  TClsInfo* r = info.get();
-  items_.push_back(std::move(info));
-  byClass_.emplace(Class, r);
-  return r;
+  return FindOrAdd(Class, [Class] {
+    auto info = std::make_unique<TClsInfo>(Class);
+    InitClassProp(Class, *info);
+    return info;
+  });
 }
 
 void TClassInfoManager::InitClassProp(TCustomObjectClass Class, TClsInfo& Info) {
@@ -228,14 +173,10 @@ void TClassInfoManager::InitClassProp(TCustomObjectClass Class, TClsInfo& Info) 
 }
 
 namespace {
-TClassInfoManager* g_RTTIMng = nullptr;
+TUnitInstance<TClassInfoManager> g_RTTIMng;
 }
 
-TClassInfoManager& RTTIMng() {
-  if (!g_RTTIMng) InitializeLibrary();
-  if (!g_RTTIMng) g_RTTIMng = new TClassInfoManager;  // used while the library is starting
-  return *g_RTTIMng;
-}
+TClassInfoManager& RTTIMng() { return g_RTTIMng.Get(); }
 
 std::string ModuleHandleText() {
   Dl_info info{};
@@ -246,16 +187,8 @@ std::string ModuleHandleText() {
 
 namespace rttimanager_unit {
 
-void Init() {
-  if (!g_RTTIMng) g_RTTIMng = new TClassInfoManager;
-}
-
-void Fin() {
-  MsgOut("RTTIManager finalization" + ModuleHandleText());
-  delete g_RTTIMng;
-  g_RTTIMng = nullptr;
-  MsgOut("RTTIManager finalization...end");
-}
+void Init() { g_RTTIMng.Init(); }
+void Fin() { g_RTTIMng.Fin("RTTIManager"); }
 
 }  // namespace rttimanager_unit
 

@@ -16,7 +16,10 @@
 #include "Share/core/uObjList.h"
 #include "Share/core/uZELKError.h"
 #include "Share/platform/Exception.h"
+#include "Share/platform/Library.h"
+#include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
+#include "Share/platform/TextCodec.h"
 #include "Share/platform/Variant.h"
 
 namespace sharert {
@@ -401,6 +404,88 @@ template <class C> void DeclarePublished(std::vector<std::unique_ptr<TPropInfo>>
 #define SHARERT_PUBLISHED_CLASS(Cls, ParentCls) SHARERT_PUBLISHED_CLASS_EX(Cls, ParentCls, nullptr)
 
 // ---------------------------------------------------------------------------------------------
+// Per-class registries
+
+// An owned list of named entries (Item has a public Name member): the property list of one
+// class in the registries below.
+template <class Item> class TNamedItemList {
+public:
+  int32_t Count() const { return int32_t(items_.size()); }
+  Item* GetItem(int32_t Index) const {
+    if (Index < 0 || Index >= Count()) RaiseListIndex(Index);
+    return items_[size_t(Index)].get();
+  }
+  void SetItem(int32_t Index, Item* New) {  // takes ownership, frees the old entry
+    std::unique_ptr<Item> p(New);
+    GetItem(Index);
+    items_[size_t(Index)] = std::move(p);
+  }
+  // Case-blind, first match; none / -1 when absent.
+  Item* FindProp(std::string_view Name) const {
+    int32_t i = IndexOfProp(Name);
+    return i < 0 ? nullptr : items_[size_t(i)].get();
+  }
+  int32_t IndexOfProp(std::string_view Name) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+      if (items_[i] && SameText(items_[i]->Name, Name)) return int32_t(i);
+    return -1;
+  }
+
+protected:
+  std::vector<std::unique_ptr<Item>> items_;
+};
+
+// The store behind the per-class property registries (RTTIMng, PropMng, ClsPropMng): one
+// owned entry per class, found under a lock and built on first use. Entry has a public
+// OwnerClass member naming the class it describes.
+template <class Entry> class TClassRegistry {
+public:
+  int32_t Count() const { return int32_t(items_.size()); }
+  Entry* GetItem(int32_t Index) const {
+    if (Index < 0 || Index >= Count()) RaiseListIndex(Index);
+    return items_[size_t(Index)].get();
+  }
+  // Takes ownership and frees the old entry.
+  void SetItem(int32_t Index, Entry* Item) {
+    std::unique_ptr<Entry> p(Item);
+    std::lock_guard<std::mutex> g(mutex_);
+    Entry* old = GetItem(Index);
+    if (old) {
+      auto it = byClass_.find(old->OwnerClass);
+      if (it != byClass_.end() && it->second == old) byClass_.erase(it);
+    }
+    items_[size_t(Index)] = std::move(p);
+    if (Item) byClass_.emplace(Item->OwnerClass, Item);
+  }
+
+protected:
+  Entry* Find(TCustomObjectClass Class) const {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = byClass_.find(Class);
+    return it == byClass_.end() ? nullptr : it->second;
+  }
+  // The registered entry, or the one Build() makes, registered. Build runs outside the lock
+  // because building may ask for other classes' entries; when another thread registered the
+  // class meanwhile, its entry wins.
+  template <class Build> Entry* FindOrAdd(TCustomObjectClass Class, Build&& build) {
+    if (Entry* f = Find(Class)) return f;
+    std::unique_ptr<Entry> made = build();
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = byClass_.find(Class);
+    if (it != byClass_.end()) return it->second;
+    Entry* r = made.get();
+    items_.push_back(std::move(made));
+    byClass_.emplace(Class, r);
+    return r;
+  }
+
+private:
+  std::vector<std::unique_ptr<Entry>> items_;
+  std::unordered_map<TCustomObjectClass, Entry*> byClass_;
+  mutable std::mutex mutex_;
+};
+
+// ---------------------------------------------------------------------------------------------
 // RTTIMng: the published properties of any class as a list of (name, descriptor)
 
 class TClsProp {
@@ -411,37 +496,23 @@ public:
   bool IsSimple() const;  // integer, char, enumeration, float, strings, set, variant, 64-bit
 };
 
-class TClsInfo {
+class TClsInfo : public TNamedItemList<TClsProp> {
 public:
   explicit TClsInfo(TCustomObjectClass AOwnerClass = nullptr) : OwnerClass(AOwnerClass) {}
   TCustomObjectClass OwnerClass;
 
-  int32_t Count() const { return int32_t(items_.size()); }
-  TClsProp* GetItem(int32_t Index) const;
-  void SetItem(int32_t Index, TClsProp* Item);  // takes ownership, frees the old entry
-  TClsProp* Add(TClsProp* Item);                // takes ownership
-  // Case-blind, first match; none / -1 when absent.
-  TClsProp* FindProp(std::string_view Name) const;
-  int32_t IndexOfProp(std::string_view Name) const;
-
-private:
-  std::vector<std::unique_ptr<TClsProp>> items_;
+  TClsProp* Add(TClsProp* Item) {  // takes ownership
+    items_.emplace_back(Item);
+    return Item;
+  }
 };
 
-class TClassInfoManager {
+class TClassInfoManager : public TClassRegistry<TClsInfo> {
 public:
-  int32_t Count() const { return int32_t(items_.size()); }
-  TClsInfo* GetItem(int32_t Index) const;
-  void SetItem(int32_t Index, TClsInfo* Item);
-  TClsInfo* FindClassInfo(TCustomObjectClass Class) const;
+  TClsInfo* FindClassInfo(TCustomObjectClass Class) const { return Find(Class); }
   // Found, or built (one entry per published property) and registered.
   TClsInfo* GetClsInfo(TCustomObjectClass Class);
   static void InitClassProp(TCustomObjectClass Class, TClsInfo& Info);
-
-private:
-  std::vector<std::unique_ptr<TClsInfo>> items_;
-  std::unordered_map<TCustomObjectClass, TClsInfo*> byClass_;
-  mutable std::mutex mutex_;
 };
 
 // The process-wide registry; starts the library when it is not running yet.
@@ -449,6 +520,31 @@ TClassInfoManager& RTTIMng();
 
 // The load address of this library in decimal, written after the finalisation lines.
 std::string ModuleHandleText();
+
+// The process-wide instance of a registry: made by its unit's initialisation, freed by its
+// finalisation. Asked for while the library is not running, it starts the library; asked for
+// while the library is starting, before its unit, it makes itself.
+template <class T> class TUnitInstance {
+public:
+  T& Get() {
+    if (!p_) InitializeLibrary();
+    if (!p_) p_ = new T;
+    return *p_;
+  }
+  void Init() {
+    if (!p_) p_ = new T;
+  }
+  // Frees the instance between the unit's two finalisation lines.
+  void Fin(std::string_view Unit) {
+    MsgOut(std::string(Unit) + " finalization" + ModuleHandleText());
+    delete p_;
+    p_ = nullptr;
+    MsgOut(std::string(Unit) + " finalization...end");
+  }
+
+private:
+  T* p_ = nullptr;
+};
 
 namespace rttimanager_unit {
 void Init();

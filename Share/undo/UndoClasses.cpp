@@ -133,66 +133,26 @@ int32_t TUndoPropList::IndexOfColumn(std::string_view Column) const {
   return -1;
 }
 
-TUndoPropList* TClassPropManager::GetItem(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
-  return items_[size_t(Index)].get();
-}
-
-void TClassPropManager::SetItem(int32_t Index, TUndoPropList* Item) {
-  std::unique_ptr<TUndoPropList> p(Item);
-  std::lock_guard<std::mutex> g(mutex_);
-  TUndoPropList* old = GetItem(Index);
-  if (old) {
-    auto it = byClass_.find(old->OwnerClass);
-    if (it != byClass_.end() && it->second == old) byClass_.erase(it);
-  }
-  items_[size_t(Index)] = std::move(p);
-  if (Item) byClass_.emplace(Item->OwnerClass, Item);
-}
-
-TUndoPropList* TClassPropManager::FindPropList(TCustomObjectClass Class) const {
-  std::lock_guard<std::mutex> g(mutex_);
-  auto it = byClass_.find(Class);
-  return it == byClass_.end() ? nullptr : it->second;
-}
-
 TUndoPropList* TClassPropManager::GetClsPropList(TCustomObjectClass Class) {
-  if (TUndoPropList* f = FindPropList(Class)) return f;
-  // Built outside the lock: an InitClassProp override may ask for other classes' lists.
-  auto list = std::make_unique<TUndoPropList>(Class);
-  UndoMethodsOf(Class)->InitClassProp(Class, *list);
-  list->BuildColumns();
-  std::lock_guard<std::mutex> g(mutex_);
-  auto it = byClass_.find(Class);
-  if (it != byClass_.end()) return it->second;
-  TUndoPropList* r = list.get();
-  items_.push_back(std::move(list));
-  byClass_.emplace(Class, r);
-  return r;
+  // An InitClassProp override may ask for other classes' lists (FindOrAdd builds unlocked).
+  return FindOrAdd(Class, [Class] {
+    auto list = std::make_unique<TUndoPropList>(Class);
+    UndoMethodsOf(Class)->InitClassProp(Class, *list);
+    list->BuildColumns();
+    return list;
+  });
 }
 
 namespace {
-TClassPropManager* g_PropMng = nullptr;
+TUnitInstance<TClassPropManager> g_PropMng;
 }
 
-TClassPropManager& PropMng() {
-  if (!g_PropMng) InitializeLibrary();
-  if (!g_PropMng) g_PropMng = new TClassPropManager;  // used while the library is starting
-  return *g_PropMng;
-}
+TClassPropManager& PropMng() { return g_PropMng.Get(); }
 
 namespace undoclasses_unit {
 
-void Init() {
-  if (!g_PropMng) g_PropMng = new TClassPropManager;
-}
-
-void Fin() {
-  MsgOut("UndoClasses finalization" + ModuleHandleText());
-  delete g_PropMng;
-  g_PropMng = nullptr;
-  MsgOut("UndoClasses finalization...end");
-}
+void Init() { g_PropMng.Init(); }
+void Fin() { g_PropMng.Fin("UndoClasses"); }
 
 }  // namespace undoclasses_unit
 

@@ -116,18 +116,10 @@ template <class C> const void* UndoClassMethodsOf() {
   SHARERT_PUBLISHED_CLASS_EX(Cls, ParentCls, (::sharert::UndoClassMethodsOf<Cls>()))
 
 // One property list per class, built on first use.
-class TClassPropManager {
+class TClassPropManager : public TClassRegistry<TUndoPropList> {
 public:
-  int32_t Count() const { return int32_t(items_.size()); }
-  TUndoPropList* GetItem(int32_t Index) const;
-  void SetItem(int32_t Index, TUndoPropList* Item);
-  TUndoPropList* FindPropList(TCustomObjectClass Class) const;  // exactly this class
-  TUndoPropList* GetClsPropList(TCustomObjectClass Class);      // found or built
-
-private:
-  std::vector<std::unique_ptr<TUndoPropList>> items_;
-  std::unordered_map<TCustomObjectClass, TUndoPropList*> byClass_;
-  mutable std::mutex mutex_;
+  TUndoPropList* FindPropList(TCustomObjectClass Class) const { return Find(Class); }  // exactly this class
+  TUndoPropList* GetClsPropList(TCustomObjectClass Class);  // found or built
 };
 
 // The process-wide registry; starts the library when it is not running yet.

@@ -34,35 +34,18 @@ public:
   TObjectDataType DataType = odtUnknow;
 };
 
-class TClsPropInfo {
+class TClsPropInfo : public TNamedItemList<TObjectProp> {
 public:
   explicit TClsPropInfo(TCustomObjectClass AOwnerClass = nullptr) : OwnerClass(AOwnerClass) {}
   TCustomObjectClass OwnerClass;
 
-  int32_t Count() const { return int32_t(items_.size()); }
-  TObjectProp* GetItem(int32_t Index) const;
-  void SetItem(int32_t Index, TObjectProp* Item);  // takes ownership
   TObjectProp* AddProp(const std::string& Name, TObjectDataType DataType);
-  // Case-blind, first match.
-  TObjectProp* FindProp(std::string_view Name) const;
-  int32_t IndexOfProp(std::string_view Name) const;
-
-private:
-  std::vector<std::unique_ptr<TObjectProp>> items_;
 };
 
-class TClsPropManager {
+class TClsPropManager : public TClassRegistry<TClsPropInfo> {
 public:
-  int32_t Count() const { return int32_t(items_.size()); }
-  TClsPropInfo* GetItem(int32_t Index) const;
-  void SetItem(int32_t Index, TClsPropInfo* Item);
-  TClsPropInfo* FindPropList(TCustomObjectClass Class) const;
+  TClsPropInfo* FindPropList(TCustomObjectClass Class) const { return Find(Class); }
   TClsPropInfo* GetClsPropList(TCustomObjectClass Class);
-
-private:
-  std::vector<std::unique_ptr<TClsPropInfo>> items_;
-  std::unordered_map<TCustomObjectClass, TClsPropInfo*> byClass_;
-  mutable std::mutex mutex_;
 };
 
 // The process-wide registry; starts the library when it is not running yet.

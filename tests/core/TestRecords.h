@@ -107,9 +107,9 @@ public:
   }
 };
 
-// A record without an "ID" property.
-class TNoId : public TCustomObject {
-  SHARERT_CLASS(TNoId, TCustomObject)
+// The indexed accessors of a record that has no indexed properties; a test class derives
+// from it (naming TCustomObject as its parent class) when only its class matters.
+class TNoIndexedProps : public TCustomObject {
 public:
   int32_t Get_OrdProp(int32_t) const override { return 0; }
   int64_t Get_Int64Prop(int32_t) const override { return 0; }
@@ -123,6 +123,11 @@ public:
   void Set_WideStrProp(int32_t, const std::u16string&) override {}
   TPropTypeKind PropTypeKind(int32_t) const override { return ptkUnknown; }
   int32_t IndexOfProp(std::string_view) const override { return -1; }
+};
+
+// A record without an "ID" property.
+class TNoId : public TNoIndexedProps {
+  SHARERT_CLASS(TNoId, TCustomObject)
 };
 
 }  // namespace testrec

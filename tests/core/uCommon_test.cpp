@@ -12,6 +12,7 @@
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
 #include "Share/platform/TextCodec.h"
+#include "tests/core/TempProgramFolder.h"
 
 using namespace sharert;
 
@@ -29,20 +30,9 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-// Points the program folder at a fresh temporary folder (logs, relative paths).
-class ProgramFolder : public ::testing::Test {
+class ProgramFolder : public testrec::TempProgramFolder {
 protected:
-  void SetUp() override {
-    dir_ = platform::TempFolder() + platform::NewGuidString() + "/";
-    std::filesystem::create_directories(dir_);
-    platform::SetProgramFolder(dir_);
-  }
-  void TearDown() override {
-    platform::SetProgramFolder("");
-    std::filesystem::remove_all(dir_);
-  }
   std::vector<std::string> FileLines(const std::string& name) { return Lines(ReadFileBytes(dir_ + name)); }
-  std::string dir_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Share/core/uZELKError.h"
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
+#include "tests/core/TempProgramFolder.h"
 
 using namespace sharert;
 
@@ -19,20 +20,9 @@ struct TPlain {
 };
 struct TDerived : TPlain {};
 
-// Points the program folder at a fresh temporary folder for the log files.
-class ErrorLogFolder : public ::testing::Test {
+class ErrorLogFolder : public testrec::TempProgramFolder {
 protected:
-  void SetUp() override {
-    dir_ = platform::TempFolder() + platform::NewGuidString() + "/";
-    std::filesystem::create_directories(dir_);
-    platform::SetProgramFolder(dir_);
-  }
-  void TearDown() override {
-    platform::SetProgramFolder("");
-    std::filesystem::remove_all(dir_);
-  }
   std::string LogText() { return ReadFileBytes(dir_ + "ErrorLog.txt"); }
-  std::string dir_;
 };
 
 }  // namespace

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <map>
 #include <random>
+
+#include "tests/storage/FuzzSeeds.h"
 
 using namespace sharert;
 
@@ -318,4 +323,41 @@ TEST(CompStrm, ProgressRoundsHalvesToEvenAndReportsChangesOnly) {
   TMemoryStream empty, arc2;
   ASSERT_TRUE(AddCompStrm(arc2, empty, "e", ev));
   EXPECT_EQ(heard, std::vector<int>{100});
+}
+
+// The fuzz corpus seeds of fuzz_unzip_stream are these bytes. SHARERT_WRITE_FUZZ_SEEDS=1
+// rewrites them; otherwise the committed ones must still read back.
+TEST(CompStrm, FuzzSeeds) {
+  std::map<std::string, std::string> seeds;
+  std::string data = Sample(600, 9);
+  {
+    TMemoryStream src(data), out;
+    ZipStream(src, out);
+    seeds["wrapper"] = out.Data();
+  }
+  {
+    TMemoryStream a(data), b(std::string("tiny")), out;
+    AddCompStrm(out, a, "表一");
+    AddCompStrm(out, b, "t2");
+    seeds["short_records"] = out.Data();
+  }
+  {
+    TMemoryStream a(data), b(std::string("stored bytes")), out;
+    AddCompStrmEx(out, a, "TXXJ", {}, true);
+    AddCompStrmEx(out, b, "readme.txt", {}, false);
+    seeds["long_records"] = out.Data();
+  }
+  storagetest::WriteOrCheckFuzzSeeds("fuzz_unzip_stream", seeds, [&](const std::string& name, const std::string& bytes) {
+    TMemoryStream s(bytes), out;
+    if (name == "wrapper") {
+      UnzipStream(s, out);
+      EXPECT_EQ(out.Data(), data);
+    } else if (name == "short_records") {
+      EXPECT_TRUE(GetDecompStrm(out, s));
+      EXPECT_EQ(out.Data(), data);
+    } else {
+      EXPECT_TRUE(GetDecompStrmEx(out, s));
+      EXPECT_EQ(out.Data(), data);
+    }
+  });
 }

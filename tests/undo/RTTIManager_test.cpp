@@ -6,12 +6,13 @@
 #include "Share/platform/Platform.h"
 #include "Share/undo/UndoClasses.h"
 #include "Share/undo/uObjectProp.h"
+#include "tests/core/TestRecords.h"
 
 namespace sharert {
 namespace {
 
 // A plain (not undoable) class hierarchy with published properties.
-class TPlainBase : public TCustomObject {
+class TPlainBase : public testrec::TNoIndexedProps {
   SHARERT_PUBLISHED_CLASS(TPlainBase, TCustomObject)
 public:
   int32_t A = 0;
@@ -20,18 +21,6 @@ public:
     d.Prop("A", &TPlainBase::A);
     d.Prop("B", &TPlainBase::B);
   }
-  int32_t Get_OrdProp(int32_t) const override { return 0; }
-  int64_t Get_Int64Prop(int32_t) const override { return 0; }
-  double Get_FloatProp(int32_t) const override { return 0; }
-  std::string Get_StrProp(int32_t) const override { return {}; }
-  std::u16string Get_WideStrProp(int32_t) const override { return {}; }
-  void Set_OrdProp(int32_t, int32_t) override {}
-  void Set_Int64Prop(int32_t, int64_t) override {}
-  void Set_FloatProp(int32_t, double) override {}
-  void Set_StrProp(int32_t, const std::string&) override {}
-  void Set_WideStrProp(int32_t, const std::u16string&) override {}
-  TPropTypeKind PropTypeKind(int32_t) const override { return ptkUnknown; }
-  int32_t IndexOfProp(std::string_view) const override { return -1; }
 };
 
 enum class TColour { Red, Green };
@@ -148,12 +137,14 @@ TEST(RTTIManager, UniformListsAndFinalization) {
   InitializeLibrary();
   const std::string h = ModuleHandleText();
   std::vector<std::string> ours;
-  // The lines of these three units, in order (other units log their own lines in between).
+  // The lines of these units, in order (other units log their own lines in between).
   for (auto& l : lines)
     if (l.find("finalization") != std::string::npos &&
-        (l.rfind("uObjectProp", 0) == 0 || l.rfind("UndoClasses", 0) == 0 || l.rfind("RTTIManager", 0) == 0))
+        (l.rfind("uTableDDL", 0) == 0 || l.rfind("uObjectProp", 0) == 0 || l.rfind("UndoClasses", 0) == 0 ||
+         l.rfind("RTTIManager", 0) == 0))
       ours.push_back(l);
-  EXPECT_EQ(ours, (std::vector<std::string>{"uObjectProp finalization" + h, "uObjectProp finalization...end",
+  EXPECT_EQ(ours, (std::vector<std::string>{"uTableDDL finalization" + h, "uTableDDL finalization...end",
+                                            "uObjectProp finalization" + h, "uObjectProp finalization...end",
                                             "UndoClasses finalization" + h, "UndoClasses finalization...end",
                                             "RTTIManager finalization" + h, "RTTIManager finalization...end"}));
   EXPECT_EQ(ClsPropMng().FindPropList(TPlainDerived::StaticClass()), nullptr);  // a fresh registry

@@ -1,35 +1,205 @@
 // `sharert demo`: runs what the library can do on data it makes itself in a temporary folder
-// and prints what it did.
+// and prints what it did: records and queries, an undoable edit, the in-memory table, the
+// container database, the stream archive and an SQLite report.
 #include <filesystem>
+#include <memory>
 #include <ostream>
+#include <random>
 
 #include "Cli.h"
+#include "Share/core/uObjList.h"
+#include "Share/storage/KvnDatabase.h"
+#include "Share/storage/uKvnFile.h"
+#include "Share/undo/UndoClasses.h"
 #include "Share/platform/Platform.h"
-#include "Share/platform/TextCodec.h"
-#include "Share/platform/Variant.h"
+#include "interfaces/uASQLite3.h"
+#include "interfaces/uMatrix.h"
 
 namespace sharert::cli {
 namespace {
 
+// A budget line of the demo: code, name, unit, quantity, unit price and amount.
+class TDemoItem : public TBaseUndoObject {
+  SHARERT_UNDO_CLASS(TDemoItem, TBaseUndoObject)
+public:
+  int32_t ID = 0;
+  std::string ZMBH, ZMMC, DW;
+  double GCL = 0, DJ = 0, HJ = 0;
+  static void DeclareProperties(TPropDeclarer<TDemoItem>& d) {
+    d.Prop("ID", &TDemoItem::ID);
+    d.Prop("ZMBH", &TDemoItem::ZMBH);
+    d.Prop("ZMMC", &TDemoItem::ZMMC);
+    d.Prop("DW", &TDemoItem::DW);
+    d.Prop("GCL", &TDemoItem::GCL);
+    d.Prop("DJ", &TDemoItem::DJ);
+    d.Prop("HJ", &TDemoItem::HJ);
+  }
+  TBaseUndoObject* DoClone() const override { return new TDemoItem(*this); }
+};
+
+class TDemoProject : public TUndoProject {
+  SHARERT_UNDO_CLASS(TDemoProject, TUndoProject)
+public:
+  std::string Title;
+  std::unique_ptr<TBaseUndoObjectList> Items = std::make_unique<TBaseUndoObjectList>();
+  TDemoProject() = default;
+  TDemoProject(const TDemoProject& o) : TUndoProject(o), Title(o.Title) { CloneListInto(*o.Items, *Items); }
+  static void DeclareProperties(TPropDeclarer<TDemoProject>& d) {
+    d.Prop("Title", &TDemoProject::Title);
+    d.Prop("Items", &TDemoProject::Items);
+  }
+  int32_t ObjListCount() const override { return 1; }
+  TCustomObjList* ChildList(int32_t k) const override { return k == 0 ? Items.get() : nullptr; }
+  TBaseUndoObject* DoClone() const override { return new TDemoProject(*this); }
+  TDemoItem* Item(int32_t i) const { return static_cast<TDemoItem*>(Items->GetItem(i)); }
+};
+
+void MakeItems(TDemoProject& p, int n) {
+  static const char* names[] = {"挖一般土方", "回填土", "C30混凝土基础", "砖基础", "钢筋制作安装", "模板", "外墙抹灰"};
+  static const char* units[] = {"m3", "m3", "m3", "m3", "t", "m2", "m2"};
+  std::mt19937 rng(2026);
+  for (int i = 0; i < n; ++i) {
+    auto* it = new TDemoItem;
+    it->ID = i + 1;
+    int k = int(rng() % 7);
+    char code[16];
+    std::snprintf(code, sizeof code, "01%02d%03d", k + 1, i + 1);
+    it->ZMBH = code;
+    it->ZMMC = names[k];
+    it->DW = units[k];
+    it->GCL = double(rng() % 100000) / 100;
+    it->DJ = double(rng() % 50000) / 100;
+    it->HJ = it->GCL * it->DJ;
+    p.Items->Add(it);
+  }
+}
+
+std::unique_ptr<TMatrix> ItemsToMatrix(TCustomObjList& items) {
+  auto m = std::make_unique<TMatrix>();
+  if (items.Count() == 0) return m;
+  items.GetItem(0)->WriteMatrixColumns(m.get());
+  for (int i = 0; i < items.Count(); ++i) {
+    m->Append();
+    items.GetItem(i)->WriteToMatrix(m.get());
+  }
+  return m;
+}
+
 int RunDemo(const std::vector<std::string>& words, std::ostream& out) {
-  Args args(words, {"--keep"});
+  Args args(words, {"--items"});
   args.Expect(0, 0);
-  args.Allow({"--keep"});
-  std::string dir = platform::TempFolder() + "sharert-demo-" + platform::NewGuidString();
+  args.Allow({"--keep", "--items"});
+  int n = int(args.IntValue("--items", 2000));
+  if (n < 1 || n > 1000000) throw UsageError("--items takes 1 to 1000000");
+  std::string dir = platform::TempFolder() + "sharert-demo-" + platform::NewGuidString() + "/";
   std::filesystem::create_directories(dir);
   out << "demo folder: " << dir << "\n";
 
-  std::string name = "土石方工程";
-  out << "text: \"" << name << "\" takes " << GbkLength(name) << " bytes in GBK\n";
-  out << "variant: \"12\" == 12 is " << (Variant("12") == Variant(12) ? "true" : "false") << "\n";
+  // 1. Records and queries.
+  TDemoProject prj;
+  prj.Title = "示例单位工程";
+  MakeItems(prj, n);
+  prj.UpdateManager();
+  TCustomObjList& items = *prj.Items;
+  out << "1. made " << items.Count() << " budget lines\n";
+  int m3 = items.Filter({"DW"}, {"m3"}, 0, false)->Count();
+  out << "   filter DW = m3: " << m3 << " lines; total amount " << FloatToStr(items.Sum("HJ")) << "\n";
+  items.SortByProp({"ZMMC", "ZMBH"}, true);
+  TCustomObject* found = items.QuickFind("ZMMC", "模板");
+  out << "   sorted by name and code; first 模板 line: " << (found ? found->Prop_Value("ZMBH").AsString() : "-")
+      << "\n";
+
+  // 2. An undoable command: change a quantity and add a line, then undo and redo it.
+  TUndoManager& um = *prj.UndoManager();
+  TDemoItem* first = prj.Item(0);
+  double before = first->GCL;
+  um.PrepareUndo(&prj, "修改工程量");
+  first->GCL = before + 10;
+  auto* added = new TDemoItem;
+  added->ID = items.NewId("ID");
+  added->ZMBH = "补001";
+  added->ZMMC = "零星项目";
+  added->DW = "项";
+  items.Add(added);
+  um.EndPrepareUndo();
+  out << "2. command \"修改工程量\": quantity " << FloatToStr(before) << " -> " << FloatToStr(first->GCL)
+      << ", lines " << items.Count() << "\n";
+  um.Undo();
+  out << "   undo: quantity " << FloatToStr(prj.Item(0)->GCL) << ", lines " << items.Count() << "\n";
+  um.Redo();
+  out << "   redo: quantity " << FloatToStr(prj.Item(0)->GCL) << ", lines " << items.Count() << "\n";
+
+  // 3. The lines as an in-memory table, stored in a container database with a note file.
+  auto table = ItemsToMatrix(items);
+  std::string dbFile = dir + "demo.kvd";
+  {
+    TFileDB db;
+    db.SetIdent("ShareRT demo");
+    db.Put("XMJJ", *table);
+    TMemoryStream note(std::string("单位工程：") + prj.Title + "\n");
+    db.PutFile("说明.txt", note);
+    db.SaveToFile(dbFile);
+  }
+  TFileDB reopened(dbFile);
+  auto back = reopened.Get("XMJJ");
+  out << "3. container " << dbFile << ": " << std::filesystem::file_size(dbFile) << " bytes, "
+      << reopened.GetCount() << " blocks; table XMJJ read back with " << back->GetCount() << " rows and "
+      << back->GetColumnCount() << " columns\n";
+  TBaseUndoObjectList check;
+  for (back->First(); !back->Eof(); back->Next()) {
+    auto* r = new TDemoItem;
+    r->LoadFromMatrix(back.get());
+    check.Add(r);
+  }
+  bool same = check.Count() == items.Count();
+  for (int i = 0; same && i < items.Count(); ++i)
+    same = static_cast<TBaseUndoObject*>(check.GetItem(i))->SameTo(static_cast<TBaseUndoObject*>(items.GetItem(i)), true);
+  out << "   records loaded from the table equal the originals: " << (same ? "yes" : "NO") << "\n";
+
+  // 4. A stream archive with the table stream and the container file.
+  std::string arcFile = dir + "demo.kvn";
+  {
+    TKvnFile arc(arcFile, TKvnFile::fmCreate);
+    TMemoryStream ts;
+    table->SaveToStream(ts);
+    ts.SetPosition(0);
+    arc.AddStream(ts, "XMJJ.tbl", true);
+    arc.AddFile(dbFile, true);
+    out << "4. archive " << arcFile << ": " << arc.GetRecords().size() << " records, " << std::filesystem::file_size(arcFile)
+        << " bytes\n";
+  }
+
+  // 5. An SQLite report database of the lines, written in one transaction.
+  std::string sqlFile = dir + "report.db";
+  {
+    TASQLite3DB db;
+    db.SetDatabase(sqlFile);
+    db.Open();
+    db.ExecSQL("create table XMJJ (ID INTEGER, ZMBH TEXT, ZMMC TEXT, DW TEXT, GCL REAL, DJ REAL, HJ REAL)");
+    db.StartTransaction();
+    TASQLite3Table t(&db);
+    t.SetTableName("XMJJ");
+    t.Open();
+    for (int i = 0; i < items.Count(); ++i) static_cast<TBaseUndoObject*>(items.GetItem(i))->WriteToSQLite(&t);
+    t.Close();
+    db.Commit();
+    TASQLite3Query q(&db);
+    q.SetSQL("select count(*) as N, round(sum(HJ), 2) as S from XMJJ");
+    q.Open();
+    out << "5. SQLite report " << sqlFile << ": " << q.FieldByName("N")->GetAsInteger() << " rows, amount "
+        << q.FieldByName("S")->GetAsString() << "\n";
+  }
 
   if (!args.Has("--keep")) std::filesystem::remove_all(dir);
-  out << "demo finished\n";
-  return 0;
+  out << "demo finished" << (args.Has("--keep") ? " (files kept)" : "") << "\n";
+  return same ? 0 : 1;
 }
 
 const bool registered = RegisterGroup({"demo", "run the library's main job on sample data it makes itself",
-                                       "usage: sharert demo [--keep]\n", RunDemo});
+                                       "usage: sharert demo [--items N] [--keep]\n"
+                                       "  Makes sample records, queries and edits them with undo, stores them in a\n"
+                                       "  container database, an archive and an SQLite report in a temporary folder.\n",
+                                       RunDemo});
 
 }  // namespace
 }  // namespace sharert::cli

@@ -1,0 +1,682 @@
+#include "Share/storage/KvnDatabase.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "Share/platform/Platform.h"
+#include "Share/platform/TextCodec.h"
+#include "interfaces/uMatrix.h"
+
+#ifdef SHARERT_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
+#ifdef SHARERT_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
+namespace sharert {
+namespace {
+
+constexpr int64_t kMaxContainer = INT32_MAX;
+constexpr int32_t kHeadGrowth = int32_t(kFileDBHeadSizePM - kFileDBHeadSize);  // 6,032
+
+void Put32(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = char(uint8_t(v >> (8 * i)));
+}
+uint32_t Get32(const char* p) {
+  auto b = [&](int i) { return uint32_t(uint8_t(p[i])); };
+  return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
+}
+
+void PutShortString(char* p, size_t room, std::string_view s) {
+  size_t n = std::min(s.size(), room);
+  p[0] = char(uint8_t(n));
+  std::memcpy(p + 1, s.data(), n);
+}
+std::string GetShortString(const char* p, size_t room) {
+  size_t n = std::min<size_t>(uint8_t(p[0]), room);
+  return std::string(p + 1, n);
+}
+
+// The self-inverse step that block names pass through on the way in and out; which step it
+// is depends on the container's format version.
+std::string NameStep(std::string_view bytes, uint32_t formatVersion) {
+  return XorEncrypt(bytes, Xor_Key, formatVersion);
+}
+
+std::string& PasswordKeySetting() {
+  static std::string key = kFileDBDefaultPasswordKey;
+  return key;
+}
+
+[[noreturn]] void Invalid(const std::string& why) {
+  MsgOut(std::string("TFileDB: ") + why);
+  throw Exception(kFileDBInvalidFormat);
+}
+
+bool& FastCodecSetting() {
+  static bool on = true;
+  return on;
+}
+
+struct Compressed {
+  std::unique_ptr<char[]> bytes;  // not zero-filled: only what the codec wrote is used
+  size_t size = 0;
+};
+
+// zlib stream (RFC 1950) at level 1, the level the format names. With the fast codec on and
+// ISA-L built in, igzip's level 1 writes it (several times faster, a slightly larger but
+// standard stream that any zlib reads); otherwise zlib itself does, byte for byte as ever.
+Compressed Compress(std::string_view data) {
+  Compressed c;
+#ifdef SHARERT_HAVE_ISAL
+  if (FastCodecSetting() && data.size() <= 0x7FFF0000u) {
+    thread_local std::vector<uint8_t> level(ISAL_DEF_LVL1_DEFAULT);
+    size_t room = data.size() + data.size() / 16 + 4096;
+    c.bytes.reset(new char[room]);
+    isal_zstream zs;
+    isal_deflate_stateless_init(&zs);
+    zs.level = 1;
+    zs.level_buf = level.data();
+    zs.level_buf_size = uint32_t(level.size());
+    zs.gzip_flag = IGZIP_ZLIB;
+    zs.end_of_stream = 1;
+    zs.flush = NO_FLUSH;
+    zs.next_in = (uint8_t*)data.data();
+    zs.avail_in = uint32_t(data.size());
+    zs.next_out = (uint8_t*)c.bytes.get();
+    zs.avail_out = uint32_t(room);
+    if (isal_deflate_stateless(&zs) == COMP_OK) {
+      c.size = zs.total_out;
+      return c;
+    }
+    // No room (data that doesn't compress): zlib below knows its bound exactly.
+  }
+#endif
+  z_stream zs{};
+  if (deflateInit(&zs, Z_BEST_SPEED) != Z_OK) throw Exception("zlib compression could not start");
+  size_t room = deflateBound(&zs, uLong(data.size()));
+  c.bytes.reset(new char[room]);
+  zs.next_in = (Bytef*)data.data();
+  zs.avail_in = uInt(data.size());
+  zs.next_out = (Bytef*)c.bytes.get();
+  zs.avail_out = uInt(room);
+  int rc = deflate(&zs, Z_FINISH);
+  deflateEnd(&zs);
+  if (rc != Z_STREAM_END) throw Exception("zlib compression failed");
+  c.size = zs.total_out;
+  return c;
+}
+
+// Scratch buffers reused by Put and Get on one thread. For a large table the fresh pages of a
+// new buffer and its regrowth cost more than the codec; a buffer is kept for the next call
+// only up to kScratchKeep bytes.
+constexpr size_t kScratchKeep = size_t(64) << 20;
+
+struct Scratch {
+  std::unique_ptr<char[]> p;
+  size_t cap = 0;
+  char* Room(size_t n) {
+    if (n > cap) {
+      p.reset();
+      cap = 0;
+      p.reset(new char[n]);
+      cap = n;
+    }
+    return p.get();
+  }
+  void Trim() {
+    if (cap > kScratchKeep) {
+      p.reset();
+      cap = 0;
+    }
+  }
+};
+
+Scratch& ExpandScratch() {
+  thread_local Scratch s;
+  return s;
+}
+
+TMemoryStream& SaveScratch() {
+  thread_local TMemoryStream s;
+  return s;
+}
+
+// Expands one zlib stream that must give exactly `expected` bytes into out (holding
+// `expected` bytes on success). Deflate cannot expand data by more than 1032:1, so a larger
+// claim is refused at once; below that, the zlib path grows its buffer with what the data
+// really yields, and the one-shot path (libdeflate) is taken only for claims within a
+// ratio that real tables reach, so a damaged size word cannot make either allocate much.
+bool Expand(std::string_view z, int64_t expected, Scratch& out) {
+  if (expected < 0 || expected > int64_t(z.size()) * 1032 + 1024) return false;
+#ifdef SHARERT_HAVE_LIBDEFLATE
+  if (FastCodecSetting() && expected <= int64_t(z.size()) * 64 + (1 << 20)) {
+    thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> d(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (d) {
+      char* dst;
+      try {
+        dst = out.Room(size_t(expected) + 1);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      size_t in = 0, got = 0;
+      libdeflate_result r =
+          libdeflate_zlib_decompress_ex(d.get(), z.data(), z.size(), dst, size_t(expected), &in, &got);
+      return r == LIBDEFLATE_SUCCESS && int64_t(got) == expected;
+    }
+  }
+#endif
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return false;
+  zs.next_in = (Bytef*)z.data();
+  zs.avail_in = uInt(z.size());
+  std::string buf;
+  int rc = Z_OK;
+  size_t have = 0;
+  try {
+    buf.resize(size_t(std::min<int64_t>(expected, int64_t(z.size()) * 8 + 65536)));
+    for (;;) {
+      if (have == buf.size()) {
+        if (int64_t(have) >= expected) {
+          // Room is exactly the stated size; anything more than the end marker is damage.
+          unsigned char probe;
+          zs.next_out = &probe;
+          zs.avail_out = 1;
+          rc = inflate(&zs, Z_FINISH);
+          if (!(rc == Z_STREAM_END && zs.avail_out == 1)) rc = Z_DATA_ERROR;
+          break;
+        }
+        buf.resize(size_t(std::min<int64_t>(expected, int64_t(buf.size()) * 2)));
+      }
+      zs.next_out = (Bytef*)buf.data() + have;
+      zs.avail_out = uInt(buf.size() - have);
+      rc = inflate(&zs, Z_NO_FLUSH);
+      have = buf.size() - zs.avail_out;
+      if (rc != Z_OK) break;  // the end, damage, or Z_BUF_ERROR: input ran out before the end
+    }
+    if (rc == Z_STREAM_END && int64_t(have) != expected) rc = Z_DATA_ERROR;
+    if (rc == Z_STREAM_END) std::memcpy(out.Room(have + 1), buf.data(), have);
+  } catch (const std::bad_alloc&) {
+    rc = Z_MEM_ERROR;
+  }
+  inflateEnd(&zs);
+  return rc == Z_STREAM_END;
+}
+
+}  // namespace
+
+const std::string& FileDBPasswordKey() { return PasswordKeySetting(); }
+
+bool FileDBFastCodec() { return FastCodecSetting(); }
+void SetFileDBFastCodec(bool on) { FastCodecSetting() = on; }
+
+void SetFileDBPasswordKey(std::string key) {
+  PasswordKeySetting() = key.empty() ? std::string(kFileDBDefaultPasswordKey) : std::move(key);
+}
+
+std::string ScramblePassword(std::string_view bytes, std::string_view key) {
+  std::string r(bytes);
+  if (key.empty()) return r;
+  for (size_t i = 0; i < r.size(); ++i) r[i] = char(uint8_t(r[i]) ^ uint8_t(key[i % key.size()]));
+  return r;
+}
+
+// ---- head record ----
+
+size_t TFileDBHead::Size() const { return 76 + Entries.size() * 8 + 4; }
+
+std::string TFileDBHead::Encode() const {
+  std::string b(Size(), '\0');
+  PutShortString(&b[0], 31, Title);
+  Put32(&b[32], Magic);
+  Put32(&b[36], FormatVersion);
+  Put32(&b[40], uint32_t(Version));
+  PutShortString(&b[44], 11, Ident);
+  PutShortString(&b[56], 15, Password);
+  Put32(&b[72], uint32_t(TableCount));
+  for (size_t i = 0; i < Entries.size(); ++i) {
+    Put32(&b[76 + 8 * i], uint32_t(Entries[i].Offset));
+    Put32(&b[80 + 8 * i], uint32_t(Entries[i].Size));
+  }
+  Put32(&b[b.size() - 4], uint32_t(RecordCount));
+  return b;
+}
+
+TFileDBHead TFileDBHead::Decode(std::string_view bytes, size_t entryCount) {
+  TFileDBHead h;
+  h.Entries.resize(entryCount);
+  if (bytes.size() < h.Size()) throw Exception(kFileDBInvalidFormat);
+  const char* b = bytes.data();
+  h.Title = GetShortString(b, 31);
+  h.Magic = Get32(b + 32);
+  h.FormatVersion = Get32(b + 36);
+  h.Version = int32_t(Get32(b + 40));
+  h.Ident = GetShortString(b + 44, 11);
+  h.Password = GetShortString(b + 56, 15);
+  h.TableCount = int32_t(Get32(b + 72));
+  for (size_t i = 0; i < entryCount; ++i) {
+    h.Entries[i].Offset = int32_t(Get32(b + 76 + 8 * i));
+    h.Entries[i].Size = int32_t(Get32(b + 80 + 8 * i));
+  }
+  h.RecordCount = int32_t(Get32(b + h.Size() - 4));
+  return h;
+}
+
+bool TFileDBHead::LooksValid() const {
+  return Magic == kFileDBMagic && UpperCase(Title).find(UpperCase(kFileDBTitle)) != std::string::npos;
+}
+
+// ---- construction ----
+
+TFileDB::TFileDB() : TFileDB(Kind::Small) {}
+TFileDB::TFileDB(const std::string& fileName) : TFileDB(Kind::Small, fileName) {}
+TFileDB::TFileDB(TMemoryStream& stream) : TFileDB(Kind::Small, stream) {}
+
+TFileDB::TFileDB(Kind kind)
+    : kind_(kind),
+      headSize_(kind == Kind::PM ? kFileDBHeadSizePM : kFileDBHeadSize),
+      maxTables_(kind == Kind::PM ? kFileDBMaxTablesPM : kFileDBMaxTables) {
+  owned_ = std::make_unique<TMemoryStream>();
+  stream_ = owned_.get();
+  NewImage();
+  OpenStream();
+  ownsStream_ = true;
+}
+
+TFileDB::TFileDB(Kind kind, const std::string& fileName)
+    : kind_(kind),
+      headSize_(kind == Kind::PM ? kFileDBHeadSizePM : kFileDBHeadSize),
+      maxTables_(kind == Kind::PM ? kFileDBMaxTablesPM : kFileDBMaxTables) {
+  owned_ = std::make_unique<TMemoryStream>();
+  stream_ = owned_.get();
+  if (platform::FileExists(fileName)) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(fileName, ec);
+    if (!ec && size > uintmax_t(kMaxContainer)) throw Exception(kFileDBTooLarge);
+    stream_->LoadFromFile(fileName);
+  } else {
+    NewImage();
+  }
+  OpenStream();
+  ownsStream_ = true;
+}
+
+TFileDB::TFileDB(Kind kind, TMemoryStream& stream)
+    : kind_(kind),
+      headSize_(kind == Kind::PM ? kFileDBHeadSizePM : kFileDBHeadSize),
+      maxTables_(kind == Kind::PM ? kFileDBMaxTablesPM : kFileDBMaxTables),
+      stream_(&stream) {
+  OpenStream();
+}
+
+TFileDB::~TFileDB() = default;
+
+void TFileDB::NewImage() {
+  InitFileHead(head_);
+  stream_->SetSize(0);
+  stream_->SetPosition(0);
+  std::string b = head_.Encode();
+  stream_->WriteBuffer(b.data(), b.size());
+}
+
+void TFileDB::InitFileHead(TFileDBHead& head) const {
+  head = TFileDBHead();
+  head.Entries.assign(size_t(maxTables_), TFileDBEntry());
+  head.FormatVersion = Use_Xor ? 2 : 1;
+  char title[64];
+  std::snprintf(title, sizeof title, "%s V%u.%u", kFileDBTitle, unsigned(head.FormatVersion & 0xFFFF),
+                unsigned(head.FormatVersion >> 16));
+  head.Title = std::string(title).substr(0, 31);
+  head.Magic = kFileDBMagic;
+  if (kind_ == Kind::PM) head.Version = kFileDBPMVersion;
+}
+
+void TFileDB::OpenStream() {
+  ownsStream_ = false;
+  if (stream_->GetSize() > kMaxContainer) throw Exception(kFileDBTooLarge);
+  if (kind_ == Kind::PM) UpgradeSmallHead();
+  const std::string& data = stream_->Data();
+  if (data.size() < headSize_) Invalid("shorter than its head");
+  head_ = TFileDBHead::Decode(data, size_t(maxTables_));
+  if (kind_ == Kind::PM) head_.Version = kFileDBPMVersion;
+  if (!head_.LooksValid()) Invalid("title or magic wrong");
+  CheckDirectory();
+  LoadTables();
+}
+
+void TFileDB::UpgradeSmallHead() {
+  const std::string& data = stream_->Data();
+  std::string big(kFileDBHeadSizePM, '\0');
+  std::memcpy(big.data(), data.data(), std::min(data.size(), big.size()));
+  if (int32_t(Get32(big.data() + 40)) >= kFileDBPMVersion) return;
+  // Only a real small-head container is rewritten; anything else is left as it is and
+  // refused by the validation that follows.
+  if (data.size() < kFileDBHeadSize) return;
+  TFileDBHead small = TFileDBHead::Decode(data, size_t(kFileDBMaxTables));
+  if (!small.LooksValid()) return;
+  if (small.TableCount < 0 || small.TableCount > kFileDBMaxTables) Invalid("table count out of range");
+  if (int64_t(data.size()) + kHeadGrowth > kMaxContainer) throw Exception(kFileDBTooLarge);
+  TFileDBHead pm;
+  InitFileHead(pm);
+  pm.Title = small.Title;
+  pm.Magic = small.Magic;
+  pm.FormatVersion = small.FormatVersion;
+  pm.Ident = small.Ident;
+  pm.Password = small.Password;
+  pm.TableCount = small.TableCount;
+  for (int i = 0; i < kFileDBMaxTables; ++i) {
+    pm.Entries[size_t(i)].Offset = int32_t(uint32_t(small.Entries[size_t(i)].Offset) + uint32_t(kHeadGrowth));
+    pm.Entries[size_t(i)].Size = small.Entries[size_t(i)].Size;
+  }
+  pm.RecordCount = small.RecordCount;
+  pm.Version = kFileDBPMVersion;
+  std::string image = pm.Encode();
+  image.append(data, kFileDBHeadSize, std::string::npos);
+  *stream_ = TMemoryStream(std::move(image));
+}
+
+void TFileDB::CheckDirectory() const {
+  if (head_.TableCount < 0 || head_.TableCount > maxTables_) Invalid("table count out of range");
+  int64_t size = stream_->GetSize();
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  for (int i = 0; i < head_.TableCount; ++i) {
+    int64_t o = head_.Entries[size_t(i)].Offset, l = head_.Entries[size_t(i)].Size;
+    if (o < int64_t(headSize_) || l < int64_t(kFileDBTableBlockHead) || o + l > size)
+      Invalid("block " + std::to_string(i) + " lies outside the file");
+    spans.emplace_back(o, l);
+  }
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i)
+    if (spans[i - 1].first + spans[i - 1].second > spans[i].first) Invalid("blocks overlap");
+}
+
+void TFileDB::LoadTables() {
+  names_.clear();
+  for (int i = 0; i < head_.TableCount; ++i) {
+    std::string_view b = Block(i);
+    if (b.size() < kFileDBTableBlockHead) Invalid("block " + std::to_string(i) + " lies outside the file");
+    size_t len = uint8_t(b[8]);
+    if (kFileDBTableBlockHead + len > b.size()) Invalid("name of block " + std::to_string(i) + " runs past it");
+    names_.push_back(Trim(GbkToUtf8(NameStep(b.substr(9, len), head_.FormatVersion))));
+  }
+}
+
+// ---- names and lookups ----
+
+std::string TFileDB::PrepareName(const std::string& name) const {
+  std::string n = Trim(CutToGbkBytes(name, 255));
+  Utf8ToGbk(n);  // refuses a name that has no GBK form before anything changes
+  return n;
+}
+
+int TFileDB::IndexOf(const std::string& name) const {
+  for (size_t i = 0; i < names_.size(); ++i)
+    if (SameText(names_[i], name)) return int(i);
+  return -1;
+}
+
+std::string TFileDB::GetTableName(int index) const {
+  if (index < 0 || index >= int(names_.size())) return {};
+  return names_[size_t(index)];
+}
+
+std::string_view TFileDB::Block(int index) {
+  if (index < 0 || index >= head_.TableCount) return {};
+  const std::string& data = stream_->Data();
+  int64_t o = head_.Entries[size_t(index)].Offset, l = head_.Entries[size_t(index)].Size;
+  if (o < 0 || l < 0 || o + l > int64_t(data.size())) return {};
+  return std::string_view(data).substr(size_t(o), size_t(l));
+}
+
+int64_t TFileDB::BlockDataSize(int index) {
+  std::string_view b = Block(index);
+  if (b.size() < 8) return -1;
+  return int32_t(Get32(b.data() + 4));
+}
+
+// ---- head fields ----
+
+void TFileDB::WriteFileHead() {
+  std::string b = head_.Encode();
+  if (stream_->GetSize() < int64_t(b.size())) stream_->SetSize(int64_t(b.size()));
+  std::memcpy(stream_->Memory(), b.data(), b.size());
+}
+
+void TFileDB::SetIdent(const std::string& ident) {
+  head_.Ident = Utf8ToGbk(CutToGbkBytes(ident, 11));
+  WriteFileHead();
+}
+
+std::string TFileDB::GetIdent() const { return GbkToUtf8(head_.Ident); }
+
+void TFileDB::SetPassword(const std::string& password) {
+  head_.Password = ScramblePassword(Utf8ToGbk(CutToGbkBytes(password, 15)), FileDBPasswordKey());
+  WriteFileHead();
+}
+
+std::string TFileDB::GetPassword() const { return GbkToUtf8(ScramblePassword(head_.Password, FileDBPasswordKey())); }
+
+void TFileDB::SetVersion(int32_t version) {
+  head_.Version = version;
+  WriteFileHead();
+}
+
+void TFileDB::SaveToFile(const std::string& fileName) { WriteFileAtomic(fileName, stream_->Data()); }
+
+// ---- blocks ----
+
+int64_t TFileDB::AppendPosition() {
+  int64_t p = stream_->GetSize();
+  if (p < int64_t(headSize_)) {
+    stream_->SetSize(int64_t(headSize_));
+    p = int64_t(headSize_);
+  }
+  return p;
+}
+
+void TFileDB::CheckRoom(const std::string& name, int64_t blockSize) {
+  int64_t size = std::max<int64_t>(stream_->GetSize(), int64_t(headSize_));
+  int i = IndexOf(name);
+  if (i >= 0) size -= head_.Entries[size_t(i)].Size;
+  if (size + blockSize > kMaxContainer) throw Exception(kFileDBTooLarge);
+}
+
+void TFileDB::AppendEntry(int64_t offset, int64_t size, const std::string& name) {
+  head_.Entries[size_t(head_.TableCount)] = {int32_t(offset), int32_t(size)};
+  head_.TableCount += 1;
+  names_.push_back(name);
+}
+
+void TFileDB::PutTableStream(const std::string& rawName, std::string_view tableStream, int64_t rowCount) {
+  std::string name = PrepareName(rawName);
+  std::string stored = NameStep(Utf8ToGbk(name), head_.FormatVersion);
+  if (int64_t(tableStream.size()) > kMaxContainer) throw Exception(kFileDBTooLarge);
+  Compressed z;
+  if (!tableStream.empty()) z = Compress(tableStream);
+  int64_t blockSize = int64_t(kFileDBTableBlockHead + stored.size() + z.size);
+  CheckRoom(name, blockSize);
+  Delete(name);
+  if (head_.TableCount >= maxTables_) throw Exception(kFileDBTooManyTables);
+  int64_t p = AppendPosition();
+  stream_->SetSize(p + blockSize);
+  char* b = stream_->Memory() + p;
+  Put32(b, kFileDBBlockMagic);
+  Put32(b + 4, uint32_t(tableStream.size()));
+  b[8] = char(uint8_t(stored.size()));
+  std::memcpy(b + 9, stored.data(), stored.size());
+  if (z.size) std::memcpy(b + 9 + stored.size(), z.bytes.get(), z.size);
+  AppendEntry(p, blockSize, name);
+  head_.RecordCount = int32_t(uint32_t(head_.RecordCount) + uint32_t(rowCount));
+  WriteFileHead();
+}
+
+bool TFileDB::ExpandBlock(int index, std::string_view& out) {
+  out = {};
+  std::string_view b = Block(index);
+  if (b.size() < kFileDBTableBlockHead) return false;
+  if (Get32(b.data()) != kFileDBBlockMagic) return false;
+  int32_t dataSize = int32_t(Get32(b.data() + 4));
+  if (dataSize < 1) return false;
+  size_t len = uint8_t(b[8]);
+  if (kFileDBTableBlockHead + len > b.size()) return false;
+  Scratch& scratch = ExpandScratch();
+  if (!Expand(b.substr(kFileDBTableBlockHead + len), dataSize, scratch)) {
+    scratch.Trim();
+    return false;
+  }
+  out = std::string_view(scratch.p.get(), size_t(dataSize));
+  return true;
+}
+
+bool TFileDB::GetTableStream(int index, std::string& out) {
+  std::string_view v;
+  bool ok = ExpandBlock(index, v);
+  out.assign(v);
+  ExpandScratch().Trim();
+  return ok;
+}
+
+bool TFileDB::GetTableStream(const std::string& name, std::string& out) {
+  int i = IndexOf(name);
+  if (i < 0) {
+    out.clear();
+    return false;
+  }
+  return GetTableStream(i, out);
+}
+
+TMatrix& TFileDB::Put(const std::string& name, TMatrix& table) {
+  TMemoryStream& s = SaveScratch();
+  struct Reset {
+    TMemoryStream& s;
+    ~Reset() {
+      if (s.Data().capacity() > kScratchKeep) s.TakeData();
+      s.Clear();
+    }
+  } reset{s};
+  s.Clear();
+  table.SaveToStream(s);
+  PutTableStream(name, s.Data(), table.GetCount());
+  return table;
+}
+
+std::unique_ptr<TMatrix> TFileDB::Get(const std::string& name) {
+  try {
+    std::string_view bytes;
+    int i = IndexOf(name);
+    if (i < 0 || !ExpandBlock(i, bytes)) return nullptr;
+    struct Trim {
+      ~Trim() { ExpandScratch().Trim(); }
+    } trim;
+    auto m = std::make_unique<TMatrix>();
+    TReadOnlyMemoryStream s(bytes);
+    m->LoadFromStream(s);
+    return m;
+  } catch (const std::exception& e) {
+    MsgOut(std::string("TFileDB.Get ") + name + ": " + e.what());
+    return nullptr;
+  }
+}
+
+bool TFileDB::PutFile(const std::string& rawName, TStream& data) {
+  std::string name = PrepareName(rawName);
+  std::string stored = NameStep(Utf8ToGbk(name), head_.FormatVersion);
+  int64_t dataSize = data.GetSize();
+  if (dataSize > kMaxContainer) throw Exception(kFileDBTooLarge);
+  char head[kFileDBFileBlockHead] = {};
+  Put32(head, kFileDBBlockMagic);
+  Put32(head + 4, uint32_t(dataSize));
+  PutShortString(head + 8, 255, stored);
+  CheckRoom(name, int64_t(kFileDBFileBlockHead) + dataSize);
+  Delete(name);
+  if (head_.TableCount >= maxTables_) throw Exception(kFileDBTooManyTables);
+  data.SetPosition(0);
+  int64_t p = AppendPosition();
+  stream_->SetSize(p + int64_t(kFileDBFileBlockHead) + dataSize);
+  char* b = stream_->Memory() + p;
+  std::memcpy(b, head, sizeof head);
+  try {
+    data.ReadBuffer(b + kFileDBFileBlockHead, size_t(dataSize));
+  } catch (...) {
+    stream_->SetSize(p);
+    throw;
+  }
+  AppendEntry(p, int64_t(kFileDBFileBlockHead) + dataSize, name);
+  WriteFileHead();
+  return true;
+}
+
+std::unique_ptr<TMemoryStream> TFileDB::GetFile(const std::string& name) {
+  auto r = std::make_unique<TMemoryStream>();
+  std::string_view b = Block(IndexOf(name));
+  if (b.size() > kFileDBFileBlockHead) r->WriteBytes(b.substr(kFileDBFileBlockHead));
+  r->SetPosition(0);
+  return r;
+}
+
+bool TFileDB::Delete(const std::string& name) {
+  int i = IndexOf(name);
+  if (i < 0) return false;
+  int64_t o = head_.Entries[size_t(i)].Offset, l = head_.Entries[size_t(i)].Size;
+  int64_t size = stream_->GetSize();
+  if (o < int64_t(headSize_) || l < 0 || o + l > size) Invalid("block " + std::to_string(i) + " lies outside the file");
+  int64_t tail = size - (o + l);
+  if (tail > 0) std::memmove(stream_->Memory() + o, stream_->Memory() + o + l, size_t(tail));
+  stream_->SetSize(size - l);
+  names_.erase(names_.begin() + i);
+  for (int k = i; k + 1 < head_.TableCount; ++k) head_.Entries[size_t(k)] = head_.Entries[size_t(k) + 1];
+  head_.TableCount -= 1;
+  head_.Entries[size_t(head_.TableCount)] = {};
+  for (int k = 0; k < head_.TableCount; ++k)
+    if (head_.Entries[size_t(k)].Offset > o) head_.Entries[size_t(k)].Offset -= int32_t(l);
+  WriteFileHead();
+  return true;
+}
+
+// ---- quick check of a file on disk ----
+
+namespace {
+// Reads the small head of a file on disk; false when it is missing, unreadable or too short.
+bool ReadSmallHead(const std::string& fileName, TFileDBHead& head) {
+  if (!platform::FileExists(fileName)) return false;
+  try {
+    TFileStream f(fileName, FileMode::OpenRead);
+    std::string b(kFileDBHeadSize, '\0');
+    if (f.Read(b.data(), b.size()) != b.size()) return false;
+    head = TFileDBHead::Decode(b, size_t(kFileDBMaxTables));
+    return head.LooksValid();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+}  // namespace
+
+bool TFileDB::IsFileDBValid(const std::string& fileName) {
+  TFileDBHead h;
+  return ReadSmallHead(fileName, h);
+}
+
+bool TFileDB::IsFileDBValid(const std::string& fileName, const std::string& ident) {
+  TFileDBHead h;
+  return ReadSmallHead(fileName, h) && SameText(Trim(GbkToUtf8(h.Ident)), Trim(ident));
+}
+
+// ---- the construction-project container ----
+
+TFileDB_PM::TFileDB_PM() : TFileDB(Kind::PM) {}
+TFileDB_PM::TFileDB_PM(const std::string& fileName) : TFileDB(Kind::PM, fileName) {}
+TFileDB_PM::TFileDB_PM(TMemoryStream& stream) : TFileDB(Kind::PM, stream) {}
+
+void TFileDB_PM::SetVersion(int32_t version) {
+  if (version < kFileDBPMVersion)
+    throw Exception("TFileDB_PM: the version field holds the layout marker 2014 and cannot go below it");
+  TFileDB::SetVersion(version);
+}
+
+}  // namespace sharert

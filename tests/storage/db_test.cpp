@@ -1,0 +1,150 @@
+// `sharert db ...` run as a user runs it: the built tool, files in a temporary folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "Share/platform/Platform.h"
+#include "Share/platform/Streams.h"
+#include "Share/storage/KvnDatabase.h"
+#include "interfaces/uMatrix.h"
+
+using namespace sharert;
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+class DbTool : public ::testing::Test {
+protected:
+  std::string dir = platform::TempFolder() + "dbtool-" + platform::NewGuidString() + "/";
+  void SetUp() override { std::filesystem::create_directories(dir); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  static std::string Quote(const std::string& s) {
+    std::string r = "'";
+    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+  }
+  Result Run(const std::vector<std::string>& args) {
+    std::string cmd = Quote(SHARERT_TEST_TOOL) + " db";
+    for (const auto& a : args) cmd += " " + Quote(a);
+    cmd += " >" + Quote(dir + "stdout") + " 2>" + Quote(dir + "stderr") + " </dev/null";
+    int st = std::system(cmd.c_str());
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ReadFileBytes(dir + "stdout"), ReadFileBytes(dir + "stderr")};
+  }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    WriteFileAtomic(dir + name, bytes);
+    return dir + name;
+  }
+};
+
+const std::string kCsv =
+    "ID:i,ZMBH:s,ZMMC:s,DW:s,DJ:f,Checked:b,Pic:m,When:d\n"
+    "1,010101001,\"水泥, 42.5级\",t,420.5,true,AAH/,2024-03-01\n"
+    "2,010101002,\"中砂 \"\"细\"\"\",m3,0.1,false,,\n"
+    "3,,\"\",kg,-1e-07,,\"\",2024-03-01 08:30:00\n"
+    "-4,\"two\nlines\",x,\" \",1e+300,true,QQ==,\n";
+
+TEST_F(DbTool, ImportExportRoundTripAndListings) {
+  std::string db = dir + "p.kvn", csv = Write("in.csv", kCsv);
+  ASSERT_EQ(Run({"new", db, "--ident", "2016Zky"}).code, 0);
+  Result r = Run({"import", db, "TXMJJ", csv});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Run({"export", db, "txmjj"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, kCsv);
+
+  r = Run({"export", db, "TXMJJ", "--format", "json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"ZMMC\": \"水泥, 42.5级\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"ID\": -4"), std::string::npos);
+  EXPECT_NE(r.out.find("\"Checked\": null"), std::string::npos);
+
+  ASSERT_EQ(Run({"put-file", db, "logo.png", csv}).code, 0);
+  EXPECT_EQ(Run({"tables", db}).out, "TXMJJ logo.png\n");
+  EXPECT_EQ(Run({"tables", db, "-1"}).out, "TXMJJ\nlogo.png\n");
+  EXPECT_EQ(Run({"tables", db, "--json"}).out, "[\"TXMJJ\", \"logo.png\"]\n");
+
+  r = Run({"schema", db});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("CREATE TABLE \"TXMJJ\" (\n  \"ID\" INTEGER,\n  \"ZMBH\" TEXT,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"When\" DATETIME\n);\n-- 4 rows"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("-- logo.png: not a table"), std::string::npos);
+
+  r = Run({"info", db, "--json"});
+  ASSERT_EQ(r.code, 0);
+  TFileDB opened(db);
+  std::string expect = "{\"title\": \"Korvane Database V1.0\", \"magic\": 134014884, \"formatVersion\": 1, "
+                       "\"version\": 0, \"ident\": \"2016Zky\", \"headSize\": 2048, \"tableCount\": 2, "
+                       "\"recordCount\": 4, \"blocks\": [{\"name\": \"TXMJJ\", \"offset\": 2048, \"size\": " +
+                       std::to_string(opened.Head().Entries[0].Size) + ", \"dataSize\": " +
+                       std::to_string(opened.BlockDataSize(0)) + "}, {\"name\": \"logo.png\", \"offset\": " +
+                       std::to_string(opened.Head().Entries[1].Offset) + ", \"size\": " +
+                       std::to_string(264 + kCsv.size()) + ", \"dataSize\": " + std::to_string(kCsv.size()) + "}]}\n";
+  EXPECT_EQ(r.out, expect);
+  r = Run({"info", db});
+  EXPECT_NE(r.out.find("magic:        0x07FCE7A4"), std::string::npos) << r.out;
+
+  ASSERT_EQ(Run({"get-file", db, "LOGO.PNG", dir + "out"}).code, 0);
+  EXPECT_EQ(ReadFileBytes(dir + "out"), kCsv);
+  ASSERT_EQ(Run({"rm", db, "logo.png"}).code, 0);
+  EXPECT_EQ(Run({"tables", db, "-1"}).out, "TXMJJ\n");
+  EXPECT_EQ(Run({"rm", db, "logo.png"}).code, 1);
+}
+
+TEST_F(DbTool, ConstructionProjectContainers) {
+  std::string pm = dir + "pm.kvn", small = dir + "s.kvn", csv = Write("t.csv", "A:i\n1\n2\n");
+  ASSERT_EQ(Run({"new", pm, "--pm"}).code, 0);
+  EXPECT_EQ(std::filesystem::file_size(pm), 8080u);
+  ASSERT_EQ(Run({"import", pm, "T", csv}).code, 0);  // recognised without --pm
+  EXPECT_NE(Run({"info", pm, "--json"}).out.find("\"headSize\": 8080"), std::string::npos);
+  TFileDB_PM check(pm);
+  EXPECT_NE(check.Get("T"), nullptr);
+
+  ASSERT_EQ(Run({"new", small}).code, 0);
+  ASSERT_EQ(Run({"import", small, "T", csv}).code, 0);
+  auto before = std::filesystem::file_size(small);
+  ASSERT_EQ(Run({"import", small, "U", csv, "--pm"}).code, 0);  // upgrades the head on the way
+  EXPECT_GT(std::filesystem::file_size(small), before + 6032);
+  EXPECT_EQ(Run({"export", small, "T"}).out, "A:i\n1\n2\n");
+}
+
+TEST_F(DbTool, ErrorsLeaveFilesAlone) {
+  std::string db = dir + "p.kvn";
+  ASSERT_EQ(Run({"new", db}).code, 0);
+  ASSERT_EQ(Run({"import", db, "T0", Write("ok.csv", "A:i\n1\n")}).code, 0);
+  std::string image = ReadFileBytes(db);
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* err;
+  } cases[] = {
+      {{"new", db}, 1, "file exists"},
+      {{"info", dir + "missing.kvn"}, 1, "no such file"},
+      {{"import", db, "T", Write("a.csv", "A:i\nx\n")}, 1, "not an integer"},
+      {{"import", db, "T", Write("b.csv", "A\n1\n")}, 1, "needs a type"},
+      {{"import", db, "T", Write("c.csv", "A:i,B:s\n1\n")}, 1, "has 1 fields"},
+      {{"import", db, "T", Write("d.csv", "A:s\n\"open\n")}, 1, "not closed"},
+      {{"import", db, "T", Write("e.csv", "A:m\n@@@@\n")}, 1, "not base64"},
+      {{"export", db, "absent"}, 1, "no block named"},
+      {{"get-file", db, "T0", dir + "x"}, 1, "is a table"},
+      {{"export", db, "T", "--format", "xml"}, 2, "--format"},
+      {{"info"}, 2, "missing argument"},
+      {{"frobnicate"}, 2, "unknown command"},
+      {{"info", db, "--bogus"}, 2, "unknown option"},
+      {{"info", Write("junk.kvn", std::string(3000, 'j'))}, 1, "无效的Korvane数据库文件格式"},
+  };
+  for (const auto& c : cases) {
+    Result r = Run(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args[0] << " " << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadFileBytes(db), image);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 10);  // no temporary files left
+}
+
+}  // namespace
