@@ -369,7 +369,7 @@ void TXMJJ::Initialize() {
 }
 
 void TXMJJ::SetTXMJJ_PrcAnal(const std::string& Text) {
-  if (!Text.empty() || (Manager() && Manager()->Working)) {
+  if (!Text.empty() || FAssigning.Value || (Manager() && Manager()->Working)) {
     FTXMJJ_PrcAnal = Text;
     return;
   }
@@ -393,7 +393,15 @@ void TXMJJ::CloneDetails(const TXMJJ& Source) {
 void TXMJJ::Assign(const TCustomObject* Source) {
   if (auto* s = dynamic_cast<const TXMJJ*>(Source)) {
     if (s == this) return;
-    CopyProps(s);
+    // Copying values must not clear this item's own price-analysis rows on the way.
+    FAssigning.Value = true;
+    try {
+      CopyProps(s);
+    } catch (...) {
+      FAssigning.Value = false;
+      throw;
+    }
+    FAssigning.Value = false;
     CopyAmounts(*s);
     return;
   }
