@@ -13,8 +13,8 @@ namespace sharert {
 
 namespace {
 
-// Three-way comparison of 32-bit keys. Subtracting them, the old way, overflows for keys
-// more than 2^31 apart and then orders them the wrong way round.
+// Three-way comparison of 32-bit keys; a subtraction would overflow for keys more than 2^31
+// apart and order them the wrong way round.
 inline int CompareInt(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 int CompareSequence(TCustomObject* A, TCustomObject* B) {
@@ -578,8 +578,8 @@ int32_t TXMJJList::Add(TCustomObject* Item) {
 }
 
 void TXMJJList::Clear() {
-  FIDIndex.clear();
-  FPIDIndex.clear();
+  TIndex().swap(FIDIndex);
+  TIndex().swap(FPIDIndex);
   FBulkDelete = true;
   try {
     TFlatXMJJList::Clear();
