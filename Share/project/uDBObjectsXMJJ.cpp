@@ -13,8 +13,8 @@ namespace sharert {
 
 namespace {
 
-// Three-way comparison of 32-bit keys. Subtracting them, the old way, overflows for keys
-// more than 2^31 apart and then orders them the wrong way round.
+// Three-way comparison of 32-bit keys; a subtraction would overflow for keys more than 2^31
+// apart and order them the wrong way round.
 inline int CompareInt(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 int CompareSequence(TCustomObject* A, TCustomObject* B) {
@@ -369,7 +369,7 @@ void TXMJJ::Initialize() {
 }
 
 void TXMJJ::SetTXMJJ_PrcAnal(const std::string& Text) {
-  if (!Text.empty() || (Manager() && Manager()->Working)) {
+  if (!Text.empty() || FAssigning.Value || (Manager() && Manager()->Working)) {
     FTXMJJ_PrcAnal = Text;
     return;
   }
@@ -393,7 +393,15 @@ void TXMJJ::CloneDetails(const TXMJJ& Source) {
 void TXMJJ::Assign(const TCustomObject* Source) {
   if (auto* s = dynamic_cast<const TXMJJ*>(Source)) {
     if (s == this) return;
-    CopyProps(s);
+    // Copying values must not clear this item's own price-analysis rows on the way.
+    FAssigning.Value = true;
+    try {
+      CopyProps(s);
+    } catch (...) {
+      FAssigning.Value = false;
+      throw;
+    }
+    FAssigning.Value = false;
     CopyAmounts(*s);
     return;
   }
@@ -570,8 +578,8 @@ int32_t TXMJJList::Add(TCustomObject* Item) {
 }
 
 void TXMJJList::Clear() {
-  FIDIndex.clear();
-  FPIDIndex.clear();
+  TIndex().swap(FIDIndex);
+  TIndex().swap(FPIDIndex);
   FBulkDelete = true;
   try {
     TFlatXMJJList::Clear();

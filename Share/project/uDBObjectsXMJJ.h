@@ -241,7 +241,8 @@ public:
 
   const std::string& GetTXMJJ_PrcAnal() const { return FTXMJJ_PrcAnal; }
   // A non-empty text is stored; an empty one clears the price-analysis list instead and the
-  // stored text stays. While the undo manager replays, the text is stored as it comes.
+  // stored text stays. While the undo manager replays, and while Assign copies, the text is
+  // stored as it comes.
   void SetTXMJJ_PrcAnal(const std::string& Text);
 
   // Defaults of a new item, then the DoInitialize hook.
@@ -314,6 +315,7 @@ private:
   TDetailListHolder<TXMJJ_PrcAnalList> FXMJJ_PrcAnalList;
   TNotCopied<std::array<double, kPriceParts>> FWorkHJ;
   TNotCopied<TXMJJ*> FAuditXMJJ;
+  TNotCopied<bool> FAssigning;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -145,9 +145,14 @@ TEST(XMJJ, CloneAssignAndDetailLists) {
   EXPECT_EQ(copy->GLJGCList()->GetRows(0)->GLJHZList(), &summary);
 
   TXMJJ y;
+  y.XMJJ_PrcAnalList()->Add(new TXMJJ_PrcAnal);
   y.Assign(&x);
   EXPECT_TRUE(y.SameTo(&x, false));
   EXPECT_EQ(y.GLJGCList()->Count(), 0);  // assigning copies values, not details
+  TXMJJ blank;
+  y.Assign(&blank);  // an empty price-analysis text is copied, the rows stay
+  EXPECT_EQ(y.GetTXMJJ_PrcAnal(), "");
+  EXPECT_EQ(y.XMJJ_PrcAnalList()->Count(), 1);
 
   x.SetID(9);
   x.UpdateChildsRelation();
