@@ -1,6 +1,6 @@
 // `sharert demo`: runs what the library can do on data it makes itself in a temporary folder
 // and prints what it did: records and queries, an undoable edit, the in-memory table, the
-// container database, the stream archive and an SQLite report.
+// container database, the stream archive, an SQLite report and a generated unit project.
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -8,6 +8,8 @@
 
 #include "Cli.h"
 #include "Share/core/uObjList.h"
+#include "Share/project/uProjectData.h"
+#include "Share/project/uSampleProject.h"
 #include "Share/storage/KvnDatabase.h"
 #include "Share/storage/uKvnFile.h"
 #include "Share/undo/UndoClasses.h"
@@ -188,6 +190,30 @@ int RunDemo(const std::vector<std::string>& words, std::ostream& out) {
     q.Open();
     out << "5. SQLite report " << sqlFile << ": " << q.FieldByName("N")->GetAsInteger() << " rows, amount "
         << q.FieldByName("S")->GetAsString() << "\n";
+  }
+
+  // 6. A generated unit project: its tables, and a subtree deletion undone and redone.
+  {
+    TProjectData unit;
+    TSampleCounts c = MakeSampleProject(unit, 2026, std::max(n / 4, 3));
+    out << "6. unit project \"" << unit.PrjInfo()->PrjName << "\": " << c.Sections << " sections, " << c.BillItems
+        << " bill items, " << c.QuotaItems << " quota items, " << c.Compositions << " compositions, " << c.Resources
+        << " resources, " << c.Fees << " fees (" << c.Records << " records in " << Prj_Tables().Count()
+        << " registered tables)\n";
+    std::unique_ptr<TBaseUndoObject> start(unit.Clone());
+    TUndoManager& m = *unit.UndoManager();
+    TXMJJList& xmjj = *unit.XMJJList();
+    int32_t before = xmjj.Count();
+    m.PrepareUndo(&unit, "删除分部");
+    xmjj.DeleteXMJJ(static_cast<TXMJJ*>(xmjj.GetItem(0)));
+    m.EndPrepareUndo();
+    int32_t after = xmjj.Count();
+    m.Undo();
+    bool restored = SameUndoTree(unit, *start);
+    m.Redo();
+    out << "   command \"删除分部\": items " << before << " -> " << after << "; undo restores the whole project: "
+        << (restored ? "yes" : "NO") << "; redo: items " << xmjj.Count() << "\n";
+    same = same && restored && xmjj.Count() == after;
   }
 
   if (!args.Has("--keep")) std::filesystem::remove_all(dir);
