@@ -276,10 +276,10 @@ TGLJHZ* TGLJHZList::Get_GLJHZ(std::string_view Code) const {
   return Get_GLJHZ(Code, GYF_J.Code);
 }
 
-TGLJHZ* TGLJHZList::Get_GLJHZ(std::string_view Name, std::string_view Spec, std::string_view Unit) const {
+TGLJHZ* TGLJHZList::Get_GLJHZ(std::string_view Name, std::string_view Size, std::string_view Unit) const {
   for (TCustomObject* o : *this) {
     auto* r = static_cast<TGLJHZ*>(o);
-    if (r && SameText(r->GLJMC, Name) && SameText(r->GG, Spec) && SameText(r->DW, Unit)) return r;
+    if (r && SameText(r->GLJMC, Name) && SameText(r->GG, Size) && SameText(r->DW, Unit)) return r;
   }
   return nullptr;
 }

@@ -124,7 +124,7 @@ public:
   TPHBList* PHBList() const { return FPHBList.get(); }
 
   TBaseUndoObject* DoClone() const override;
-  // Same prices (within 0.0001), names, specification, unit and mix ratios. Sorts both
+  // Same prices (within 0.0001), names, sizes (GG), units and mix ratios. Sorts both
   // mix-ratio lists by component key, and leaves them so.
   bool EqualTo(TGLJHZ* Other);
   // Every published column the data set has, by name (the legacy summary table).
@@ -155,8 +155,8 @@ public:
   TGLJHZ* Get_GLJHZ(std::string_view Code, int32_t Gyf) const;
   // The contractor's record of that code, else the client's.
   TGLJHZ* Get_GLJHZ(std::string_view Code) const;
-  // The first record whose name, specification and unit all equal these (case-blind).
-  TGLJHZ* Get_GLJHZ(std::string_view Name, std::string_view Spec, std::string_view Unit) const;
+  // The first record whose name, size (GG) and unit all equal these (case-blind).
+  TGLJHZ* Get_GLJHZ(std::string_view Name, std::string_view Size, std::string_view Unit) const;
   // A code not used under either party: Code without a numbered "_n" suffix, then "_1", "_2"...
   std::string GetNewBH(const std::string& Code) const;
   // By party, then code (case-blind).

@@ -39,7 +39,7 @@ namespace {
 
 struct TResourceDef {
   const char* Name;
-  const char* Spec;
+  const char* Size;
   const char* Unit;
   double Price;
 };
@@ -66,7 +66,7 @@ const TResourceDef kMachines[] = {
 // Mixtures and their components (indexes into kMaterials) per cubic metre.
 struct TMixDef {
   const char* Name;
-  const char* Spec;
+  const char* Size;
   double Price;
   struct Part {
     int Material;
@@ -290,7 +290,7 @@ TGLJHZ* TGenerator::AddResource(const std::string& Code, const TResourceDef& D, 
   r->GLJBH = Code;
   r->GYF = GYF_Y;
   r->GLJMC = D.Name;
-  r->GG = D.Spec;
+  r->GG = D.Size;
   r->DW = D.Unit;
   r->GLLX = Gllx;
   r->DEDJ = Price;
@@ -306,7 +306,7 @@ TGLJHZ* TGenerator::AddResource(const std::string& Code, const TResourceDef& D, 
 }
 
 // A pool of resources that grows with the project, each base resource taken in several
-// specifications, so that large projects also have a large summary.
+// sizes, so that large projects also have a large summary.
 void TGenerator::MakeResources(int32_t ItemCount) {
   const int32_t variants = std::clamp(ItemCount / 400, 1, 40);
   int32_t n = 0;
@@ -319,8 +319,8 @@ void TGenerator::MakeResources(int32_t ItemCount) {
   for (int32_t v = 0; v < variants; ++v)
     for (const TResourceDef& d : kMaterials) {
       TResourceDef dv = d;
-      std::string spec = v == 0 ? d.Spec : std::string(d.Spec) + (d.Spec[0] ? " " : "") + "规格" + std::to_string(v + 1);
-      dv.Spec = spec.c_str();
+      std::string size = v == 0 ? d.Size : std::string(d.Size) + (d.Size[0] ? " " : "") + "规格" + std::to_string(v + 1);
+      dv.Size = size.c_str();
       double price = Rnd.Real(d.Price * 0.8, d.Price * 1.2);
       char code[16];
       std::snprintf(code, sizeof code, "01%04d", 1001 + n++);
@@ -336,7 +336,7 @@ void TGenerator::MakeResources(int32_t ItemCount) {
     }
   n = 0;
   for (const TMixDef& m : kMixtures) {
-    TResourceDef d{m.Name, m.Spec, "m3", m.Price};
+    TResourceDef d{m.Name, m.Size, "m3", m.Price};
     char code[16];
     std::snprintf(code, sizeof code, "80%04d", 101 + n++);
     TGLJHZ* mix = AddResource(code, d, 2, m.Price);
