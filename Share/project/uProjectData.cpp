@@ -1,5 +1,7 @@
 #include "Share/project/uProjectData.h"
 
+#include "Share/project/uProjectLoader.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -221,8 +223,7 @@ TBaseDekPrj* TProjectServices::GetSysDekEx(int32_t) { Missing("GetSysDekEx"); }
 TSysProject* TProjectServices::GetSysProject() { Missing("GetSysProject"); }
 std::string TProjectServices::GetTemplateFileName(int32_t) { Missing("GetTemplateFileName"); }
 std::unique_ptr<IXXJFileSet> TProjectServices::NewXXJFileSet() { Missing("NewXXJFileSet"); }
-void TProjectServices::LoadBlobContent(TProjectData&, int32_t, TStream&) { Missing("LoadBlobContent"); }
-void TProjectServices::LoadBgtRuleList(TProjectData&) { Missing("LoadBgtRuleList"); }
+bool TProjectServices::GetBgtRuleRows(int32_t, int32_t, std::vector<TBgtRuleRow>&) { return false; }
 
 namespace {
 TProjectServices& Services(const char* Service) {
@@ -367,7 +368,7 @@ TProjectData::TProjectData()
 }
 
 TProjectData::~TProjectData() {
-  FLockStream.reset();
+  UnLockPrjFile();
   FXXJFiles.reset();
   FObjectList.Clear();
   if (!FWorkingCopy.empty()) std::remove(FWorkingCopy.c_str());
@@ -710,7 +711,9 @@ std::string TProjectData::GetTemplateFile() const {
   return Services("GetTemplateFileName").GetTemplateFileName(lib);
 }
 
-void TProjectData::ReloadBgtRule() { Services("LoadBgtRuleList").LoadBgtRuleList(*this); }
+void TProjectData::ReloadBgtRule() {
+  for (TCustomObject* o : *FFeeMngList) LoadBgtRuleList(*static_cast<TFeeMng*>(o));
+}
 
 // ---- fees ----
 
@@ -729,7 +732,7 @@ TBlobMng* TProjectData::BlobMng(int32_t Id, bool Load) {
   TBlobMng* b = FBlobMngList->FindBlobMng(Id);
   if (b && Load && !b->Content) {
     auto content = std::make_unique<TMemoryStream>();
-    Services("LoadBlobContent").LoadBlobContent(*this, Id, *content);
+    if (!FWorkingCopy.empty()) TProjectLoader(this, FWorkingCopy).LoadBlobStream(Id, *content);
     content->SetPosition(0);
     b->Content = std::move(content);
   }

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "Share/core/uZELKDefine.h"
+#include "Share/platform/Platform.h"
 #include "Share/platform/StringList.h"
+#include "Share/platform/Streams.h"
 #include "Share/project/uDBObjects.h"
 #include "Share/project/uUIStateObjects.h"
 #include "Share/project/uZBPrjData.h"
@@ -22,6 +24,7 @@
 namespace sharert {
 
 class TProjectData;
+class TFileDB;
 class TBaseDekPrj;  // a library project (libraries)
 class TSysProject;  // the system library project (libraries)
 
@@ -108,10 +111,15 @@ public:
   virtual std::string GetTemplateFileName(int32_t DekId);
   // Information prices: a new empty set of information-price files.
   virtual std::unique_ptr<IXXJFileSet> NewXXJFileSet();
-  // Loader: fills Content with the stored bytes of blob BlobId from Project's working copy;
-  // reloads the budget rules of every fee file of Project.
-  virtual void LoadBlobContent(TProjectData& Project, int32_t BlobId, TStream& Content);
-  virtual void LoadBgtRuleList(TProjectData& Project);
+  // System library: the budget-rule rows of library DekId whose owner is RuleKey. False
+  // (Rows untouched) when no library of that id is registered; the default has none.
+  struct TBgtRuleRow {
+    std::string VarCode;
+    std::string CalcExpr;
+    int32_t CalOrder = 0;
+    int32_t CalType = 0;
+  };
+  virtual bool GetBgtRuleRows(int32_t DekId, int32_t RuleKey, std::vector<TBgtRuleRow>& Rows);
 
 protected:
   [[noreturn]] static void Missing(const char* Service);
@@ -267,6 +275,38 @@ public:
   // "审核" for the reviewer's copy, else "编制".
   std::string GetRolName() const;
 
+  // ---- files ----
+  // Loads a project file (only table TableName when given; the blob contents too with
+  // LoadDynamic), takes Path as the project file and makes the working copy.
+  void LoadFromFile(const std::string& Path, TProgressEvent Progress = {}, bool LoadDynamic = false,
+                    const std::string& TableName = {}, bool ClearFirst = true);
+  // Clears, then loads a project image (with its blob contents); no working copy.
+  void LoadFromMemory(TMemoryStream& Stream);
+  // Loads the second copy kept in Path under the table suffix "_Zky".
+  void LoadSndPrjFromFile(const std::string& Path);
+  // Saves over the project file. The file is replaced only by a complete new one; a failure
+  // raises and leaves the file, the working copy and Modified as they were.
+  void Save(TProgressEvent Progress = {});
+  // Writes the project to Path (stamping "修改日期"); the project file stays what it was.
+  void SaveTo(const std::string& Path, TProgressEvent Progress = {});
+  // Writes the project to Path and takes Path as the project file.
+  void SaveAs(const std::string& Path, TProgressEvent Progress = {});
+  // Saves a snapshot on a background thread and clears Modified.
+  void SaveByThread();
+  // The container of the project, in memory only (the caller owns it).
+  std::unique_ptr<TFileDB> SaveToFileDB();
+  // An advisory lock on the project file while the host edits it: other programs (and
+  // CheckPrjFileLocked) see the file as in use.
+  void LockPrjFile();
+  void UnLockPrjFile();
+  bool PrjFileLocked() const { return FLockFd >= 0; }
+  static bool CheckPrjFileLocked(const std::string& Path);
+  // Whether the project file changed on disk since the working copy was taken.
+  bool CheckPrjFileModified() const;
+  // The template project of the project's library, loaded with its contents.
+  void LoadTemplatePrjData();
+  void SaveTemplatePrjData();
+
   // ---- libraries (through the installed services) ----
   TBaseDekPrj* GetDekPrj() const;
   TBaseDekPrj* GetQdkPrj() const;
@@ -394,7 +434,7 @@ private:
   int32_t FEditDekID = -1;
   std::string FPrjFile;
   std::string FWorkingCopy;
-  std::unique_ptr<TStream> FLockStream;
+  int FLockFd = -1;
   bool FModified = false;
   bool FIsTemplate = false;
   std::unique_ptr<TProjectData> FTemplatePrj;

@@ -47,6 +47,13 @@ public:
   // gives an empty temporary list.
   TCustomObjList* ListByTable(const std::string& TableName, bool& Temporary) const;
 
+  // Writes the indicator tables into a container file of their own (replaced only by a
+  // complete new file); raises "文件“<path>”无法覆盖" when an existing file cannot be replaced.
+  void SaveAs(const std::string& Path) const;
+  // Reads them back; a table the file lacks leaves its list empty (when cleared first) or
+  // as it was.
+  void LoadFromFile(const std::string& Path, bool ClearFirst = true);
+
   TZBGL* Get_ZBGL(int32_t ZBID) const;
   // The project's building area, or 1 when it is 0 (or there is no project).
   double GetBuildArea() const;

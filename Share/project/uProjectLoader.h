@@ -1,0 +1,79 @@
+// Fills a unit project from a project container: every table block of the registry becomes
+// records again, attached to their lists or to their master records; then what older files
+// lack is repaired and the price map is read from the settings.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Share/platform/Platform.h"
+#include "Share/platform/Streams.h"
+
+namespace sharert {
+
+class TBaseUndoObject;
+class TFeeMng;
+class TFileDB;
+class TMatrix;
+class TPrjTable;
+class TProjectData;
+
+// The file type written to Version.FileType for a container Ident ("" for an Ident that
+// leaves the loaded value alone). Idents compare exactly.
+std::string FileTypeOfIdent(const std::string& Ident);
+
+class TProjectLoader {
+public:
+  // Opens the container from the file; the container's error comes out for a bad file.
+  TProjectLoader(TProjectData* Project, const std::string& FileName);
+  // Opens the container on the caller's stream (not owned; it must outlive the loader).
+  TProjectLoader(TProjectData* Project, TMemoryStream& Stream);
+  virtual ~TProjectLoader();
+  TProjectLoader(const TProjectLoader&) = delete;
+  TProjectLoader& operator=(const TProjectLoader&) = delete;
+
+  // Every table, the sub-projects, the repairs, then the price map.
+  void LoadData();
+  // Only the named tables ("A;B", leading and trailing ";" optional): no sub-projects, no
+  // price map.
+  void LoadData(const std::string& Tables);
+  // Reads the content of every blob record not yet in memory.
+  void LoadDynamicData();
+  // Copies the stored content of blob Id into Stream and rewinds it; nothing when absent.
+  void LoadBlobStream(int32_t Id, TStream& Stream);
+
+  void DoLoadMatrix(const TPrjTable& Table, TMatrix& Matrix);
+  // Attaches a record of a detail table to its master (takes ownership; a record whose
+  // master is missing is freed). Raises "unknow detail table: <name>" for other tables.
+  void AddDetailObjectToPrj(TBaseUndoObject* Object, const std::string& TableName);
+  void LoadUndoObjFromMatrix(TBaseUndoObject* Object, TMatrix* Matrix);
+  void ShowProgress();
+  // Completes what older files lack: the region of the project and the three standard
+  // additional-information rows.
+  virtual void FixOldVersionData();
+
+  TFileDB& FileDB() const { return *FFileDB; }
+  int32_t LoadedCount() const { return FLoadedCount; }
+  TProgressEvent OnProgress;
+  // Appended to every table name looked up in the container ("_Zky" for a second copy).
+  std::string TableSuffix;
+
+protected:
+  void DoLoadData();
+  void LoadPriceMap();
+  void LoadSubProjects();
+
+private:
+  TProjectData* FProject;
+  std::unique_ptr<TFileDB> FFileDB;
+  int32_t FLoadedCount = 0;
+  std::string FTableFilter;
+  int32_t FLastPercent = -1;
+  std::unique_ptr<std::string> FBlobTable;  // expanded "TBlobMng" stream, kept for LoadBlobStream
+};
+
+// Refills the budget rules of FeeMng from the system library of its library id; nothing while
+// no library of that id is registered.
+void LoadBgtRuleList(TFeeMng& FeeMng);
+
+}  // namespace sharert

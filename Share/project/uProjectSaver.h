@@ -1,0 +1,87 @@
+// Writes a unit project as a project container: one table block per non-empty table of the
+// registry (one row per record) and one file block per embedded review copy. The same saver
+// exports chosen tables into report databases and makes the container in memory only.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Share/platform/Platform.h"
+
+namespace sharert {
+
+class TBaseUndoObject;
+class TBlobMng;
+class TCustomObjList;
+class TDataSet;
+class TFileDB;
+class TMatrix;
+class TProjectData;
+class TASQLite3DB;
+
+// Ident of the containers the saver writes: with a review companion, and without.
+inline constexpr const char* kPrjIdentAudit = "2016Zel";
+inline constexpr const char* kPrjIdentPlain = "2016Zky";
+// The file blocks holding the review companions.
+inline constexpr const char* kSndPrjBlock = "SndPrj";
+inline constexpr const char* kOldSndPrjBlock = "OldSndPrj";
+inline constexpr const char* kOldAudPrjBlock = "OldAudPrj";
+inline constexpr const char* kBlobTable = "TBlobMng";
+
+class TProjectSaver {
+public:
+  explicit TProjectSaver(TProjectData* Project);
+  virtual ~TProjectSaver();
+  TProjectSaver(const TProjectSaver&) = delete;
+  TProjectSaver& operator=(const TProjectSaver&) = delete;
+
+  // Writes the whole project to FileName: the container is built in memory, written to a
+  // temporary file beside FileName, flushed and renamed over it, so a failure at any step
+  // leaves a former file as it was.
+  void SaveToFile(const std::string& FileName);
+  void DoSaveAsKvnDB(const std::string& FileName);
+  // Every table and the review companions into FileDB.
+  void DoSave(TFileDB& FileDB);
+  // The container in memory (the caller owns it); only the submitted copy is embedded.
+  std::unique_ptr<TFileDB> SaveAsMemory();
+
+  void ListToMatrix(TCustomObjList& List, TMatrix& Matrix);
+  void ObjectToMatrix(TBaseUndoObject* Object, TMatrix& Matrix);
+  void BlobObjToMatrix(TBlobMng* Blob, TMatrix& Matrix);
+  void ShowProgress();
+  void OnSaveZkyProgress(int32_t Percent);
+  // Embeds the companion Name ("SndPrj", "OldSndPrj" or "OldAudPrj") as a file block.
+  void SaveAuditPrj(TFileDB& FileDB, const std::string& Name);
+  // The seven tables a template project keeps (case-blind).
+  static bool IsSptTable(const std::string& Name);
+
+  // ---- report databases ----
+  // Writes the project's rows of every listed table that exists in the database (the
+  // database's rows of that table are replaced), in one transaction.
+  void SaveTablesToSQLite(const std::string& FileName, const std::vector<std::string>& Tables);
+  void SaveTablesToSQLite(TASQLite3DB& DB, const std::vector<std::string>& Tables);
+  // Replaces the rows of the database table Name by the project's rows; a name carrying the
+  // suffix "_zky" or "_snd" takes the rows of the plain table.
+  void SaveToSQLiteByTable(TASQLite3DB& DB, const std::string& Name);
+  void ListToSQLite(TCustomObjList& List, TDataSet& Table);
+
+  TProgressEvent OnProgress;
+  // Only the template tables are written.
+  bool TemplateFlag = false;
+  int32_t StageCount = 1;
+  int32_t Stage = 0;
+  int32_t Total() const { return FTotal; }
+  int32_t Saved() const { return FSaved; }
+
+private:
+  void WriteTables(TFileDB& FileDB);
+  void Report(int32_t Percent);
+
+  TProjectData* FProject;
+  int32_t FTotal = 0;
+  int32_t FSaved = 0;
+  int32_t FLastPercent = -1;
+};
+
+}  // namespace sharert
