@@ -1,6 +1,7 @@
 #include "interfaces/uMatrix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -667,8 +668,14 @@ void TMBytesColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
 
 // ====================================================================== TMatrix
 
-TMatrix::TMatrix() = default;
+namespace {
+std::atomic<uint64_t> g_nextLayout{1};
+}
+
+TMatrix::TMatrix() { LayoutChanged(); }
 TMatrix::~TMatrix() = default;
+
+void TMatrix::LayoutChanged() { layout_ = g_nextLayout.fetch_add(1, std::memory_order_relaxed); }
 
 void TMatrix::Adopt(TMColumn* c, int index) {
   c->matrix_ = this;
@@ -691,12 +698,14 @@ TMColumn* TMatrix::AddColumn(std::unique_ptr<TMColumn> column) {
   Adopt(c, int(columns_.size()));
   nameHashes_.push_back(CaseBlindHash(c->Name()));
   columns_.push_back(std::move(column));
+  LayoutChanged();
   return c;
 }
 
 void TMatrix::ClearColumns() {
   columns_.clear();
   nameHashes_.clear();
+  LayoutChanged();
   count_ = 0;
   AfterRowsReplaced();
 }
@@ -868,6 +877,7 @@ void TMatrix::LoadFromDataSet(TDataSet& ds) {
   }
   columns_ = std::move(tmp.columns_);
   nameHashes_ = std::move(tmp.nameHashes_);
+  LayoutChanged();
   count_ = tmp.count_;
   for (auto& c : columns_) c->matrix_ = this;
   tmp.count_ = 0;
@@ -980,6 +990,7 @@ void TMatrix::LoadFromStream(TStream& s) {
 
   columns_ = std::move(newCols);
   nameHashes_ = std::move(hashes);
+  LayoutChanged();
   count_ = rows;
   for (size_t i = 0; i < columns_.size(); ++i) {
     columns_[i]->matrix_ = this;

@@ -338,6 +338,9 @@ public:
   TMColumn* GetColumns(int index) const;  // 0-based; out of range raises EMatrixError
   TMColumn* GetColumn(std::string_view name) const;  // ASCII case-blind; nullptr when absent
   int IndexOfColumn(std::string_view name) const;    // -1 when absent
+  // Changes whenever the set of columns changes and is never the same for two tables of the
+  // process, so that a look-up remembered under it can't be mistaken for another layout.
+  uint64_t LayoutId() const { return layout_; }
 
   int GetCount() const { return int(count_); }
   void Append();  // an all-NULL row at the end, made current; needs at least one column
@@ -387,9 +390,11 @@ private:
   friend class TMColumn;
   void Adopt(TMColumn* c, int index);
   void AfterRowsReplaced();
+  void LayoutChanged();
 
   std::vector<std::unique_ptr<TMColumn>> columns_;
   std::vector<uint64_t> nameHashes_;  // case-folded name hashes, parallel to columns_
+  uint64_t layout_ = 0;
   size_t count_ = 0;
   int recNo_ = -1;
   bool eof_ = true;

@@ -554,7 +554,9 @@ void TCustomObjList::Move(int32_t CurIndex, int32_t NewIndex) {
 
 void TCustomObjList::SetCapacity(int32_t Value) {
   if (Value < Count()) throw Exception("List capacity out of bounds (" + std::to_string(Value) + ")");
-  if (size_t(Value) > FItems.capacity()) FItems.reserve(size_t(Value));
+  // Callers that gather many small lists grow the capacity by each one's count; reserving
+  // exactly that would copy the whole list every time (quadratic), so growth is geometric.
+  if (size_t(Value) > FItems.capacity()) FItems.reserve(std::max(size_t(Value), FItems.capacity() * 2));
 }
 
 void TCustomObjList::Sort(TListSortCompare Compare) {

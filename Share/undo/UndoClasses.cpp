@@ -1,6 +1,7 @@
 #include "Share/undo/UndoClasses.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
@@ -119,6 +120,13 @@ void TUndoPropList::BuildColumns() const {
   columns_.reserve(items_.size());
   for (auto& p : items_) columns_.push_back(p ? m->ColumnByProp(OwnerClass, p->Name) : std::string());
   columnsBuilt_ = true;
+  static std::atomic<uint64_t> nextId{1};
+  columnsId_ = nextId.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t TUndoPropList::ColumnsId() const {
+  if (!columnsBuilt_) BuildColumns();
+  return columnsId_;
 }
 
 const std::vector<std::string>& TUndoPropList::Columns() const {
@@ -530,24 +538,70 @@ void TBaseUndoObject::WriteMatrixColumns(TMatrix* Matrix) {
   }
 }
 
-TMColumn* TBaseUndoObject::MatrixColumn(TMatrix* Matrix, int32_t Index) const {
-  const TUndoPropList* l = PropList();
-  if (STRUCTURAL_TABLE && FColumnMap && FColumnMap->size() == size_t(l->Count())) {
-    TMColumn* c = (*FColumnMap)[size_t(Index)];
-    return IsPlaceholder(c) ? nullptr : c;
-  }
-  return Matrix->GetColumn(l->Columns()[size_t(Index)]);
+namespace {
+
+// The columns of one class's properties in one table, found by name. A table is written or
+// read row after row by records of one class, so the names are looked up once per table and
+// class instead of once per cell. Remembered per thread under the ids of the property list's
+// columns and of the table's layout, which change whenever either does; shared so that a
+// nested table access that replaces the entry can't free the map a caller still walks.
+struct TColumnMemo {
+  uint64_t ColumnsId = 0;
+  uint64_t LayoutId = 0;
+  std::shared_ptr<const TColumnMap> Columns;
+};
+
+std::shared_ptr<const TColumnMap> ColumnsByName(const TUndoPropList& L, TMatrix& M) {
+  thread_local TColumnMemo memo[4];
+  thread_local size_t next = 0;
+  const uint64_t cid = L.ColumnsId(), lid = M.LayoutId();
+  for (const TColumnMemo& e : memo)
+    if (e.ColumnsId == cid && e.LayoutId == lid) return e.Columns;
+  auto map = std::make_shared<TColumnMap>(size_t(L.Count()), nullptr);
+  const auto& names = L.Columns();
+  for (int32_t i = 0, n = L.Count(); i < n; ++i)
+    if (L[i]->IsSimpleProp()) (*map)[size_t(i)] = M.GetColumn(names[size_t(i)]);
+  TColumnMemo& e = memo[next++ % std::size(memo)];
+  e = {cid, lid, map};
+  return map;
 }
+
+// The column of each property index of Object in Matrix, or null: the object's column map
+// when the structural switch lets it apply, else the columns found by name.
+class TMatrixColumns {
+public:
+  TMatrixColumns(const TBaseUndoObject& Object, const TUndoPropList& L, TMatrix& M) {
+    const TColumnMap* map = Object.ColumnMap();
+    if (STRUCTURAL_TABLE && map && map->size() == size_t(L.Count()))
+      FMap = map;
+    else
+      FByName = ColumnsByName(L, M);
+  }
+  TMColumn* operator[](int32_t Index) const {
+    if (FMap) {
+      TMColumn* c = (*FMap)[size_t(Index)];
+      return IsPlaceholder(c) ? nullptr : c;
+    }
+    return (*FByName)[size_t(Index)];
+  }
+
+private:
+  const TColumnMap* FMap = nullptr;
+  std::shared_ptr<const TColumnMap> FByName;
+};
+
+}  // namespace
 
 void TBaseUndoObject::WriteToMatrix(TMatrix* Matrix) {
   if (!Matrix) return;
   const TUndoPropList* l = PropList();
+  const TMatrixColumns columns(*this, *l, *Matrix);
   for (int32_t i = 0, n = l->Count(); i < n; ++i) {
     const TUndoProp* p = (*l)[i];
     if (!p->Storable || !p->IsSimpleProp()) continue;
     TUndoPropStorage s(i);
     if (!GetPropertyValue(s)) RaiseUndoError(Fmt("读取属性失败%s.%s", ClassName(), p->Name));
-    TMColumn* c = MatrixColumn(Matrix, i);
+    TMColumn* c = columns[i];
     if (!c) {
       MsgOut(Fmt("工程模板中未定义 类名%s 字段%s", ClassName(), p->Name));
       continue;
@@ -559,9 +613,10 @@ void TBaseUndoObject::WriteToMatrix(TMatrix* Matrix) {
 void TBaseUndoObject::LoadFromMatrix(TMatrix* Matrix) {
   if (!Matrix) return;
   const TUndoPropList* l = PropList();
+  const TMatrixColumns columns(*this, *l, *Matrix);
   for (int32_t i = 0, n = l->Count(); i < n; ++i) {
     if (!(*l)[i]->IsSimpleProp()) continue;
-    if (TMColumn* c = MatrixColumn(Matrix, i)) WriteProp(i, c->GetValue());
+    if (TMColumn* c = columns[i]) WriteProp(i, c->GetValue());
   }
 }
 

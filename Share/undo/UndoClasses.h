@@ -87,6 +87,8 @@ public:
   const std::vector<std::string>& Columns() const;
   // -1 when no property has this column (case-blind).
   int32_t IndexOfColumn(std::string_view Column) const;
+  // Changes whenever the columns are rebuilt; never the same for two lists of the process.
+  uint64_t ColumnsId() const;
 
 private:
   friend class TClassPropManager;
@@ -95,6 +97,7 @@ private:
   std::vector<std::unique_ptr<TUndoProp>> items_;
   mutable std::vector<std::string> columns_;
   mutable bool columnsBuilt_ = false;
+  mutable uint64_t columnsId_ = 0;
 };
 
 // The class-level operations of an undoable record class (virtual class methods of the
@@ -294,7 +297,6 @@ private:
   friend class TUndoProject;
   Variant ReadProp(int32_t Index) const;
   void WriteProp(int32_t Index, const Variant& V);
-  TMColumn* MatrixColumn(TMatrix* Matrix, int32_t Index) const;
   void WriteRow(TDataSet* DataSet, bool UseFieldMap);
 
   int32_t FId = 0;
