@@ -21,6 +21,7 @@
 #include "Share/platform/Streams.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/platform/Variant.h"
+#include "interfaces/uMatrix.h"
 
 namespace sharert {
 
@@ -43,6 +44,12 @@ public:
   virtual bool SameValue(const TCustomObject* A, const TCustomObject* B) const = 0;
   virtual void CopyValue(TCustomObject* Dest, const TCustomObject* Source) const = 0;
   virtual bool ReadOnly() const = 0;
+  // The value straight between the property and the current cell of a table column, with
+  // the result GetValue/SetValue through a variant would give, for the column classes that
+  // match the property's kind (integers, floats, booleans, text). False, with nothing done,
+  // for any other pairing: the caller then goes through the variant.
+  virtual bool WriteCell(const TCustomObject*, TMColumn&) const { return false; }
+  virtual bool ReadCell(TCustomObject*, const TMColumn&) const { return false; }
   // The object behind a class-kind property (null for other kinds and for none).
   virtual TStream* GetStream(const TCustomObject*) const { return nullptr; }
   virtual TCustomObject* GetRecord(const TCustomObject*) const { return nullptr; }
@@ -174,6 +181,57 @@ public:
     if constexpr (!std::is_same_v<Set, NoSet>) set_(Self(Dest), T(get_(Self(Source))));
   }
   bool ReadOnly() const override { return std::is_same_v<Set, NoSet>; }
+  bool WriteCell(const TCustomObject* Obj, TMColumn& Column) const override {
+    const TMColumnClass k = Column.ColumnClass();
+    if constexpr (std::is_enum_v<T>) {
+      if (k != TMColumnClass::Integer) return false;
+      Column.SetAsInteger(int32_t(get_(Self(Obj))));
+    } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
+      if (k != TMColumnClass::Integer) return false;
+      Column.SetAsInteger(get_(Self(Obj)));
+    } else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, float>) {
+      if (k != TMColumnClass::Float) return false;
+      Column.SetAsFloat(double(get_(Self(Obj))));
+    } else if constexpr (std::is_same_v<T, bool>) {
+      if (k != TMColumnClass::Boolean) return false;
+      Column.SetAsBoolean(get_(Self(Obj)));
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (k != TMColumnClass::String) return false;
+      Column.SetAsString(get_(Self(Obj)));
+    } else {
+      return false;
+    }
+    return true;
+  }
+  bool ReadCell(TCustomObject* Obj, const TMColumn& Column) const override {
+    const TMColumnClass k = Column.ColumnClass();
+    // A NULL cell reads as 0 / false / "" through the typed getters, as through the variant.
+    auto int32 = [&Column] { return int32_t(uint32_t(uint64_t(Column.GetAsInt64()))); };
+    if constexpr (std::is_same_v<Set, NoSet>) {
+      return false;
+    } else if constexpr (std::is_enum_v<T>) {
+      if (k != TMColumnClass::Integer) return false;
+      set_(Self(Obj), T(int32()));
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+      if (k != TMColumnClass::Integer) return false;
+      set_(Self(Obj), int32());
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+      if (k != TMColumnClass::Integer) return false;
+      set_(Self(Obj), Column.GetAsInt64());
+    } else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, float>) {
+      if (k != TMColumnClass::Float) return false;
+      set_(Self(Obj), T(Column.GetAsFloat()));
+    } else if constexpr (std::is_same_v<T, bool>) {
+      if (k != TMColumnClass::Boolean) return false;
+      set_(Self(Obj), Column.GetAsBoolean());
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (k != TMColumnClass::String) return false;
+      set_(Self(Obj), Column.GetAsString());
+    } else {
+      return false;
+    }
+    return true;
+  }
 
 private:
   static const C& Self(const TCustomObject* o) { return *static_cast<const C*>(o); }

@@ -590,6 +590,12 @@ private:
   std::shared_ptr<const TColumnMap> FByName;
 };
 
+// Whether the value of P may go straight between the record and a table cell: published
+// simple properties are served by the base class whatever the record class (overrides of
+// Get/SetPropertyValue serve only the indexes past the published ones), so skipping the
+// virtual call and the variant gives the same result.
+bool DirectCell(const TUndoProp* P) { return P->Published && P->PropInfo && P->PropInfo->Access; }
+
 }  // namespace
 
 void TBaseUndoObject::WriteToMatrix(TMatrix* Matrix) {
@@ -599,9 +605,10 @@ void TBaseUndoObject::WriteToMatrix(TMatrix* Matrix) {
   for (int32_t i = 0, n = l->Count(); i < n; ++i) {
     const TUndoProp* p = (*l)[i];
     if (!p->Storable || !p->IsSimpleProp()) continue;
+    TMColumn* c = columns[i];
+    if (c && DirectCell(p) && p->PropInfo->Access->WriteCell(this, *c)) continue;
     TUndoPropStorage s(i);
     if (!GetPropertyValue(s)) RaiseUndoError(Fmt("读取属性失败%s.%s", ClassName(), p->Name));
-    TMColumn* c = columns[i];
     if (!c) {
       MsgOut(Fmt("工程模板中未定义 类名%s 字段%s", ClassName(), p->Name));
       continue;
@@ -615,8 +622,11 @@ void TBaseUndoObject::LoadFromMatrix(TMatrix* Matrix) {
   const TUndoPropList* l = PropList();
   const TMatrixColumns columns(*this, *l, *Matrix);
   for (int32_t i = 0, n = l->Count(); i < n; ++i) {
-    if (!(*l)[i]->IsSimpleProp()) continue;
-    if (TMColumn* c = columns[i]) WriteProp(i, c->GetValue());
+    const TUndoProp* p = (*l)[i];
+    if (!p->IsSimpleProp()) continue;
+    TMColumn* c = columns[i];
+    if (!c || (DirectCell(p) && p->PropInfo->Access->ReadCell(this, *c))) continue;
+    WriteProp(i, c->GetValue());
   }
 }
 
