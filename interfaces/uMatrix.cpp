@@ -585,6 +585,12 @@ void TMBytesColumn::Compact() {
 }
 
 void TMBytesColumn::AppendNullRows(size_t n) {
+  if (n == 1) {  // Append, row by row: cheaper than a one-element fill
+    off_.push_back(pool_.size());
+    len_.push_back(0);
+    nulls_.push_back(1);
+    return;
+  }
   off_.resize(off_.size() + n, pool_.size());
   len_.resize(len_.size() + n, 0);
   nulls_.resize(nulls_.size() + n, 1);

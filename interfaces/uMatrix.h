@@ -157,6 +157,11 @@ public:
 protected:
   size_t StorageCount() const override { return values_.size(); }
   void AppendNullRows(size_t n) override {
+    if (n == 1) {  // Append, row by row: cheaper than a one-element fill
+      values_.push_back(T());
+      nulls_.push_back(1);
+      return;
+    }
     values_.resize(values_.size() + n, T());
     nulls_.resize(nulls_.size() + n, 1);
   }
