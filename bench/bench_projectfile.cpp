@@ -255,11 +255,61 @@ std::string Quote(const std::string& Name) {
   return r + "\"";
 }
 
-// The columns of a record class: its storable simple properties, each column once.
+// The columns of a record class: its storable simple properties, each column once. A
+// published property's value travels typed (no variant) through a one-cell scratch column of
+// its kind, the same transfer our records make into and out of table columns; the rest goes
+// through GetPropertyValue/SetPropertyValue.
 struct TSqlColumn {
   int32_t Prop = 0;
   TUndoDataType Type = udtUnknow;
   std::string Name;
+  const TPropAccessor* Direct = nullptr;
+  std::shared_ptr<TMColumn> Cell;
+
+  void Prepare(const TUndoProp& P) {
+    if (!P.Published || !P.PropInfo || !P.PropInfo->Access) return;
+    TMColumnClass cls;
+    switch (Type) {
+      case udtInteger: cls = TMColumnClass::Integer; break;
+      case udtBoolean: cls = TMColumnClass::Boolean; break;
+      case udtFloat: cls = TMColumnClass::Float; break;
+      case udtString: cls = TMColumnClass::String; break;
+      default: return;
+    }
+    Direct = P.PropInfo->Access.get();
+    Cell = CreateColumn(cls, Name);
+  }
+  // Binds the record's value; false when it has to go through a variant.
+  bool Bind(const TBaseUndoObject& Rec, sqlite3_stmt* St, int Index) const {
+    if (!Direct || !Direct->WriteCell(&Rec, *Cell)) return false;
+    switch (Type) {
+      case udtInteger: sqlite3_bind_int64(St, Index, Cell->GetAsInt64()); break;
+      case udtBoolean: sqlite3_bind_int(St, Index, Cell->GetAsBoolean() ? 1 : 0); break;
+      case udtFloat: sqlite3_bind_double(St, Index, Cell->GetAsFloat()); break;
+      default: {
+        std::string_view v = static_cast<TMBytesColumn&>(*Cell).GetAsStringView();
+        sqlite3_bind_text(St, Index, v.data(), int(v.size()), SQLITE_STATIC);  // stays until the next row
+      }
+    }
+    return true;
+  }
+  // Sets the record's value from the current row; false when it has to go through a variant.
+  bool Read(TBaseUndoObject& Rec, sqlite3_stmt* Q, int Index) const {
+    if (!Direct) return false;
+    if (sqlite3_column_type(Q, Index) == SQLITE_NULL) {
+      Cell->SetNull();
+    } else {
+      switch (Type) {
+        case udtInteger: Cell->SetAsInteger(sqlite3_column_int64(Q, Index)); break;
+        case udtBoolean: Cell->SetAsBoolean(sqlite3_column_int(Q, Index) != 0); break;
+        case udtFloat: Cell->SetAsFloat(sqlite3_column_double(Q, Index)); break;
+        default:
+          Cell->SetAsString(std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(Q, Index)),
+                                             size_t(sqlite3_column_bytes(Q, Index))));
+      }
+    }
+    return Direct->ReadCell(&Rec, *Cell);
+  }
 };
 
 std::vector<TSqlColumn> ColumnsOf(TCustomObjectClass Class) {
@@ -271,7 +321,9 @@ std::vector<TSqlColumn> ColumnsOf(TCustomObjectClass Class) {
     const std::string& name = l->Columns()[size_t(i)];
     bool dup = false;
     for (const auto& c : r) dup = dup || SameText(c.Name, name);
-    if (!dup) r.push_back({i, p->DataType, name});
+    if (dup) continue;
+    r.push_back({i, p->DataType, name});
+    r.back().Prepare(*p);
   }
   return r;
 }
@@ -290,7 +342,9 @@ void SqliteSave(TProjectData& Prj, const std::string& Path) {
   std::error_code ec;
   std::filesystem::remove(Path, ec);
   sqlite3* db = nullptr;
-  if (sqlite3_open(Path.c_str(), &db) != SQLITE_OK) {
+  // One connection used by one thread: no SQLite mutexes.
+  if (sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close(db);
     throw std::runtime_error("sqlite3_open " + Path);
   }
@@ -324,9 +378,10 @@ void SqliteSave(TProjectData& Prj, const std::string& Path) {
       for (TCustomObject* o : *list) {
         auto* rec = static_cast<TBaseUndoObject*>(o);
         for (size_t c = 0; c < cols.size(); ++c) {
+          int bind = int(c) + 1;
+          if (cols[c].Bind(*rec, st, bind)) continue;
           s.PropIndex = cols[c].Prop;
           s.Value = Variant();
-          int bind = int(c) + 1;
           if (!rec->GetPropertyValue(s) || s.Value.IsEmptyOrNull()) {
             sqlite3_bind_null(st, bind);
             continue;
@@ -457,7 +512,7 @@ private:
 // Reads an SQLite file written by SqliteSave into Prj (fresh), record by record.
 void SqliteLoad(TProjectData& Prj, const std::string& Path) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     throw std::runtime_error("sqlite3_open " + Path);
   }
@@ -475,13 +530,16 @@ void SqliteLoad(TProjectData& Prj, const std::string& Path) {
       // Column -> property index, by the column names the file has.
       const TUndoPropList* props = PropMng().GetClsPropList(table.ClassType);
       int n = sqlite3_column_count(q);
-      std::vector<int32_t> prop(size_t(n), -1);
-      std::vector<TUndoDataType> type(size_t(n), udtUnknow);
+      std::vector<TSqlColumn> cols(size_t(n));
       for (int c = 0; c < n; ++c) {
         int32_t i = props->IndexOfColumn(sqlite3_column_name(q, c));
+        TSqlColumn& col = cols[size_t(c)];
+        col.Prop = -1;
         if (i < 0 || !(*props)[i]->IsSimpleProp()) continue;
-        prop[size_t(c)] = i;
-        type[size_t(c)] = (*props)[i]->DataType;
+        col.Prop = i;
+        col.Type = (*props)[i]->DataType;
+        col.Name = sqlite3_column_name(q, c);
+        col.Prepare(*(*props)[i]);
       }
       TCustomObjList* list = table.ObjList(&Prj);
       const bool items = list && list == Prj.XMJJList();
@@ -493,12 +551,13 @@ void SqliteLoad(TProjectData& Prj, const std::string& Path) {
         Check(db, rc, "select");
         TBaseUndoObject* rec = Prj.NewObject(table.ClassType);
         for (int c = 0; c < n; ++c) {
-          if (prop[size_t(c)] < 0) continue;
-          s.PropIndex = prop[size_t(c)];
+          const TSqlColumn& col = cols[size_t(c)];
+          if (col.Prop < 0 || col.Read(*rec, q, c)) continue;
+          s.PropIndex = col.Prop;
           switch (sqlite3_column_type(q, c)) {
             case SQLITE_NULL: s.Value = Variant::Null(); break;
             case SQLITE_INTEGER:
-              if (type[size_t(c)] == udtBoolean) s.Value = Variant(sqlite3_column_int(q, c) != 0);
+              if (col.Type == udtBoolean) s.Value = Variant(sqlite3_column_int(q, c) != 0);
               else s.Value = IntVariant(sqlite3_column_int64(q, c));
               break;
             case SQLITE_FLOAT: s.Value = Variant(sqlite3_column_double(q, c)); break;

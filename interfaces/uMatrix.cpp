@@ -109,6 +109,8 @@ std::unique_ptr<TMColumn> CreateColumn(TMColumnClass cls, std::string name) {
 TMColumn::TMColumn(std::string name) : name_(std::move(name)) {}
 TMColumn::~TMColumn() = default;
 
+size_t TMColumn::Rows() const { return matrix_ ? matrix_->count_ : StorageCount(); }
+
 bool TMColumn::CurrentRow(size_t& r) const {
   if (matrix_) {
     if (matrix_->recNo_ < 0) return false;
@@ -255,9 +257,11 @@ void PutU32(std::string& b, uint32_t v) { b.append(reinterpret_cast<const char*>
 
 void TMColumn::WriteCells(TStream& s) const {
   std::string b;
-  b.reserve(1 + cells_.size() * 9);
+  const size_t rows = Rows();
+  b.reserve(1 + rows * 9);
   b.push_back(0);  // no null bitmap: NULL is a tag of its own
-  for (const Variant& v : cells_) {
+  for (size_t r = 0; r < rows; ++r) {
+    const Variant& v = cells_[r];
     VarType t = v.IsEmpty() ? VarType::Null : v.Type();
     b.push_back(char(t));
     switch (t) {
@@ -324,10 +328,11 @@ uint64_t TMColumn::CellBytesHint() const { return 1 + 9 * uint64_t(cells_.size()
 void TMTypedColumn::DoSetNull(size_t r) { nulls_[r] = 1; }
 
 void TMTypedColumn::WriteNulls(TStream& s) const {
-  bool any = !nulls_.empty() && std::memchr(nulls_.data(), 1, nulls_.size()) != nullptr;
+  const size_t rows = Rows();
+  bool any = rows > 0 && std::memchr(nulls_.data(), 1, rows) != nullptr;
   uint8_t flag = any ? 1 : 0;
   s.WriteValue(flag);
-  if (any) WriteBitmap(s, nulls_.data(), nulls_.size());
+  if (any) WriteBitmap(s, nulls_.data(), rows);
 }
 
 void TMTypedColumn::ReadNulls(TStream& s, size_t rows, uint64_t minCellBytes, uint64_t& limit) {
@@ -383,17 +388,18 @@ void TMIntColumn::DoSetAsBoolean(size_t r, bool v) { DoSetAsInteger(r, v ? 1 : 0
 
 void TMIntColumn::WriteCells(TStream& s) const {
   WriteNulls(s);
-  bool narrow = std::all_of(values_.begin(), values_.end(),
+  const size_t rows = Rows();
+  bool narrow = std::all_of(values_.begin(), values_.begin() + ptrdiff_t(rows),
                             [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; });
   uint8_t width = narrow ? 4 : 8;
   s.WriteValue(width);
   if (!narrow) {
-    s.WriteBuffer(values_.data(), values_.size() * 8);
+    s.WriteBuffer(values_.data(), rows * 8);
     return;
   }
   int32_t chunk[4096];
-  for (size_t at = 0; at < values_.size(); at += 4096) {
-    size_t n = std::min<size_t>(4096, values_.size() - at);
+  for (size_t at = 0; at < rows; at += 4096) {
+    size_t n = std::min<size_t>(4096, rows - at);
     for (size_t i = 0; i < n; ++i) chunk[i] = int32_t(values_[at + i]);
     s.WriteBuffer(chunk, n * 4);
   }
@@ -451,7 +457,7 @@ void TMFloatColumn::DoSetAsBoolean(size_t r, bool v) { DoSetAsFloat(r, v ? 1 : 0
 
 void TMFloatColumn::WriteCells(TStream& s) const {
   WriteNulls(s);
-  s.WriteBuffer(values_.data(), values_.size() * 8);
+  s.WriteBuffer(values_.data(), Rows() * 8);
 }
 
 uint64_t TMFloatColumn::CellBytesHint() const { return 1 + 9 * uint64_t(values_.size()); }
@@ -508,7 +514,7 @@ void TMBoolColumn::DoSetAsBoolean(size_t r, bool v) { values_[r] = v ? 1 : 0; nu
 
 void TMBoolColumn::WriteCells(TStream& s) const {
   WriteNulls(s);
-  WriteBitmap(s, values_.data(), values_.size());
+  WriteBitmap(s, values_.data(), Rows());
 }
 
 uint64_t TMBoolColumn::CellBytesHint() const { return 1 + uint64_t(values_.size()) / 4 + 2; }
@@ -620,15 +626,16 @@ void TMBytesColumn::ReserveRows(size_t n) {
 
 void TMBytesColumn::WriteCells(TStream& s) const {
   WriteNulls(s);
-  s.WriteBuffer(len_.data(), len_.size() * 4);
+  const size_t rows = Rows();
+  s.WriteBuffer(len_.data(), rows * 4);
   // Cells written in row order by Append and by LoadFromStream lie back to back in the
   // pool; then the pool goes out in one piece.
   size_t r0 = 0;
-  while (r0 < len_.size() && !len_[r0]) ++r0;
-  const uint64_t first = r0 < len_.size() ? off_[r0] : 0;
+  while (r0 < rows && !len_[r0]) ++r0;
+  const uint64_t first = r0 < rows ? off_[r0] : 0;
   uint64_t expect = first;
   bool scattered = false;
-  for (size_t r = r0; r < len_.size(); ++r) {
+  for (size_t r = r0; r < rows; ++r) {
     scattered |= (len_[r] != 0) & (off_[r] != expect);
     expect += len_[r];
   }
@@ -638,7 +645,7 @@ void TMBytesColumn::WriteCells(TStream& s) const {
   }
   std::string buf;
   buf.reserve(1 << 16);
-  for (size_t r = 0; r < len_.size(); ++r) {
+  for (size_t r = 0; r < rows; ++r) {
     if (buf.size() + len_[r] > (1u << 16) && !buf.empty()) {
       s.WriteBuffer(buf.data(), buf.size());
       buf.clear();
@@ -687,8 +694,8 @@ void TMatrix::Adopt(TMColumn* c, int index) {
   c->matrix_ = this;
   c->index_ = index;
   c->ClearStorage();
-  c->ReserveRows(count_);
-  c->AppendNullRows(count_);
+  c->ReserveRows(count_ + spare_);
+  c->AppendNullRows(count_ + spare_);
 }
 
 TMColumn* TMatrix::AddColumn(TMColumnClass cls, const std::string& name) {
@@ -713,6 +720,7 @@ void TMatrix::ClearColumns() {
   nameHashes_.clear();
   LayoutChanged();
   count_ = 0;
+  spare_ = 0;
   AfterRowsReplaced();
 }
 
@@ -739,7 +747,14 @@ void TMatrix::Append() {
   // stream from claiming rows that no bytes back.
   if (columns_.empty()) throw EMatrixError("TMatrix.Append: the table has no columns");
   if (count_ >= kMaxRows) throw EMatrixError("TMatrix.Append: too many rows");
-  for (auto& c : columns_) c->AppendNullRows(1);
+  if (spare_ == 0) {
+    // A batch of about an eighth of the rows so far: the columns are touched once per batch
+    // instead of once per row, and the spare storage stays small beside the table.
+    size_t n = std::min(std::max<size_t>(count_ / 8, 16), size_t(kMaxRows) - count_);
+    for (auto& c : columns_) c->AppendNullRows(n);
+    spare_ = n;
+  }
+  --spare_;
   ++count_;
   recNo_ = int(count_ - 1);
   eof_ = bof_ = false;
@@ -763,6 +778,7 @@ void TMatrix::Delete() {
 void TMatrix::Clear() {
   for (auto& c : columns_) c->ClearStorage();
   count_ = 0;
+  spare_ = 0;
   AfterRowsReplaced();
 }
 
@@ -885,6 +901,7 @@ void TMatrix::LoadFromDataSet(TDataSet& ds) {
   nameHashes_ = std::move(tmp.nameHashes_);
   LayoutChanged();
   count_ = tmp.count_;
+  spare_ = tmp.spare_;
   for (auto& c : columns_) c->matrix_ = this;
   tmp.count_ = 0;
   AfterRowsReplaced();
@@ -909,7 +926,7 @@ void TMatrix::SaveToDataSet(TDataSet& ds) const {
 //   header 16 bytes, a directory entry per column, then a sized data block per column.
 void TMatrix::SaveToStream(TStream& s) const {
   for (auto& c : columns_)
-    if (c->StorageCount() != count_) throw EMatrixError("TMatrix.SaveToStream: inconsistent column " + Quoted(c->Name()));
+    if (c->StorageCount() != count_ + spare_) throw EMatrixError("TMatrix.SaveToStream: inconsistent column " + Quoted(c->Name()));
   std::string head;
   auto put = [&head](const void* p, size_t n) { head.append(static_cast<const char*>(p), n); };
   uint32_t magic = kStreamMagic, cols = uint32_t(columns_.size()), rows = uint32_t(count_);
@@ -998,6 +1015,7 @@ void TMatrix::LoadFromStream(TStream& s) {
   nameHashes_ = std::move(hashes);
   LayoutChanged();
   count_ = rows;
+  spare_ = 0;
   for (size_t i = 0; i < columns_.size(); ++i) {
     columns_[i]->matrix_ = this;
     columns_[i]->index_ = int(i);

@@ -117,6 +117,9 @@ protected:
   // About how many bytes WriteCells writes, so that a memory stream grows once.
   virtual uint64_t CellBytesHint() const;
 
+  // The rows of the column's table (its storage may hold spare rows past them, see
+  // TMatrix::Append); a stand-alone column's own cells.
+  size_t Rows() const;
   // The row a current-cell access works on, or false when there is none.
   bool CurrentRow(size_t& r) const;
   // The row a current-cell write works on; grows a stand-alone column to one cell and
@@ -401,6 +404,10 @@ private:
   std::vector<uint64_t> nameHashes_;  // case-folded name hashes, parallel to columns_
   uint64_t layout_ = 0;
   size_t count_ = 0;
+  // All-NULL rows kept in every column's storage past count_, so that Append only has to
+  // touch the columns once per batch of rows (they are never seen: cells are reached by
+  // row numbers below count_, and streams write count_ rows).
+  size_t spare_ = 0;
   int recNo_ = -1;
   bool eof_ = true;
   bool bof_ = true;

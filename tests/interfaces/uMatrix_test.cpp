@@ -122,6 +122,62 @@ TEST(TMatrix, StreamRoundTripKeepsColumnsRowsTypesAndNulls) {
   EXPECT_EQ(Save(back), bytes);
 }
 
+// Rows are appended in batches behind the scenes; what a table shows and writes is only
+// its own rows, whatever is done between appends.
+TEST(TMatrix, ManyAppendsWithDeletesAndLateColumnsStayExact) {
+  TMatrix m;
+  m.AddColumn(TMColumnClass::Integer, "ID");
+  m.AddColumn(TMColumnClass::String, "Text");
+  m.AddColumn(TMColumnClass::Boolean, "Odd");
+  m.AddColumn(TMColumnClass::Variant, "Any");
+  auto add = [&m](int i) {
+    m.Append();
+    m.GetColumn("ID")->SetAsInteger(i);
+    m.GetColumn("Text")->SetAsString("行" + std::to_string(i));
+    m.GetColumn("Odd")->SetAsBoolean(i % 2);
+    if (TMColumn* late = m.GetColumn("Late")) late->SetAsFloat(i / 2.0);
+  };
+  for (int i = 0; i < 700; ++i) add(i);
+  m.AddColumn(TMColumnClass::Float, "Late");  // NULL in the 700 rows so far
+  for (int i = 700; i < 1500; ++i) add(i);
+  m.SetRecNo(10);
+  m.Delete();
+  m.Last();
+  m.Delete();
+  add(5000);
+  ASSERT_EQ(m.GetCount(), 1499);
+  EXPECT_EQ(m.GetColumn("ID")->Int64At(10), 11);
+  EXPECT_TRUE(m.GetColumn("Late")->IsNullAt(698));
+  EXPECT_EQ(m.GetColumn("Late")->FloatAt(698 + 1), 350);  // row 700 moved up by one
+  EXPECT_EQ(m.GetColumn("ID")->Int64At(1497), 1498);
+  EXPECT_EQ(m.GetColumn("Text")->StringAt(1498), "行5000");
+  EXPECT_TRUE(m.GetColumn("Any")->IsNullAt(1498));
+  EXPECT_THROW(m.GetColumn("ID")->Int64At(1499), EMatrixError);
+  m.Last();
+  m.Next();
+  EXPECT_TRUE(m.Eof());
+
+  std::string bytes = Save(m);
+  TMatrix back;
+  TReadOnlyMemoryStream in(bytes);
+  back.LoadFromStream(in);
+  ExpectSameTable(m, back);
+  EXPECT_EQ(Save(back), bytes);
+  back.Append();  // a loaded table grows the same way
+  back.GetColumn("ID")->SetAsInteger(1);
+  EXPECT_EQ(back.GetCount(), 1500);
+  m.Clear();
+  EXPECT_EQ(m.GetCount(), 0);
+  m.Append();
+  EXPECT_EQ(m.GetCount(), 1);
+  EXPECT_TRUE(m.GetColumn("ID")->IsNull());
+  TMatrix one;
+  std::string oneBytes = Save(m);
+  TReadOnlyMemoryStream oneIn(oneBytes);
+  one.LoadFromStream(oneIn);
+  EXPECT_EQ(one.GetCount(), 1);
+}
+
 TEST(TMatrix, StreamRoundTripOfEmptyShapes) {
   TMatrix none;
   TMatrix back;

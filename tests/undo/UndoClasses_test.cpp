@@ -332,6 +332,77 @@ TEST(UndoRecordTable, MatrixColumnsRowsAndMaps) {
     if (dynamic_cast<TTmpCol*>(c)) delete c;
 }
 
+// Cells of the property's own kind go straight between record and table; other pairings
+// convert as through a variant, NULL cells give the defaults, setters still run, and the
+// columns found for one layout are never used for another layout of the same table.
+TEST(UndoRecordTable, CellsOfEveryClassPairingAndChangedLayouts) {
+  TTestChild c;
+  c.Name = "n1";
+  c.Qty = 2;
+  c.Count = -5;
+  c.Flag = true;
+  c.Big = int64_t(1) << 40;
+  TMatrix m;
+  m.AddColumn(TMColumnClass::Integer, "Qty");    // float property, integer column
+  m.AddColumn(TMColumnClass::String, "Count");   // integer property, text column
+  m.AddColumn(TMColumnClass::String, "Flag");    // boolean property, text column
+  m.AddColumn(TMColumnClass::Float, "Big");      // int64 property, float column
+  m.AddColumn(TMColumnClass::String, "Name");    // matching
+  m.Append();
+  c.WriteToMatrix(&m);
+  EXPECT_EQ(m.GetColumn("Qty")->GetAsInt64(), 2);
+  EXPECT_EQ(m.GetColumn("Count")->GetAsString(), "-5");
+  EXPECT_EQ(m.GetColumn("Flag")->GetAsString(), "True");
+  EXPECT_EQ(m.GetColumn("Big")->GetAsFloat(), double(int64_t(1) << 40));
+  EXPECT_EQ(m.GetColumn("Name")->GetAsString(), "n1");
+  m.Append();  // all NULL
+  m.Append();
+  m.GetColumn("Qty")->SetAsInteger(7);
+  m.GetColumn("Count")->SetAsString(" 12 ");
+  m.GetColumn("Flag")->SetAsString("false");
+  m.GetColumn("Big")->SetAsFloat(3);
+  m.GetColumn("Name")->SetAsString("三");
+
+  TTestChild a;
+  m.First();
+  a.LoadFromMatrix(&m);
+  EXPECT_TRUE(a.SameTo(&c, true));
+  EXPECT_EQ(a.SetNameCalls, 1);
+  m.Next();
+  a.LoadFromMatrix(&m);
+  EXPECT_EQ(a.Name, "");
+  EXPECT_EQ(a.Qty, 0);
+  EXPECT_EQ(a.Count, 0);
+  EXPECT_FALSE(a.Flag);
+  EXPECT_EQ(a.Big, 0);
+  EXPECT_EQ(a.SetNameCalls, 2);
+  m.Next();
+  a.LoadFromMatrix(&m);
+  EXPECT_EQ(a.Qty, 7);
+  EXPECT_EQ(a.Count, 12);
+  EXPECT_FALSE(a.Flag);
+  EXPECT_EQ(a.Big, 3);
+  EXPECT_EQ(a.Name, "三");
+
+  // The same table object with other columns: nothing of the former layout is reused.
+  m.ClearColumns();
+  m.AddColumn(TMColumnClass::Float, "Qty");
+  m.AddColumn(TMColumnClass::Integer, "Count");
+  m.Append();
+  m.GetColumn("Qty")->SetAsFloat(1.5);
+  m.GetColumn("Count")->SetAsInteger(int64_t(1) << 33 | 9);  // cut to 32 bits as a variant would be
+  TTestChild b;
+  b.Name = "kept";
+  b.LoadFromMatrix(&m);
+  EXPECT_EQ(b.Qty, 1.5);
+  EXPECT_EQ(b.Count, 9);
+  EXPECT_EQ(b.Name, "kept");  // no such column any more
+  m.AddColumn(TMColumnClass::String, "Name");
+  m.GetColumn("Name")->SetAsString("late");
+  b.LoadFromMatrix(&m);
+  EXPECT_EQ(b.Name, "late");
+}
+
 TEST(UndoRecordTable, StreamPropertyGoesToBlobFieldsButNotToMatrixColumns) {
   TBlobRec r;
   r.Code = "S";
