@@ -234,6 +234,7 @@ TBaseDekPrj* TProjectServices::GetSysDekEx(int32_t) { Missing("GetSysDekEx"); }
 TSysProject* TProjectServices::GetSysProject() { Missing("GetSysProject"); }
 std::string TProjectServices::GetTemplateFileName(int32_t) { Missing("GetTemplateFileName"); }
 std::unique_ptr<IXXJFileSet> TProjectServices::NewXXJFileSet() { Missing("NewXXJFileSet"); }
+void TProjectServices::InitParamXMJJPriceInfo(TParamXMJJ&, int32_t) { Missing("InitParamXMJJPriceInfo"); }
 bool TProjectServices::GetBgtRuleRows(int32_t, int32_t, std::vector<TBgtRuleRow>&) { return false; }
 
 namespace {
@@ -1266,5 +1267,11 @@ void TProjectData::LoadTemplatePrjData() {
 void TProjectData::SaveTemplatePrjData() {
   if (FTemplatePrj) FTemplatePrj->Save();
 }
+
+}  // namespace sharert
+
+namespace sharert {
+
+void TParamXMJJ::InitPriceInfo(int32_t DekId) { Services("InitParamXMJJPriceInfo").InitParamXMJJPriceInfo(*this, DekId); }
 
 }  // namespace sharert

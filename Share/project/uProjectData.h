@@ -120,6 +120,8 @@ public:
     int32_t CalType = 0;
   };
   virtual bool GetBgtRuleRows(int32_t DekId, int32_t RuleKey, std::vector<TBgtRuleRow>& Rows);
+  // Quota library: fills the prices of a template item (and its subtree) from library DekId.
+  virtual void InitParamXMJJPriceInfo(TParamXMJJ& Item, int32_t DekId);
 
 protected:
   [[noreturn]] static void Missing(const char* Service);
