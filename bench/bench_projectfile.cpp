@@ -180,6 +180,8 @@ struct TFixture {
   std::unique_ptr<TProjectData> Project;
   TSampleCounts Counts;
   int64_t SourceRecords = 0;
+  // Heap the project grows by when every table's rows are first gathered (as each save does).
+  double GatherGrowthBytes = 0;
   std::string OurFile, SqlFile;
   int64_t OurBytes = 0, SqlBytes = 0;
   // Filled by the load benchmarks' watched load.
@@ -222,6 +224,13 @@ TFixture& Fixture(int32_t Items) {
     f->Project = std::make_unique<TProjectData>();
     f->Counts = MakeSampleProject(*f->Project, 2024, Items);
     f->SourceRecords = CountUndoRecords(*f->Project);
+    double before = HeapInUse();
+    for (int32_t t = 0; t < Prj_Tables().Count(); ++t) {
+      bool temporary = false;
+      TCustomObjList* l = f->Project->ListByTable(Prj_Tables().Rows(t)->TableName, temporary);
+      if (temporary) delete l;
+    }
+    f->GatherGrowthBytes = HeapInUse() - before;
     f->OurFile = BenchFolder() + "/p" + std::to_string(Items) + ".Zky4";
     f->SqlFile = BenchFolder() + "/p" + std::to_string(Items) + ".sqlite";
     Need_UndoTest = false;
@@ -530,7 +539,7 @@ void SqliteLoad(TProjectData& Prj, const std::string& Path) {
       // Column -> property index, by the column names the file has.
       const TUndoPropList* props = PropMng().GetClsPropList(table.ClassType);
       int n = sqlite3_column_count(q);
-      std::vector<TSqlColumn> cols(size_t(n));
+      std::vector<TSqlColumn> cols(static_cast<size_t>(n));
       for (int c = 0; c < n; ++c) {
         int32_t i = props->IndexOfColumn(sqlite3_column_name(q, c));
         TSqlColumn& col = cols[size_t(c)];
@@ -709,6 +718,7 @@ void BM_Goals(benchmark::State& St) {
   St.counters["ours_file_MB"] = double(f.OurBytes) / 1048576.0;
   St.counters["sql_file_MB"] = double(f.SqlBytes) / 1048576.0;
   St.counters["peak_per_project"] = peak;
+  St.counters["gather_growth_MB"] = f.GatherGrowthBytes / 1048576.0;
   St.counters["goal_save_2.5x"] = save >= 2.5;
   St.counters["goal_load_2x"] = load >= 2.0;
   St.counters["goal_size_0.6x"] = size > 0 && size <= 0.6;
