@@ -157,6 +157,19 @@ template <class T> class TMValueColumn : public TMTypedColumn {
 public:
   using TMTypedColumn::TMTypedColumn;
 
+  // The current cell without virtual calls, for callers that know the exact column class:
+  // the stored value, T() for NULL or no current row (what the typed getters give), and a
+  // write that stores the value as it is (what the matching typed setter does).
+  T CurrentValue() const {
+    size_t r;
+    return CurrentRow(r) && !nulls_[r] ? values_[r] : T();
+  }
+  void SetCurrentValue(T v) {
+    size_t r = WriteRow();
+    values_[r] = v;
+    nulls_[r] = 0;
+  }
+
 protected:
   size_t StorageCount() const override { return values_.size(); }
   void AppendNullRows(size_t n) override {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <concepts>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
   // for any other pairing: the caller then goes through the variant.
   virtual bool WriteCell(const TCustomObject*, TMColumn&) const { return false; }
   virtual bool ReadCell(TCustomObject*, const TMColumn&) const { return false; }
+  // An integer, enumeration or boolean property as the ordinal GetValue().AsInteger() gives
+  // (booleans 1 / 0); false for the other kinds.
+  virtual bool GetOrdinal(const TCustomObject*, int32_t&) const { return false; }
   // The object behind a class-kind property (null for other kinds and for none).
   virtual TStream* GetStream(const TCustomObject*) const { return nullptr; }
   virtual TCustomObject* GetRecord(const TCustomObject*) const { return nullptr; }
@@ -181,22 +185,24 @@ public:
     if constexpr (!std::is_same_v<Set, NoSet>) set_(Self(Dest), T(get_(Self(Source))));
   }
   bool ReadOnly() const override { return std::is_same_v<Set, NoSet>; }
+  // Only columns of exactly the class the kind is stored in take the short way (a date
+  // column is a float column of another class and converts through the variant).
   bool WriteCell(const TCustomObject* Obj, TMColumn& Column) const override {
-    const TMColumnClass k = Column.ColumnClass();
+    const std::type_info& k = typeid(Column);
     if constexpr (std::is_enum_v<T>) {
-      if (k != TMColumnClass::Integer) return false;
-      Column.SetAsInteger(int32_t(get_(Self(Obj))));
+      if (k != typeid(TMIntColumn)) return false;
+      static_cast<TMIntColumn&>(Column).SetCurrentValue(int32_t(get_(Self(Obj))));
     } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
-      if (k != TMColumnClass::Integer) return false;
-      Column.SetAsInteger(get_(Self(Obj)));
+      if (k != typeid(TMIntColumn)) return false;
+      static_cast<TMIntColumn&>(Column).SetCurrentValue(get_(Self(Obj)));
     } else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, float>) {
-      if (k != TMColumnClass::Float) return false;
-      Column.SetAsFloat(double(get_(Self(Obj))));
+      if (k != typeid(TMFloatColumn)) return false;
+      static_cast<TMFloatColumn&>(Column).SetCurrentValue(double(get_(Self(Obj))));
     } else if constexpr (std::is_same_v<T, bool>) {
-      if (k != TMColumnClass::Boolean) return false;
-      Column.SetAsBoolean(get_(Self(Obj)));
+      if (k != typeid(TMBoolColumn)) return false;
+      static_cast<TMBoolColumn&>(Column).SetCurrentValue(get_(Self(Obj)) ? 1 : 0);
     } else if constexpr (std::is_same_v<T, std::string>) {
-      if (k != TMColumnClass::String) return false;
+      if (k != typeid(TMStringColumn)) return false;
       Column.SetAsString(get_(Self(Obj)));
     } else {
       return false;
@@ -204,29 +210,44 @@ public:
     return true;
   }
   bool ReadCell(TCustomObject* Obj, const TMColumn& Column) const override {
-    const TMColumnClass k = Column.ColumnClass();
-    // A NULL cell reads as 0 / false / "" through the typed getters, as through the variant.
-    auto int32 = [&Column] { return int32_t(uint32_t(uint64_t(Column.GetAsInt64()))); };
+    const std::type_info& k = typeid(Column);
+    // NULL cells give 0 / false / "", as through the variant; integers are cut to 32 bits
+    // as the variant's conversion cuts them.
+    auto int32 = [&Column] {
+      return int32_t(uint32_t(uint64_t(static_cast<const TMIntColumn&>(Column).CurrentValue())));
+    };
     if constexpr (std::is_same_v<Set, NoSet>) {
       return false;
     } else if constexpr (std::is_enum_v<T>) {
-      if (k != TMColumnClass::Integer) return false;
+      if (k != typeid(TMIntColumn)) return false;
       set_(Self(Obj), T(int32()));
     } else if constexpr (std::is_same_v<T, int32_t>) {
-      if (k != TMColumnClass::Integer) return false;
+      if (k != typeid(TMIntColumn)) return false;
       set_(Self(Obj), int32());
     } else if constexpr (std::is_same_v<T, int64_t>) {
-      if (k != TMColumnClass::Integer) return false;
-      set_(Self(Obj), Column.GetAsInt64());
+      if (k != typeid(TMIntColumn)) return false;
+      set_(Self(Obj), static_cast<const TMIntColumn&>(Column).CurrentValue());
     } else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, float>) {
-      if (k != TMColumnClass::Float) return false;
-      set_(Self(Obj), T(Column.GetAsFloat()));
+      if (k != typeid(TMFloatColumn)) return false;
+      set_(Self(Obj), T(static_cast<const TMFloatColumn&>(Column).CurrentValue()));
     } else if constexpr (std::is_same_v<T, bool>) {
-      if (k != TMColumnClass::Boolean) return false;
-      set_(Self(Obj), Column.GetAsBoolean());
+      if (k != typeid(TMBoolColumn)) return false;
+      set_(Self(Obj), static_cast<const TMBoolColumn&>(Column).CurrentValue() != 0);
     } else if constexpr (std::is_same_v<T, std::string>) {
-      if (k != TMColumnClass::String) return false;
-      set_(Self(Obj), Column.GetAsString());
+      if (k != typeid(TMStringColumn)) return false;
+      set_(Self(Obj), std::string(static_cast<const TMStringColumn&>(Column).GetAsStringView()));
+    } else {
+      return false;
+    }
+    return true;
+  }
+  bool GetOrdinal(const TCustomObject* Obj, int32_t& Out) const override {
+    if constexpr (std::is_same_v<T, bool>) {
+      Out = get_(Self(Obj)) ? 1 : 0;
+    } else if constexpr (std::is_enum_v<T>) {
+      Out = int32_t(get_(Self(Obj)));
+    } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
+      Out = int32_t(uint32_t(uint64_t(int64_t(get_(Self(Obj))))));
     } else {
       return false;
     }

@@ -208,6 +208,16 @@ void TBaseUndoObject::WriteProp(int32_t Index, const Variant& V) {
 }
 
 int32_t TBaseUndoObject::Get_OrdProp(int32_t Index) const {
+  // Published simple properties are served by the base class (see DirectCell): their
+  // ordinal is read without a variant.
+  const TUndoPropList* l = PropList();
+  if (Index >= 0 && Index < l->Count()) {
+    const TUndoProp* p = (*l)[Index];
+    int32_t v;
+    if (p && p->Published && p->PropInfo && p->PropInfo->Access && p->IsSimpleProp() &&
+        p->PropInfo->Access->GetOrdinal(this, v))
+      return v;
+  }
   Variant v = ReadProp(Index);
   if (v.Type() == VarType::Boolean) return v.AsBoolean() ? 1 : 0;
   return v.AsInteger();
@@ -540,93 +550,114 @@ void TBaseUndoObject::WriteMatrixColumns(TMatrix* Matrix) {
 
 namespace {
 
-// The columns of one class's properties in one table, found by name. A table is written or
-// read row after row by records of one class, so the names are looked up once per table and
-// class instead of once per cell. Remembered per thread under the ids of the property list's
-// columns and of the table's layout, which change whenever either does; shared so that a
-// nested table access that replaces the entry can't free the map a caller still walks.
-struct TColumnMemo {
-  uint64_t ColumnsId = 0;
-  uint64_t LayoutId = 0;
-  std::shared_ptr<const TColumnMap> Columns;
-};
-
-std::shared_ptr<const TColumnMap> ColumnsByName(const TUndoPropList& L, TMatrix& M) {
-  thread_local TColumnMemo memo[4];
-  thread_local size_t next = 0;
-  const uint64_t cid = L.ColumnsId(), lid = M.LayoutId();
-  for (const TColumnMemo& e : memo)
-    if (e.ColumnsId == cid && e.LayoutId == lid) return e.Columns;
-  auto map = std::make_shared<TColumnMap>(size_t(L.Count()), nullptr);
-  const auto& names = L.Columns();
-  for (int32_t i = 0, n = L.Count(); i < n; ++i)
-    if (L[i]->IsSimpleProp()) (*map)[size_t(i)] = M.GetColumn(names[size_t(i)]);
-  TColumnMemo& e = memo[next++ % std::size(memo)];
-  e = {cid, lid, map};
-  return map;
-}
-
-// The column of each property index of Object in Matrix, or null: the object's column map
-// when the structural switch lets it apply, else the columns found by name.
-class TMatrixColumns {
-public:
-  TMatrixColumns(const TBaseUndoObject& Object, const TUndoPropList& L, TMatrix& M) {
-    const TColumnMap* map = Object.ColumnMap();
-    if (STRUCTURAL_TABLE && map && map->size() == size_t(L.Count()))
-      FMap = map;
-    else
-      FByName = ColumnsByName(L, M);
-  }
-  TMColumn* operator[](int32_t Index) const {
-    if (FMap) {
-      TMColumn* c = (*FMap)[size_t(Index)];
-      return IsPlaceholder(c) ? nullptr : c;
-    }
-    return (*FByName)[size_t(Index)];
-  }
-
-private:
-  const TColumnMap* FMap = nullptr;
-  std::shared_ptr<const TColumnMap> FByName;
-};
-
 // Whether the value of P may go straight between the record and a table cell: published
 // simple properties are served by the base class whatever the record class (overrides of
 // Get/SetPropertyValue serve only the indexes past the published ones), so skipping the
 // virtual call and the variant gives the same result.
 bool DirectCell(const TUndoProp* P) { return P->Published && P->PropInfo && P->PropInfo->Access; }
 
+// One property's cell in a table: its index, its column (none: the table lacks it) and its
+// accessor when the value may go straight between record and cell.
+struct TCellStep {
+  int32_t Index;
+  TMColumn* Column;
+  const TPropAccessor* Direct;
+};
+
+// How the records of one class are written into and read from one table, worked out once:
+// the columns are found by name and the properties that take part are listed, so that the
+// rows of a table cost no name look-ups and no walks over the whole property list.
+struct TCellPlan {
+  std::vector<TCellStep> Write;  // storable simple properties, with or without a column
+  std::vector<TCellStep> Read;   // simple properties that have a column
+};
+
+// Remembered per thread under the ids of the property list's columns and of the table's
+// layout, which change whenever either does; shared so that a nested table access that
+// replaces the entry can't free the plan a caller still walks.
+std::shared_ptr<const TCellPlan> CellPlan(const TUndoPropList& L, TMatrix& M) {
+  struct TMemo {
+    uint64_t ColumnsId = 0;
+    uint64_t LayoutId = 0;
+    std::shared_ptr<const TCellPlan> Plan;
+  };
+  thread_local TMemo memo[4];
+  thread_local size_t next = 0;
+  const uint64_t cid = L.ColumnsId(), lid = M.LayoutId();
+  for (const TMemo& e : memo)
+    if (e.ColumnsId == cid && e.LayoutId == lid) return e.Plan;
+  auto plan = std::make_shared<TCellPlan>();
+  const auto& names = L.Columns();
+  for (int32_t i = 0, n = L.Count(); i < n; ++i) {
+    const TUndoProp* p = L[i];
+    if (!p || !p->IsSimpleProp()) continue;
+    TMColumn* c = M.GetColumn(names[size_t(i)]);
+    const TPropAccessor* direct = c && DirectCell(p) ? p->PropInfo->Access.get() : nullptr;
+    if (p->Storable) plan->Write.push_back({i, c, direct});
+    if (c) plan->Read.push_back({i, c, direct});
+  }
+  TMemo& e = memo[next++ % std::size(memo)];
+  e = {cid, lid, plan};
+  return plan;
+}
+
+// The column map applies only with the structural switch on and a map of the class's size.
+const TColumnMap* ApplicableMap(const TBaseUndoObject& Object, const TUndoPropList& L) {
+  const TColumnMap* map = Object.ColumnMap();
+  return STRUCTURAL_TABLE && map && map->size() == size_t(L.Count()) ? map : nullptr;
+}
+
+TMColumn* MappedColumn(const TColumnMap& Map, int32_t Index) {
+  TMColumn* c = Map[size_t(Index)];
+  return IsPlaceholder(c) ? nullptr : c;
+}
+
 }  // namespace
 
 void TBaseUndoObject::WriteToMatrix(TMatrix* Matrix) {
   if (!Matrix) return;
   const TUndoPropList* l = PropList();
-  const TMatrixColumns columns(*this, *l, *Matrix);
-  for (int32_t i = 0, n = l->Count(); i < n; ++i) {
+  auto write = [this, l](int32_t i, TMColumn* c, const TPropAccessor* direct) {
+    if (direct && direct->WriteCell(this, *c)) return;
     const TUndoProp* p = (*l)[i];
-    if (!p->Storable || !p->IsSimpleProp()) continue;
-    TMColumn* c = columns[i];
-    if (c && DirectCell(p) && p->PropInfo->Access->WriteCell(this, *c)) continue;
     TUndoPropStorage s(i);
     if (!GetPropertyValue(s)) RaiseUndoError(Fmt("读取属性失败%s.%s", ClassName(), p->Name));
     if (!c) {
       MsgOut(Fmt("工程模板中未定义 类名%s 字段%s", ClassName(), p->Name));
-      continue;
+      return;
     }
     c->SetValue(s.Value);
+  };
+  if (const TColumnMap* map = ApplicableMap(*this, *l)) {
+    for (int32_t i = 0, n = l->Count(); i < n; ++i) {
+      const TUndoProp* p = (*l)[i];
+      if (!p->Storable || !p->IsSimpleProp()) continue;
+      TMColumn* c = MappedColumn(*map, i);
+      write(i, c, c && DirectCell(p) ? p->PropInfo->Access.get() : nullptr);
+    }
+    return;
   }
+  const auto plan = CellPlan(*l, *Matrix);
+  for (const TCellStep& e : plan->Write) write(e.Index, e.Column, e.Direct);
 }
 
 void TBaseUndoObject::LoadFromMatrix(TMatrix* Matrix) {
   if (!Matrix) return;
   const TUndoPropList* l = PropList();
-  const TMatrixColumns columns(*this, *l, *Matrix);
-  for (int32_t i = 0, n = l->Count(); i < n; ++i) {
-    const TUndoProp* p = (*l)[i];
-    if (!p->IsSimpleProp()) continue;
-    TMColumn* c = columns[i];
-    if (!c || (DirectCell(p) && p->PropInfo->Access->ReadCell(this, *c))) continue;
-    WriteProp(i, c->GetValue());
+  if (const TColumnMap* map = ApplicableMap(*this, *l)) {
+    for (int32_t i = 0, n = l->Count(); i < n; ++i) {
+      const TUndoProp* p = (*l)[i];
+      if (!p->IsSimpleProp()) continue;
+      TMColumn* c = MappedColumn(*map, i);
+      if (!c || (DirectCell(p) && p->PropInfo->Access->ReadCell(this, *c))) continue;
+      WriteProp(i, c->GetValue());
+    }
+    return;
+  }
+  const auto plan = CellPlan(*l, *Matrix);
+  for (const TCellStep& e : plan->Read) {
+    if (e.Direct && e.Direct->ReadCell(this, *e.Column)) continue;
+    WriteProp(e.Index, e.Column->GetValue());
   }
 }
 
