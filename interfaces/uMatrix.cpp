@@ -111,22 +111,14 @@ TMColumn::~TMColumn() = default;
 
 size_t TMColumn::Rows() const { return matrix_ ? matrix_->count_ : StorageCount(); }
 
-bool TMColumn::CurrentRow(size_t& r) const {
-  if (matrix_) {
-    if (matrix_->recNo_ < 0) return false;
-    r = size_t(matrix_->recNo_);
-    return true;
-  }
+bool TMColumn::StandAloneRow(size_t& r) const {
   if (StorageCount() == 0) return false;
   r = 0;
   return true;
 }
 
-size_t TMColumn::WriteRow() {
-  if (matrix_) {
-    if (matrix_->recNo_ < 0) throw EMatrixError("TMatrix: no current row to write column " + Quoted(name_));
-    return size_t(matrix_->recNo_);
-  }
+size_t TMColumn::WriteRowSlow() {
+  if (matrix_) throw EMatrixError("TMatrix: no current row to write column " + Quoted(name_));
   if (StorageCount() == 0) AppendNullRows(1);
   return 0;
 }

@@ -120,12 +120,16 @@ protected:
   // The rows of the column's table (its storage may hold spare rows past them, see
   // TMatrix::Append); a stand-alone column's own cells.
   size_t Rows() const;
-  // The row a current-cell access works on, or false when there is none.
+  // The row a current-cell access works on, or false when there is none. Inline (below
+  // TMatrix): every cell access goes through them.
   bool CurrentRow(size_t& r) const;
   // The row a current-cell write works on; grows a stand-alone column to one cell and
   // raises EMatrixError when a table has no current row.
   size_t WriteRow();
   size_t CheckedRow(int row) const;
+  // The cases of CurrentRow and WriteRow other than a table's current row.
+  bool StandAloneRow(size_t& r) const;
+  size_t WriteRowSlow();
   [[noreturn]] void ConversionError(std::string_view text, const char* what) const;
 
 private:
@@ -425,6 +429,18 @@ private:
   bool eof_ = true;
   bool bof_ = true;
 };
+
+inline bool TMColumn::CurrentRow(size_t& r) const {
+  if (!matrix_) return StandAloneRow(r);
+  if (matrix_->recNo_ < 0) return false;
+  r = size_t(matrix_->recNo_);
+  return true;
+}
+
+inline size_t TMColumn::WriteRow() {
+  if (matrix_ && matrix_->recNo_ >= 0) return size_t(matrix_->recNo_);
+  return WriteRowSlow();
+}
 
 // The self-inverse, length-preserving scrambling step that containers apply to the names in
 // their heads. Containers of format version 1 keep names as they are (identity); version 2

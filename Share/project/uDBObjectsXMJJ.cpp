@@ -513,6 +513,11 @@ bool TXMJJ::SetPropertyValue(TUndoPropStorage& Storage) {
   return true;
 }
 
+double* TXMJJ::AddedFloatProp(int32_t Index) {
+  const int32_t off = Index - PropList()->PublishedCount;
+  return off >= 0 && off < kAmountProps ? AmountAt(off) : nullptr;
+}
+
 TCustomObjList& TXMJJ::DetailList(int32_t ListIndex) const {
   switch (ListIndex) {
     case 0: return *FGLJGCList.Get();

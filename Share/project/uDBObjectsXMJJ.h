@@ -281,6 +281,7 @@ public:
   // "TXMJJ 属性过界" (read) / "TXMJJ 属性过界s" (write).
   bool GetPropertyValue(TUndoPropStorage& Storage) const override;
   bool SetPropertyValue(TUndoPropStorage& Storage) override;
+  double* AddedFloatProp(int32_t Index) override;
 
   // Undo child lists: 0 "GLJGCList", 1 "XMTZList", 2 "ZNHSDetailList", 3 "XMJJ_PrcAnalList".
   TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;

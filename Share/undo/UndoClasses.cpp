@@ -556,12 +556,14 @@ namespace {
 // virtual call and the variant gives the same result.
 bool DirectCell(const TUndoProp* P) { return P->Published && P->PropInfo && P->PropInfo->Access; }
 
-// One property's cell in a table: its index, its column (none: the table lacks it) and its
-// accessor when the value may go straight between record and cell.
+// One property's cell in a table: its index, its column (none: the table lacks it), its
+// accessor when the value may go straight between record and cell, and the column again when
+// it is an added floating-point property in a plain float column (see AddedFloatProp).
 struct TCellStep {
   int32_t Index;
   TMColumn* Column;
   const TPropAccessor* Direct;
+  TMFloatColumn* Added;
 };
 
 // How the records of one class are written into and read from one table, worked out once:
@@ -593,8 +595,11 @@ std::shared_ptr<const TCellPlan> CellPlan(const TUndoPropList& L, TMatrix& M) {
     if (!p || !p->IsSimpleProp()) continue;
     TMColumn* c = M.GetColumn(names[size_t(i)]);
     const TPropAccessor* direct = c && DirectCell(p) ? p->PropInfo->Access.get() : nullptr;
-    if (p->Storable) plan->Write.push_back({i, c, direct});
-    if (c) plan->Read.push_back({i, c, direct});
+    TMFloatColumn* added = c && !p->Published && p->DataType == udtFloat && typeid(*c) == typeid(TMFloatColumn)
+                               ? static_cast<TMFloatColumn*>(c)
+                               : nullptr;
+    if (p->Storable) plan->Write.push_back({i, c, direct, added});
+    if (c) plan->Read.push_back({i, c, direct, added});
   }
   TMemo& e = memo[next++ % std::size(memo)];
   e = {cid, lid, plan};
@@ -617,8 +622,10 @@ TMColumn* MappedColumn(const TColumnMap& Map, int32_t Index) {
 void TBaseUndoObject::WriteToMatrix(TMatrix* Matrix) {
   if (!Matrix) return;
   const TUndoPropList* l = PropList();
-  auto write = [this, l](int32_t i, TMColumn* c, const TPropAccessor* direct) {
+  auto write = [this, l](int32_t i, TMColumn* c, const TPropAccessor* direct, TMFloatColumn* added) {
     if (direct && direct->WriteCell(this, *c)) return;
+    if (added)
+      if (const double* v = AddedFloatProp(i)) return added->SetCurrentValue(*v);
     const TUndoProp* p = (*l)[i];
     TUndoPropStorage s(i);
     if (!GetPropertyValue(s)) RaiseUndoError(Fmt("读取属性失败%s.%s", ClassName(), p->Name));
@@ -633,12 +640,12 @@ void TBaseUndoObject::WriteToMatrix(TMatrix* Matrix) {
       const TUndoProp* p = (*l)[i];
       if (!p->Storable || !p->IsSimpleProp()) continue;
       TMColumn* c = MappedColumn(*map, i);
-      write(i, c, c && DirectCell(p) ? p->PropInfo->Access.get() : nullptr);
+      write(i, c, c && DirectCell(p) ? p->PropInfo->Access.get() : nullptr, nullptr);
     }
     return;
   }
   const auto plan = CellPlan(*l, *Matrix);
-  for (const TCellStep& e : plan->Write) write(e.Index, e.Column, e.Direct);
+  for (const TCellStep& e : plan->Write) write(e.Index, e.Column, e.Direct, e.Added);
 }
 
 void TBaseUndoObject::LoadFromMatrix(TMatrix* Matrix) {
@@ -657,6 +664,11 @@ void TBaseUndoObject::LoadFromMatrix(TMatrix* Matrix) {
   const auto plan = CellPlan(*l, *Matrix);
   for (const TCellStep& e : plan->Read) {
     if (e.Direct && e.Direct->ReadCell(this, *e.Column)) continue;
+    if (e.Added)
+      if (double* v = AddedFloatProp(e.Index)) {
+        *v = e.Added->CurrentValue();
+        continue;
+      }
     WriteProp(e.Index, e.Column->GetValue());
   }
 }

@@ -211,6 +211,10 @@ public:
   // and serve the indexes past the published ones.
   virtual bool SetPropertyValue(TUndoPropStorage& Storage);
   virtual bool GetPropertyValue(TUndoPropStorage& Storage) const;
+  // Where an added floating-point property (an index past the published ones) keeps its
+  // value, so that tables can move it without a variant; none (the default) sends it
+  // through the two functions above, which must give the same value.
+  virtual double* AddedFloatProp(int32_t Index) { return nullptr; }
   // True: the property is recorded with every command, changed or not.
   virtual bool IsPropSaveAnyway(int32_t Index) const { return false; }
   // The child-list protocol. A class whose child lists are TCustomObjList descendants only

@@ -332,6 +332,60 @@ TEST(UndoRecordTable, MatrixColumnsRowsAndMaps) {
     if (dynamic_cast<TTmpCol*>(c)) delete c;
 }
 
+// The added prices reached where they are kept instead of through the variant.
+class TTestFastLeaf : public TTestLeaf {
+  SHARERT_UNDO_CLASS(TTestFastLeaf, TTestLeaf)
+public:
+  double* AddedFloatProp(int32_t Index) override {
+    int32_t k = Index - PropList()->PublishedCount;
+    ++Calls;
+    return k >= 0 && k < 3 ? &Prices[k] : nullptr;
+  }
+  TBaseUndoObject* DoClone() const override { return new TTestFastLeaf(*this); }
+  int Calls = 0;
+};
+
+TEST(UndoRecordTable, AddedFloatsThroughTheirStorageGiveTheVariantResults) {
+  TTestFastLeaf fast;
+  fast.Code = "F";
+  fast.Prices[0] = 1.25;
+  fast.Prices[2] = -3;
+  TMatrix m;
+  fast.WriteMatrixColumns(&m);
+  m.AddColumn(TMColumnClass::DateTime, "Unused");
+  m.Append();
+  fast.WriteToMatrix(&m);
+  EXPECT_EQ(fast.Calls, 3);
+  m.Append();  // NULL prices read as 0
+  TTestFastLeaf back;
+  back.Prices[1] = 9;
+  m.First();
+  back.LoadFromMatrix(&m);
+  EXPECT_TRUE(back.SameTo(&fast, true));
+  EXPECT_EQ(back.Prices[0], 1.25);
+  EXPECT_EQ(back.Prices[1], 0);
+  EXPECT_EQ(back.Prices[2], -3);
+  m.Next();
+  back.LoadFromMatrix(&m);
+  EXPECT_EQ(back.Prices[0], 0);
+
+  // A column of another class converts through the variant: the hook is not asked.
+  TMatrix t;
+  t.AddColumn(TMColumnClass::String, "Price1");
+  t.AddColumn(TMColumnClass::Integer, "Price3");
+  t.Append();
+  fast.Calls = 0;
+  fast.WriteToMatrix(&t);  // Price2 has no column: logged
+  EXPECT_EQ(t.GetColumn("Price1")->GetAsString(), "1.25");
+  EXPECT_EQ(t.GetColumn("Price3")->GetAsInt64(), -3);
+  t.GetColumn("Price1")->SetAsString("2.5");
+  back.LoadFromMatrix(&t);
+  EXPECT_EQ(back.Prices[0], 2.5);
+  EXPECT_EQ(back.Prices[2], -3);
+  EXPECT_EQ(fast.Calls, 0);
+  EXPECT_EQ(back.Calls, 6);  // the three prices of the two rows of the float table only
+}
+
 // Cells of the property's own kind go straight between record and table; other pairings
 // convert as through a variant, NULL cells give the defaults, setters still run, and the
 // columns found for one layout are never used for another layout of the same table.
