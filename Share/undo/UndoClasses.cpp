@@ -574,21 +574,8 @@ struct TCellPlan {
   std::vector<TCellStep> Read;   // simple properties that have a column
 };
 
-// Remembered per thread under the ids of the property list's columns and of the table's
-// layout, which change whenever either does; shared so that a nested table access that
-// replaces the entry can't free the plan a caller still walks.
-std::shared_ptr<const TCellPlan> CellPlan(const TUndoPropList& L, TMatrix& M) {
-  struct TMemo {
-    uint64_t ColumnsId = 0;
-    uint64_t LayoutId = 0;
-    std::shared_ptr<const TCellPlan> Plan;
-  };
-  thread_local TMemo memo[4];
-  thread_local size_t next = 0;
-  const uint64_t cid = L.ColumnsId(), lid = M.LayoutId();
-  for (const TMemo& e : memo)
-    if (e.ColumnsId == cid && e.LayoutId == lid) return e.Plan;
-  auto plan = std::make_shared<TCellPlan>();
+TCellPlan MakeCellPlan(const TUndoPropList& L, TMatrix& M) {
+  TCellPlan plan;
   const auto& names = L.Columns();
   for (int32_t i = 0, n = L.Count(); i < n; ++i) {
     const TUndoProp* p = L[i];
@@ -598,13 +585,65 @@ std::shared_ptr<const TCellPlan> CellPlan(const TUndoPropList& L, TMatrix& M) {
     TMFloatColumn* added = c && !p->Published && p->DataType == udtFloat && typeid(*c) == typeid(TMFloatColumn)
                                ? static_cast<TMFloatColumn*>(c)
                                : nullptr;
-    if (p->Storable) plan->Write.push_back({i, c, direct, added});
-    if (c) plan->Read.push_back({i, c, direct, added});
+    if (p->Storable) plan.Write.push_back({i, c, direct, added});
+    if (c) plan.Read.push_back({i, c, direct, added});
   }
-  TMemo& e = memo[next++ % std::size(memo)];
-  e = {cid, lid, plan};
   return plan;
 }
+
+// The plan for a class and a table, remembered per thread under the ids of the property
+// list's columns and of the table's layout, which change whenever either does. An entry in
+// use is never replaced, so that a nested table access can't pull a plan from under a caller
+// that still walks it (with every entry in use, the plan is made for the one use).
+class TCellPlanRef {
+public:
+  TCellPlanRef(const TUndoPropList& L, TMatrix& M) {
+    const uint64_t cid = L.ColumnsId(), lid = M.LayoutId();
+    for (TMemo& e : t_memo)
+      if (e.Plan && e.ColumnsId == cid && e.LayoutId == lid) {
+        Use(e);
+        return;
+      }
+    for (size_t k = 0; k < std::size(t_memo); ++k) {
+      TMemo& e = t_memo[t_next++ % std::size(t_memo)];
+      if (e.InUse) continue;
+      e.Plan = std::make_unique<TCellPlan>(MakeCellPlan(L, M));  // ids set only once it is there
+      e.ColumnsId = cid;
+      e.LayoutId = lid;
+      Use(e);
+      return;
+    }
+    FOwn = std::make_unique<TCellPlan>(MakeCellPlan(L, M));
+    FPlan = FOwn.get();
+  }
+  ~TCellPlanRef() {
+    if (FMemo) --FMemo->InUse;
+  }
+  TCellPlanRef(const TCellPlanRef&) = delete;
+  TCellPlanRef& operator=(const TCellPlanRef&) = delete;
+  const TCellPlan* operator->() const { return FPlan; }
+
+private:
+  struct TMemo {
+    uint64_t ColumnsId = 0;
+    uint64_t LayoutId = 0;
+    std::unique_ptr<TCellPlan> Plan;
+    int InUse = 0;
+  };
+  void Use(TMemo& E) {
+    ++E.InUse;
+    FMemo = &E;
+    FPlan = E.Plan.get();
+  }
+  static thread_local TMemo t_memo[4];
+  static thread_local size_t t_next;
+  TMemo* FMemo = nullptr;
+  const TCellPlan* FPlan = nullptr;
+  std::unique_ptr<TCellPlan> FOwn;
+};
+
+thread_local TCellPlanRef::TMemo TCellPlanRef::t_memo[4];
+thread_local size_t TCellPlanRef::t_next = 0;
 
 // The column map applies only with the structural switch on and a map of the class's size.
 const TColumnMap* ApplicableMap(const TBaseUndoObject& Object, const TUndoPropList& L) {
@@ -644,7 +683,7 @@ void TBaseUndoObject::WriteToMatrix(TMatrix* Matrix) {
     }
     return;
   }
-  const auto plan = CellPlan(*l, *Matrix);
+  const TCellPlanRef plan(*l, *Matrix);
   for (const TCellStep& e : plan->Write) write(e.Index, e.Column, e.Direct, e.Added);
 }
 
@@ -661,7 +700,7 @@ void TBaseUndoObject::LoadFromMatrix(TMatrix* Matrix) {
     }
     return;
   }
-  const auto plan = CellPlan(*l, *Matrix);
+  const TCellPlanRef plan(*l, *Matrix);
   for (const TCellStep& e : plan->Read) {
     if (e.Direct && e.Direct->ReadCell(this, *e.Column)) continue;
     if (e.Added)
