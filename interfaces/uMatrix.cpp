@@ -686,7 +686,7 @@ void TMatrix::Adopt(TMColumn* c, int index) {
   c->matrix_ = this;
   c->index_ = index;
   c->ClearStorage();
-  c->ReserveRows(count_ + spare_);
+  c->ReserveRows(std::max(reserved_, count_ + spare_));
   c->AppendNullRows(count_ + spare_);
 }
 
@@ -713,6 +713,7 @@ void TMatrix::ClearColumns() {
   LayoutChanged();
   count_ = 0;
   spare_ = 0;
+  reserved_ = 0;
   AfterRowsReplaced();
 }
 
@@ -741,8 +742,10 @@ void TMatrix::Append() {
   if (count_ >= kMaxRows) throw EMatrixError("TMatrix.Append: too many rows");
   if (spare_ == 0) {
     // A batch of about an eighth of the rows so far: the columns are touched once per batch
-    // instead of once per row, and the spare storage stays small beside the table.
+    // instead of once per row, and the spare storage stays small beside the table. Within
+    // reserved room the batch never passes its end (the columns would grow again).
     size_t n = std::min(std::max<size_t>(count_ / 8, 16), size_t(kMaxRows) - count_);
+    if (reserved_ > count_) n = std::min(n, reserved_ - count_);
     for (auto& c : columns_) c->AppendNullRows(n);
     spare_ = n;
   }
@@ -750,6 +753,12 @@ void TMatrix::Append() {
   ++count_;
   recNo_ = int(count_ - 1);
   eof_ = bof_ = false;
+}
+
+void TMatrix::ReserveRows(size_t Rows) {
+  Rows = std::min(std::max(Rows, count_ + spare_), size_t(kMaxRows));
+  for (auto& c : columns_) c->ReserveRows(Rows);
+  reserved_ = Rows;
 }
 
 void TMatrix::Delete() {
@@ -771,6 +780,7 @@ void TMatrix::Clear() {
   for (auto& c : columns_) c->ClearStorage();
   count_ = 0;
   spare_ = 0;
+  reserved_ = 0;
   AfterRowsReplaced();
 }
 
@@ -894,6 +904,7 @@ void TMatrix::LoadFromDataSet(TDataSet& ds) {
   LayoutChanged();
   count_ = tmp.count_;
   spare_ = tmp.spare_;
+  reserved_ = 0;
   for (auto& c : columns_) c->matrix_ = this;
   tmp.count_ = 0;
   AfterRowsReplaced();
@@ -1008,6 +1019,7 @@ void TMatrix::LoadFromStream(TStream& s) {
   LayoutChanged();
   count_ = rows;
   spare_ = 0;
+  reserved_ = 0;
   for (size_t i = 0; i < columns_.size(); ++i) {
     columns_[i]->matrix_ = this;
     columns_[i]->index_ = int(i);

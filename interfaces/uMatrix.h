@@ -369,6 +369,9 @@ public:
 
   int GetCount() const { return int(count_); }
   void Append();  // an all-NULL row at the end, made current; needs at least one column
+  // Room for Rows rows in all (a writer that knows how many it will append): the columns
+  // then grow once instead of step by step, copying what they hold at every step.
+  void ReserveRows(size_t Rows);
   void Delete();  // removes the current row (see RecNo below)
   void Clear();   // removes every row, keeps the columns
 
@@ -425,6 +428,7 @@ private:
   // touch the columns once per batch of rows (they are never seen: cells are reached by
   // row numbers below count_, and streams write count_ rows).
   size_t spare_ = 0;
+  size_t reserved_ = 0;  // rows the columns have room for (ReserveRows)
   int recNo_ = -1;
   bool eof_ = true;
   bool bof_ = true;

@@ -171,6 +171,25 @@ TEST(TMatrix, ManyAppendsWithDeletesAndLateColumnsStayExact) {
   m.Append();
   EXPECT_EQ(m.GetCount(), 1);
   EXPECT_TRUE(m.GetColumn("ID")->IsNull());
+  // Reserved room: the same rows, however many are appended past it.
+  TMatrix r;
+  r.AddColumn(TMColumnClass::Integer, "ID");
+  r.ReserveRows(100);
+  for (int i = 0; i < 150; ++i) {
+    r.Append();
+    r.GetColumn("ID")->SetAsInteger(i);
+  }
+  r.AddColumn(TMColumnClass::String, "Late");
+  r.ReserveRows(10);  // less than it has: nothing is dropped
+  ASSERT_EQ(r.GetCount(), 150);
+  EXPECT_EQ(r.GetColumn("ID")->Int64At(149), 149);
+  EXPECT_TRUE(r.GetColumn("Late")->IsNullAt(0));
+  std::string rBytes = Save(r);
+  TMatrix rBack;
+  TReadOnlyMemoryStream rIn(rBytes);
+  rBack.LoadFromStream(rIn);
+  ExpectSameTable(r, rBack);
+
   TMatrix one;
   std::string oneBytes = Save(m);
   TReadOnlyMemoryStream oneIn(oneBytes);
