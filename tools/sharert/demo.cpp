@@ -1,12 +1,14 @@
 // `sharert demo`: runs what the library can do on data it makes itself in a temporary folder
 // and prints what it did: records and queries, an undoable edit, the in-memory table, the
-// container database, the stream archive, an SQLite report and a generated unit project.
+// container database, the stream archive, an SQLite report and a generated unit project that
+// is edited with undo, saved to a project file, reloaded, compared and exported to a report.
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <random>
 
 #include "Cli.h"
+#include "ProjectFiles.h"
 #include "Share/core/uObjList.h"
 #include "Share/project/uProjectData.h"
 #include "Share/project/uSampleProject.h"
@@ -214,6 +216,40 @@ int RunDemo(const std::vector<std::string>& words, std::ostream& out) {
     out << "   command \"删除分部\": items " << before << " -> " << after << "; undo restores the whole project: "
         << (restored ? "yes" : "NO") << "; redo: items " << xmjj.Count() << "\n";
     same = same && restored && xmjj.Count() == after;
+
+    // 7. The edited project as a project file, loaded back into a second project.
+    std::string prjFile = dir + "unit.Zky4";
+    unit.SaveAs(prjFile);
+    std::unique_ptr<TProjectData> reloaded = OpenProjectFile(prjFile, true);
+    std::string diff = DiffProjects(unit, *reloaded);
+    out << "7. project file " << prjFile << ": " << std::filesystem::file_size(prjFile) << " bytes; reloaded "
+        << CountUndoRecords(*reloaded) << " records, " << reloaded->XMJJList()->Count() << " items; equal to the edited project: "
+        << (diff.empty() ? "yes" : "NO (" + diff + ")") << "\n";
+    same = same && diff.empty();
+
+    // 8. A report database of every table with rows, written from the reloaded project.
+    std::string report = dir + "unit-report.db";
+    TReportResult written = WriteReportDB(*reloaded, report, {});
+    int64_t rows = 0;
+    for (const auto& t : written.Tables) rows += t.Rows;
+    TASQLite3DB db;
+    db.SetDatabase(report);
+    db.Open();
+    TASQLite3Query q(&db);
+    q.SetSQL("select count(*) as N, round(sum(\"HJ\"), 2) as S from \"TXMJJ\" where \"ZMLX\" = 8");
+    q.Open();
+    int64_t bills = q.FieldByName("N")->GetAsLargeInt();
+    std::string billTotal = q.FieldByName("S")->GetAsString();
+    q.Close();
+    q.SetSQL("select count(*) as N from \"TGLJGC\"");
+    q.Open();
+    int64_t comps = q.FieldByName("N")->GetAsLargeInt();
+    out << "8. report database " << report << ": " << written.Tables.size() << " tables, " << rows << " rows; "
+        << bills << " bill items totalling " << billTotal << ", " << comps << " composition rows\n";
+    int64_t expected = 0;
+    for (int32_t i = 0; i < reloaded->XMJJList()->Count(); ++i)
+      expected += static_cast<TXMJJ*>(reloaded->XMJJList()->GetItem(i))->ZMLX == 8;
+    same = same && bills == expected && comps > 0;
   }
 
   if (!args.Has("--keep")) std::filesystem::remove_all(dir);
@@ -224,7 +260,9 @@ int RunDemo(const std::vector<std::string>& words, std::ostream& out) {
 const bool registered = RegisterGroup({"demo", "run the library's main job on sample data it makes itself",
                                        "usage: sharert demo [--items N] [--keep]\n"
                                        "  Makes sample records, queries and edits them with undo, stores them in a\n"
-                                       "  container database, an archive and an SQLite report in a temporary folder.\n",
+                                       "  container database, an archive and an SQLite report in a temporary folder;\n"
+                                       "  then a generated unit project is edited with undo and redo, saved as a\n"
+                                       "  project file, reloaded and compared, and exported to a report database.\n",
                                        RunDemo});
 
 }  // namespace
