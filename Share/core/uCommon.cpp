@@ -804,6 +804,15 @@ std::string NowText() {
   return buf;
 }
 
+std::string TodayText(const char* Format) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[64];
+  size_t n = std::strftime(buf, sizeof buf, Format, &tm);
+  return std::string(buf, n);
+}
+
 std::string GetClassErr(const std::string& className, const std::string& procName) {
   return "Class: " + className + ";\r\nProc/Func: " + procName;
 }

@@ -253,6 +253,8 @@ std::string GetUnitErr(const std::string& unitName, const std::string& procName)
 
 // The current local date and time as the logs write it: "yyyy-mm-dd hh:nn:ss".
 std::string NowText();
+// Today's local date in a strftime format ("%Y-%m-%d" is the short date the files keep).
+std::string TodayText(const char* Format);
 
 // ---- Messages (routed to the host's notifier) -------------------------------------------
 // The silent abort: ends an operation without a message.

@@ -13,6 +13,7 @@
 
 #include "Share/core/uKvnConst.h"
 #include "Share/platform/Exception.h"
+#include "Share/platform/IniFile.h"
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
 #include "Share/platform/TextCodec.h"
@@ -101,38 +102,6 @@ int FirstRegion() {
 bool IsOEM() {
   auto r = Resolver();
   return r.IsOEMEdition ? r.IsOEMEdition() : false;
-}
-
-// One value of an ini file; "" when the file, the section or the key is missing.
-// Sections and keys compare without regard to ASCII case, as the platform's ini reader did.
-std::string ReadIniValue(const std::string& file, std::string_view section, std::string_view key) {
-  std::string raw;
-  try {
-    raw = ReadFileBytes(file);
-  } catch (const Exception&) {
-    return {};
-  }
-  std::string text = SettingsTextToUtf8(raw);
-  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  bool inSection = false;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = Trim(std::string_view(text).substr(pos, end - pos));
-    pos = end + 1;
-    if (line.empty() || line[0] == ';') continue;
-    if (line.front() == '[') {
-      size_t close = line.find(']');
-      inSection = close != std::string::npos && SameText(Trim(line.substr(1, close - 1)), section);
-      continue;
-    }
-    if (!inSection) continue;
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    if (SameText(Trim(line.substr(0, eq)), key)) return Trim(line.substr(eq + 1));
-  }
-  return {};
 }
 
 int ReadIniInt(const std::string& file, std::string_view section, std::string_view key) {

@@ -55,6 +55,9 @@ void ReplaceFile(const std::string& from, const std::string& to);
 // Turns a stored relative path with '\' separators into a native one ("..\a\" -> "../a/").
 std::string NativePath(std::string_view stored);
 bool FileExists(const std::string& path);
+// Copies from over to (replacing it) and gives the copy the source's modification time, so
+// that comparing the two times tells whether the source changed since. Raises EStreamError.
+void CopyFileKeepTime(const std::string& from, const std::string& to);
 bool DirectoryExists(const std::string& path);
 void ForceDirectories(const std::string& path);
 

@@ -716,6 +716,11 @@ TPriceMapRec& TPriceMapList::Add(const std::string& Name, int32_t Index, double 
   return FItems.back();
 }
 
+TPriceMapRec& TPriceMapList::AddEntry(const std::string& Code, const std::string& Name, int32_t Column) {
+  FItems.push_back(TPriceMapRec{CutToGbkBytes(Name, 16), Column, 0, CutToGbkBytes(Code, 10)});
+  return FItems.back();
+}
+
 int32_t TPriceMapList::GetIndex(std::string_view Name) const {
   for (const TPriceMapRec& r : FItems)
     if (SameText(r.Name, Name)) return r.Index;

@@ -485,9 +485,10 @@ public:
 
 // One entry of the price map.
 struct TPriceMapRec {
-  std::string Name;  // at most 27 bytes in GBK
-  int32_t Index = 0;
+  std::string Name;  // at most 27 bytes in GBK (16 for an entry of the settings file)
+  int32_t Index = 0;  // the column of an entry of the settings file
   double Value = 0;
+  std::string Code;  // at most 10 bytes in GBK; entries of the settings file only
 };
 
 // A plain list of named values the calculators keep beside the variable table.
@@ -499,6 +500,8 @@ public:
   const TPriceMapRec& Items(int32_t Index) const;
   // Appends an entry; the name is cut to 27 bytes in GBK (never inside a character).
   TPriceMapRec& Add(const std::string& Name, int32_t Index, double Value = 0);
+  // An entry of the price map of "PriceExpr.ini": code cut to 10 bytes, name to 16, value 0.
+  TPriceMapRec& AddEntry(const std::string& Code, const std::string& Name, int32_t Column);
   // The Index of the first entry whose name equals Name without regard to case, or -1.
   int32_t GetIndex(std::string_view Name) const;
   void InitValue();

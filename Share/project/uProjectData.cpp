@@ -1,6 +1,17 @@
 #include "Share/project/uProjectData.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "Share/project/uProjectLoader.h"
+#include "Share/project/uProjectSaver.h"
+#include "Share/project/uSaveThread.h"
+#include "Share/storage/KvnDatabase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -435,7 +446,9 @@ void TProjectData::BindKinds() {
 }
 
 void TProjectData::SetPrjFile(const std::string& Value) {
-  if (!SameText(Value, FPrjFile)) FPrjFile = Value;
+  // Paths are compared exactly: on this file system "A.zky" and "a.zky" are two files, and
+  // keeping the old spelling would send the next save to the other one.
+  FPrjFile = Value;
 }
 
 void TProjectData::SetModified(bool Value) {
@@ -1036,6 +1049,189 @@ void TProjectData::LoadXMJJAudit() {
 
 void TProjectData::ChangeBudgetMethod() {
   if (OnBudgetMethodChanged) OnBudgetMethodChanged(*this);
+}
+
+}  // namespace sharert
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+namespace sharert {
+
+namespace {
+
+// Releases the project file's lock for the duration of a save and takes it again after.
+class TLockPause {
+public:
+  explicit TLockPause(TProjectData& P) : FP(P), FWasLocked(P.PrjFileLocked()) { FP.UnLockPrjFile(); }
+  ~TLockPause() {
+    if (!FWasLocked) return;
+    try {
+      FP.LockPrjFile();
+    } catch (const std::exception& e) {
+      MsgOut(std::string("LockPrjFile: ") + e.what());
+    }
+  }
+
+private:
+  TProjectData& FP;
+  bool FWasLocked;
+};
+
+void SetAddInfo(TPrjAddInfoList& List, const char* Name, const std::string& Value) {
+  for (TCustomObject* o : List) {
+    auto* r = static_cast<TPrjAddInfo*>(o);
+    if (r->PID == 0 && r->Name == Name) {
+      r->Value = Value;
+      return;
+    }
+  }
+}
+
+void CheckGuid(TPrjInfo& Info) {
+  Info.GuidInfo = Trim(Info.GuidInfo);
+  if (Info.GuidInfo.empty()) Info.GuidInfo = platform::NewGuidString();
+}
+
+void RemoveFile(std::string& Path) {
+  if (!Path.empty()) std::remove(Path.c_str());
+  Path.clear();
+}
+
+}  // namespace
+
+void TProjectData::StampModifyDate() { SetAddInfo(*FPrjAddInfoList, "修改日期", TodayText("%Y-%m-%d")); }
+
+void TProjectData::StampBudgetDate() {
+  if (isDEDQ(FPrjInfo->DEKID, 1001)) SetAddInfo(*FPrjAddInfoList, "编制日期", TodayText("%Y年%m月%d日"));
+}
+
+void TProjectData::MakeWorkingCopy() {
+  std::string copy = platform::TempFolder() + platform::NewGuidString();
+  platform::CopyFileKeepTime(FPrjFile, copy);
+  RemoveFile(FWorkingCopy);
+  FWorkingCopy = copy;
+}
+
+void TProjectData::LoadFromFile(const std::string& Path, TProgressEvent Progress, bool LoadDynamic,
+                                const std::string& TableName, bool ClearFirst) {
+  // The container is opened and checked before anything is cleared: a file that is no
+  // project leaves the project as it was.
+  TProjectLoader loader(this, Path);
+  loader.OnProgress = std::move(Progress);
+  if (ClearFirst) ClearProjectData();
+  if (TableName.empty())
+    loader.LoadData();
+  else
+    loader.LoadData(TableName);
+  if (LoadDynamic) loader.LoadDynamicData();
+  CheckGuid(*FPrjInfo);
+  SetPrjFile(Path);
+  MakeWorkingCopy();
+}
+
+void TProjectData::LoadFromMemory(TMemoryStream& Stream) {
+  TProjectLoader loader(this, Stream);
+  ClearProjectData();
+  loader.LoadData();
+  loader.LoadDynamicData();
+  CheckGuid(*FPrjInfo);
+}
+
+void TProjectData::LoadSndPrjFromFile(const std::string& Path) {
+  TProjectLoader loader(this, Path);
+  loader.TableSuffix = "_Zky";
+  ClearProjectData();
+  loader.LoadData();
+  CheckGuid(*FPrjInfo);
+}
+
+void TProjectData::SaveTo(const std::string& Path, TProgressEvent Progress) {
+  StampModifyDate();
+  TLockPause pause(*this);
+  TProjectSaver saver(this);
+  saver.OnProgress = std::move(Progress);
+  saver.TemplateFlag = FIsTemplate;
+  saver.SaveToFile(Path);
+}
+
+void TProjectData::Save(TProgressEvent Progress) {
+  if (FPrjFile.empty()) throw Exception("TProjectData.Save: 工程没有文件名");
+  TLockPause pause(*this);
+  StampBudgetDate();
+  // The new file replaces the project file only once it is complete; a failure raises and
+  // leaves the file, the working copy and Modified as they were.
+  SaveTo(FPrjFile, std::move(Progress));
+  MakeWorkingCopy();
+  FModified = false;
+}
+
+void TProjectData::SaveAs(const std::string& Path, TProgressEvent Progress) {
+  TLockPause pause(*this);
+  SaveTo(Path, std::move(Progress));
+  SetPrjFile(Path);
+  MakeWorkingCopy();
+  FModified = false;
+}
+
+void TProjectData::SaveByThread() {
+  StampBudgetDate();
+  DoSaveProjectInThread(*this);
+  FModified = false;
+}
+
+std::unique_ptr<TFileDB> TProjectData::SaveToFileDB() {
+  StampModifyDate();
+  TLockPause pause(*this);
+  TProjectSaver saver(this);
+  saver.TemplateFlag = FIsTemplate;
+  return saver.SaveAsMemory();
+}
+
+void TProjectData::LockPrjFile() {
+  if (FLockFd >= 0 || FPrjFile.empty()) return;
+  int fd = ::open(FPrjFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EStreamError("Cannot open file \"" + FPrjFile + "\". " + std::strerror(errno));
+  // A shared advisory lock: any number of readers, and CheckPrjFileLocked elsewhere sees it.
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    int e = errno;
+    ::close(fd);
+    throw EStreamError("Cannot lock file \"" + FPrjFile + "\". " + std::strerror(e));
+  }
+  FLockFd = fd;
+}
+
+void TProjectData::UnLockPrjFile() {
+  if (FLockFd < 0) return;
+  ::close(FLockFd);  // closing drops the lock
+  FLockFd = -1;
+}
+
+bool TProjectData::CheckPrjFileLocked(const std::string& Path) {
+  int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return locked;
+}
+
+bool TProjectData::CheckPrjFileModified() const {
+  struct stat a {}, b {};
+  if (::stat(FPrjFile.c_str(), &a) != 0 || ::stat(FWorkingCopy.c_str(), &b) != 0) return true;
+  return a.st_mtim.tv_sec != b.st_mtim.tv_sec || a.st_mtim.tv_nsec != b.st_mtim.tv_nsec;
+}
+
+void TProjectData::LoadTemplatePrjData() {
+  FTemplatePrj.reset();
+  std::string file = GetTemplateFile();
+  auto t = std::make_unique<TProjectData>();
+  t->SetIsTemplate(true);
+  t->LoadFromFile(file, {}, true);
+  FTemplatePrj = std::move(t);
+}
+
+void TProjectData::SaveTemplatePrjData() {
+  if (FTemplatePrj) FTemplatePrj->Save();
 }
 
 }  // namespace sharert

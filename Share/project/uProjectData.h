@@ -303,6 +303,8 @@ public:
   static bool CheckPrjFileLocked(const std::string& Path);
   // Whether the project file changed on disk since the working copy was taken.
   bool CheckPrjFileModified() const;
+  // Stamps today's date into the additional information "修改日期" (every save does).
+  void StampModifyDate();
   // The template project of the project's library, loaded with its contents.
   void LoadTemplatePrjData();
   void SaveTemplatePrjData();
@@ -374,6 +376,11 @@ protected:
 
 private:
   void BindKinds();
+  // Region 1001 keeps the day of each save in "编制日期".
+  void StampBudgetDate();
+  // A new copy of the project file in the temporary folder (keeping its modification time)
+  // replaces the former working copy.
+  void MakeWorkingCopy();
   void CopyTablesFrom(const TProjectData& Source);
 
   std::unique_ptr<TPrjInfo> FPrjInfo;

@@ -29,6 +29,10 @@ inline constexpr const char* kOldSndPrjBlock = "OldSndPrj";
 inline constexpr const char* kOldAudPrjBlock = "OldAudPrj";
 inline constexpr const char* kBlobTable = "TBlobMng";
 
+// The rows of List as a new table of Matrix: the first record's columns, one row each.
+// Raises "ListToMatrix: unknow object type" for rows that are no undoable records.
+void RecordsToMatrix(TCustomObjList& List, TMatrix& Matrix);
+
 class TProjectSaver {
 public:
   explicit TProjectSaver(TProjectData* Project);

@@ -3,14 +3,14 @@
 #pragma once
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace sharert {
 
 class TProjectData;
 
-// Starts a background save of a copy of Project to its project file.
-void DoSaveProjectInThread(const TProjectData& Project);
+// Starts a background save of a copy of Project to its project file. The contents of the
+// documents not read yet are read first (the copy has no working copy to read them from).
+void DoSaveProjectInThread(TProjectData& Project);
 // Waits for the running background saves; gives up about 10 s after the last one started.
 void WaitingThread();
 // Background saves still running.
@@ -19,11 +19,13 @@ int RunningSaveThreads();
 class TSaveThread {
 public:
   // Takes the copy and starts at once; the thread frees the object when it is done.
-  static void Start(const TProjectData& Project);
+  static void Start(TProjectData& Project);
   virtual ~TSaveThread();
+  TSaveThread(const TSaveThread&) = delete;
+  TSaveThread& operator=(const TSaveThread&) = delete;
 
 protected:
-  explicit TSaveThread(const TProjectData& Project);
+  explicit TSaveThread(TProjectData& Project);
   virtual void Execute();
 
 private:

@@ -1,5 +1,13 @@
 #include "Share/project/uZBPrjData.h"
 
+#include <unistd.h>
+
+#include "Share/core/uCommon.h"
+#include "Share/platform/Exception.h"
+#include "Share/platform/Platform.h"
+#include "Share/project/uProjectSaver.h"
+#include "Share/storage/KvnDatabase.h"
+#include "interfaces/uMatrix.h"
 #include "Share/core/uZELKConst.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/project/uProjectData.h"
@@ -184,6 +192,105 @@ TCustomObjList* TZBPrjData::ListByTable(const std::string& TableName, bool& Temp
     for (TCustomObject* o : *FZBGLList) gather(*static_cast<TZBGL*>(o)->ZBMSList());
   }
   return r;
+}
+
+bool TZBPrjData::AttachDetail(TBaseUndoObject* Row, const std::string& TableName) {
+  const std::string& n = TableName;
+  std::unique_ptr<TBaseUndoObject> owned;
+  auto take = [&owned, Row](TCustomObjList* List) {
+    owned.reset(Row);
+    if (List) List->Add(owned.release());
+  };
+  if (SameText(n, "ZB_FBGC_GLZM")) {
+    TFBGC* m = FFBGCList->GetItemByID(static_cast<TFBGC_GLZM*>(Row)->FBBH);
+    take(m ? m->GLZMList() : nullptr);
+  } else if (SameText(n, "ZB_XMJJ")) {
+    TFBGC* m = FFBGCList->GetItemByID(static_cast<TZB_XMJJ*>(Row)->FBBH);
+    take(m ? m->XMJJList() : nullptr);
+  } else if (SameText(n, "ZB_GLJFL_GLZM")) {
+    TGLJFL* m = FGLJFLList->GetItemByID(static_cast<TGLJFL_GLZM*>(Row)->SCBH);
+    take(m ? m->GLZMList() : nullptr);
+  } else if (SameText(n, "Zb_ZBMS")) {
+    TZBGL* m = FZBGLList->GetItemByID(static_cast<TZBMS*>(Row)->ZBID);
+    take(m ? m->ZBMSList() : nullptr);
+  } else if (SameText(n, "Zb_FBGCZX")) {
+    owned.reset(Row);
+    auto* zx = static_cast<TFBGCZX*>(Row);
+    if (TFBGC* m = FFBGCList->GetItemByID(zx->FBBH)) {
+      if (TFBGCZX* have = m->FBGCZX())
+        have->Assign(zx);
+      else
+        m->SetFBGCZX(static_cast<TFBGCZX*>(owned.release()));
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The tables of the indicator file: every registered table of indicator records, and the
+// indicator options.
+bool IsIndicatorFileTable(const TPrjTable& t) {
+  return (t.ClassType && t.ClassType->InheritsFrom(TKeyIDBaseUndoObj::StaticClass())) ||
+         SameText(t.TableName, "ZB_PrjOption");
+}
+
+}  // namespace
+
+void TZBPrjData::SaveAs(const std::string& Path) const {
+  // A file the user may not write stays as it is, as a file that could not be deleted did.
+  if (platform::FileExists(Path) && ::access(Path.c_str(), W_OK) != 0)
+    throw Exception("文件“" + Path + "”无法覆盖");
+  TFileDB db;
+  TMatrix m;
+  TPrjTableList& tables = Prj_Tables();
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    const TPrjTable& t = *tables.Rows(i);
+    if (!IsIndicatorFileTable(t)) continue;
+    bool temp = false;
+    std::unique_ptr<TCustomObjList> hold;
+    TCustomObjList* rows = ListByTable(t.TableName, temp);
+    if (temp) hold.reset(rows);
+    if (rows->Count() == 0) continue;
+    RecordsToMatrix(*rows, m);
+    db.Put(t.TableName, m);
+  }
+  db.SaveToFile(Path);
+}
+
+void TZBPrjData::LoadFromFile(const std::string& Path, bool ClearFirst) {
+  if (ClearFirst) ClearPrjData();
+  if (!platform::FileExists(Path)) throw EStreamError("Cannot open file \"" + Path + "\". No such file or directory");
+  TFileDB db(Path);
+  TPrjTableList& tables = Prj_Tables();
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    const TPrjTable& t = *tables.Rows(i);
+    if (!IsIndicatorFileTable(t)) continue;
+    std::unique_ptr<TMatrix> m = db.Get(t.TableName);
+    if (!m) continue;
+    TCustomObjList* list = t.ZbObjList(this);
+    if (list) list->Clear();
+    for (m->First(); !m->Eof(); m->Next()) {
+      std::unique_ptr<TBaseUndoObject> r(static_cast<TBaseUndoObject*>(t.ClassType->Create()));
+      r->LoadFromMatrix(m.get());
+      if (list) {
+        list->Add(r.release());
+      } else if (AttachDetail(r.get(), t.TableName)) {
+        r.release();
+      } else {
+        throw Exception("unknow detail table: " + t.TableName);
+      }
+    }
+    if (list && list->Count() > 0) {
+      auto* first = static_cast<TBaseUndoObject*>(list->GetItem(0));
+      if (first->IndexOfProp("XSSX") >= 0)
+        list->SortByProp("XSSX");
+      else if (first->IndexOfProp("SEQUENCE") >= 0)
+        list->SortByProp("SEQUENCE");
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

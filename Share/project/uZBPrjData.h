@@ -54,6 +54,12 @@ public:
   // as it was.
   void LoadFromFile(const std::string& Path, bool ClearFirst = true);
 
+  // Attaches a row of one of the five detail tables to its master, taking ownership: the
+  // division of its FBBH, the resource class of its SCBH, the indicator of its ZBID; a cost
+  // record is merged into an existing one. A row without its master is freed. False (the row
+  // untouched) for any other table.
+  bool AttachDetail(TBaseUndoObject* Row, const std::string& TableName);
+
   TZBGL* Get_ZBGL(int32_t ZBID) const;
   // The project's building area, or 1 when it is 0 (or there is no project).
   double GetBuildArea() const;

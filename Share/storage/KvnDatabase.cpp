@@ -493,13 +493,26 @@ void TFileDB::AppendEntry(int64_t offset, int64_t size, const std::string& name)
   names_.push_back(name);
 }
 
+TFileDB::TPreparedTable TFileDB::PrepareTable(std::string_view tableStream) {
+  if (int64_t(tableStream.size()) > kMaxContainer) throw Exception(kFileDBTooLarge);
+  TPreparedTable t;
+  t.RawSize = int64_t(tableStream.size());
+  if (!tableStream.empty()) {
+    Compressed z = Compress(tableStream);
+    t.Bytes = std::move(z.bytes);
+    t.Size = z.size;
+  }
+  return t;
+}
+
 void TFileDB::PutTableStream(const std::string& rawName, std::string_view tableStream, int64_t rowCount) {
+  PutPreparedTable(rawName, PrepareTable(tableStream), rowCount);
+}
+
+void TFileDB::PutPreparedTable(const std::string& rawName, const TPreparedTable& z, int64_t rowCount) {
   std::string name = PrepareName(rawName);
   std::string stored = NameStep(Utf8ToGbk(name), head_.FormatVersion);
-  if (int64_t(tableStream.size()) > kMaxContainer) throw Exception(kFileDBTooLarge);
-  Compressed z;
-  if (!tableStream.empty()) z = Compress(tableStream);
-  int64_t blockSize = int64_t(kFileDBTableBlockHead + stored.size() + z.size);
+  int64_t blockSize = int64_t(kFileDBTableBlockHead + stored.size() + z.Size);
   CheckRoom(name, blockSize);
   Delete(name);
   if (head_.TableCount >= maxTables_) throw Exception(kFileDBTooManyTables);
@@ -507,10 +520,10 @@ void TFileDB::PutTableStream(const std::string& rawName, std::string_view tableS
   stream_->SetSize(p + blockSize);
   char* b = stream_->Memory() + p;
   Put32(b, kFileDBBlockMagic);
-  Put32(b + 4, uint32_t(tableStream.size()));
+  Put32(b + 4, uint32_t(z.RawSize));
   b[8] = char(uint8_t(stored.size()));
   std::memcpy(b + 9, stored.data(), stored.size());
-  if (z.size) std::memcpy(b + 9 + stored.size(), z.bytes.get(), z.size);
+  if (z.Size) std::memcpy(b + 9 + stored.size(), z.Bytes.get(), z.Size);
   AppendEntry(p, blockSize, name);
   head_.RecordCount = int32_t(uint32_t(head_.RecordCount) + uint32_t(rowCount));
   WriteFileHead();

@@ -121,6 +121,15 @@ public:
   void PutTableStream(const std::string& name, std::string_view tableStream, int64_t rowCount);
   bool GetTableStream(const std::string& name, std::string& out);
   bool GetTableStream(int index, std::string& out);
+  // A table block in two steps, so that the costly compression can run on another thread
+  // (it touches no container) while the blocks still go in in the caller's order.
+  struct TPreparedTable {
+    std::unique_ptr<char[]> Bytes;  // the compressed stream
+    size_t Size = 0;
+    int64_t RawSize = 0;  // bytes of the table stream
+  };
+  static TPreparedTable PrepareTable(std::string_view tableStream);
+  void PutPreparedTable(const std::string& name, const TPreparedTable& table, int64_t rowCount);
   // The DataSize word of block index (-1 when the block is too short to hold one).
   int64_t BlockDataSize(int index);
 

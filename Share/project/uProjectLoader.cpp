@@ -1,0 +1,448 @@
+#include "Share/project/uProjectLoader.h"
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <unordered_map>
+
+#include "Share/core/uCommon.h"
+#include "Share/core/uZELKConst.h"
+#include "Share/platform/Exception.h"
+#include "Share/platform/IniFile.h"
+#include "Share/platform/TextCodec.h"
+#include "Share/project/uProjectData.h"
+#include "Share/project/uProjectSaver.h"
+#include "Share/project/uProjectUtils.h"
+#include "Share/storage/KvnDatabase.h"
+#include "interfaces/uMatrix.h"
+
+namespace sharert {
+
+namespace {
+
+// Review companions nest one file block inside another; a damaged file could nest them until
+// the stack runs out, so loading refuses more levels than the review roles ever make.
+constexpr int kMaxSubProjectDepth = 8;
+thread_local int g_subProjectDepth = 0;
+
+struct TIdentType {
+  const char* Ident;
+  const char* FileType;
+};
+constexpr TIdentType kIdentTypes[] = {{"varn", "Zky2"}, {"2013Zky", "Zky3"}, {"2016Zky", "Zky4"},
+                                      {"Zel2", "Zel2"}, {"2013Zel", "Zel3"}, {"2016Zel", "Zel4"}};
+
+bool IsZelIdent(const std::string& Ident) { return Ident == "Zel2" || Ident == "2013Zel" || Ident == "2016Zel"; }
+
+struct TPriceMapDefault {
+  const char* Code;
+  const char* Name;
+};
+constexpr TPriceMapDefault kDefaultPriceMap[] = {{"ZJF", "综合费"}, {"RGF", "人工费"}, {"CLF", "材料费"},
+                                                 {"JXF", "机械费"}, {"GLF", "管理费"}, {"ZCF", "主材费"},
+                                                 {"LR", "利润"},    {"SBF", "设备费"}};
+
+// The masters of the detail tables by their keys, built once per load when the first detail
+// row needs them (the first record of a key wins, as a scan from the front would find it).
+template <class Key>
+class TFirstIndex {
+public:
+  template <class List, class KeyOf>
+  void Build(const List& Source, KeyOf KeyFn) {
+    FMap.clear();
+    FMap.reserve(size_t(Source.Count()));
+    for (TCustomObject* o : Source)
+      if (o) FMap.emplace(KeyFn(o), o);
+    FBuilt = true;
+  }
+  bool Built() const { return FBuilt; }
+  void Reset() {
+    FMap.clear();
+    FBuilt = false;
+  }
+  TCustomObject* Find(const Key& K) const {
+    auto it = FMap.find(K);
+    return it == FMap.end() ? nullptr : it->second;
+  }
+
+private:
+  std::unordered_map<Key, TCustomObject*> FMap;
+  bool FBuilt = false;
+};
+
+std::string ResourceKey(const std::string& Code, int32_t Gyf) {
+  std::string k = UpperCase(Code);
+  k += '\x01';
+  k += std::to_string(Gyf);
+  return k;
+}
+
+}  // namespace
+
+// The indexes live beside the loader; kept out of the header so that it stays small.
+struct TProjectLoaderIndexes {
+  TFirstIndex<int32_t> PriceExpr, FeeMng, XMJJ, JXZM, PrcAnalMng;
+  TFirstIndex<std::string> GLJHZ;
+  void Reset() {
+    PriceExpr.Reset();
+    FeeMng.Reset();
+    XMJJ.Reset();
+    JXZM.Reset();
+    PrcAnalMng.Reset();
+    GLJHZ.Reset();
+  }
+};
+
+namespace {
+thread_local TProjectLoaderIndexes* g_indexes = nullptr;
+}
+
+std::string FileTypeOfIdent(const std::string& Ident) {
+  for (const TIdentType& t : kIdentTypes)
+    if (Ident == t.Ident) return t.FileType;
+  return {};
+}
+
+TProjectLoader::TProjectLoader(TProjectData* Project, const std::string& FileName) : FProject(Project) {
+  // A missing file would open as a new, empty container: the caller would get an empty
+  // project instead of an error.
+  if (!platform::FileExists(FileName))
+    throw EStreamError("Cannot open file \"" + FileName + "\". No such file or directory");
+  FFileDB = std::make_unique<TFileDB>(FileName);
+}
+
+TProjectLoader::TProjectLoader(TProjectData* Project, TMemoryStream& Stream)
+    : FProject(Project), FFileDB(std::make_unique<TFileDB>(Stream)) {}
+
+TProjectLoader::~TProjectLoader() = default;
+
+void TProjectLoader::LoadData() {
+  FTableFilter.clear();
+  DoLoadData();
+  LoadPriceMap();
+}
+
+void TProjectLoader::LoadData(const std::string& Tables) {
+  std::string f = Tables;
+  if (f.empty() || f.front() != ';') f.insert(f.begin(), ';');
+  if (f.back() != ';') f.push_back(';');
+  FTableFilter = f;
+  DoLoadData();
+}
+
+void TProjectLoader::DoLoadData() {
+  FLoadedCount = 0;
+  FLastPercent = -1;
+  TProjectLoaderIndexes indexes;
+  TProjectLoaderIndexes* outer = g_indexes;
+  g_indexes = &indexes;
+  struct Restore {
+    TProjectLoaderIndexes* o;
+    ~Restore() { g_indexes = o; }
+  } restore{outer};
+
+  // The tables to read, in registry order.
+  std::vector<const TPrjTable*> tables;
+  const std::string filter = UpperCase(FTableFilter);
+  TPrjTableList& registry = Prj_Tables();
+  for (int32_t i = 0; i < registry.Count(); ++i) {
+    const TPrjTable* t = registry.Rows(i);
+    if (!filter.empty() && filter.find(";" + UpperCase(t->TableName) + ";") == std::string::npos) continue;
+    if (FFileDB->IndexOf(t->TableName + TableSuffix) < 0) continue;
+    tables.push_back(t);
+  }
+  // Expanding a table block (inflate and column decoding) runs on a second thread while the
+  // records of the table before it are made on this one.
+  auto fetch = [this](const TPrjTable* t) {
+    return std::async(std::launch::async, [this, t] { return FFileDB->Get(t->TableName + TableSuffix); });
+  };
+  std::future<std::unique_ptr<TMatrix>> next;
+  if (!tables.empty()) next = fetch(tables[0]);
+  for (size_t i = 0; i < tables.size(); ++i) {
+    std::unique_ptr<TMatrix> m = next.get();
+    if (i + 1 < tables.size()) next = fetch(tables[i + 1]);
+    if (m) DoLoadMatrix(*tables[i], *m);
+  }
+
+  for (TCustomObject* o : *FProject->FeeMngList()) LoadBgtRuleList(*static_cast<TFeeMng*>(o));
+
+  FProject->GLJHZList()->FullSort();
+  FProject->XMJJ_SMList()->SortByProp("Id", true);
+  TZBPrjData* zb = FProject->ZBPrjData();
+  zb->FBGCList()->SortBySequence();
+  zb->GLJFLList()->SortBySequence();
+  zb->ZBGLList()->SortBySequence();
+
+  // Main materials and equipment are kept as resources now; older files listed them as items.
+  TXMJJList* items = FProject->XMJJList();
+  for (int32_t kind : {int32_t(ZMLX_ZC), int32_t(ZMLX_SB)}) {
+    bool any = false;
+    for (TCustomObject* o : *items) any = any || static_cast<TXMJJ*>(o)->ZMLX == kind;
+    if (!any) continue;
+    items->BeginUpdate();
+    for (int32_t i = items->Count() - 1; i >= 0; --i)
+      if (items->Rows(i)->ZMLX == kind) items->Delete(i);
+    items->EndUpdate();
+  }
+
+  std::unordered_map<int32_t, const TXMJJ_SM*> notes;
+  notes.reserve(size_t(FProject->XMJJ_SMList()->Count()));
+  for (TCustomObject* o : *FProject->XMJJ_SMList()) notes.emplace(static_cast<TXMJJ_SM*>(o)->ID, static_cast<TXMJJ_SM*>(o));
+  for (TCustomObject* o : *items) {
+    auto* x = static_cast<TXMJJ*>(o);
+    auto it = notes.find(x->ID());
+    ApplyXMJJ_SM(*x, it == notes.end() ? nullptr : it->second);
+  }
+
+  if (FTableFilter.empty()) LoadSubProjects();
+  FixOldVersionData();
+  std::string type = FileTypeOfIdent(FFileDB->GetIdent());
+  if (!type.empty()) FProject->Version()->FileType = type;
+}
+
+void TProjectLoader::LoadSubProjects() {
+  auto load = [this](const char* Name) -> TProjectData* {
+    std::unique_ptr<TMemoryStream> s = FFileDB->GetFile(Name);
+    if (!s || s->GetSize() == 0) return nullptr;
+    if (g_subProjectDepth >= kMaxSubProjectDepth)
+      throw Exception(std::string("工程文件中的审核工程嵌套过深: ") + Name);
+    ++g_subProjectDepth;
+    struct Depth {
+      ~Depth() { --g_subProjectDepth; }
+    } depth;
+    auto sub = std::make_unique<TProjectData>();
+    s->SetPosition(0);
+    sub->LoadFromMemory(*s);
+    return sub.release();
+  };
+  if (IsZelIdent(FFileDB->GetIdent())) {
+    if (TProjectData* p = load("SndPrj")) FProject->SetSndPrjData(p);
+    if (TProjectData* p = load("OldSndPrj")) FProject->SetOldPrjData1(p);
+  }
+  if (TProjectData* p = load("OldAudPrj")) FProject->SetOldPrjData2(p);
+}
+
+void TProjectLoader::DoLoadMatrix(const TPrjTable& Table, TMatrix& Matrix) {
+  if (!Table.ClassType || !Table.ClassType->InheritsFrom(TBaseUndoObject::StaticClass()))
+    throw Exception("TProjectLoader.LoadData: unknow class type");
+  auto start = std::chrono::steady_clock::now();
+  const bool items = Table.ClassType == TXMJJ::StaticClass();
+  if (items) FProject->XMJJList()->BeginUpdate();
+  TColumnMap map;
+  struct Cleanup {
+    TProjectData* p;
+    bool items;
+    TColumnMap& map;
+    ~Cleanup() {
+      for (auto it = map.rbegin(); it != map.rend(); ++it)
+        if (dynamic_cast<TTmpCol*>(*it)) delete *it;  // the placeholders, last to first
+      if (items) p->XMJJList()->EndUpdate();
+    }
+  } cleanup{FProject, items, map};
+
+  TCustomObjList* list = Table.ObjList(FProject);
+  if (list) {
+    list->Clear();
+    list->SetCapacity(Matrix.GetCount());
+  }
+  if (STRUCTURAL_TABLE) {
+    std::unique_ptr<TBaseUndoObject> probe(FProject->NewObject(Table.ClassType));
+    probe->GetMatrixMapList(&Matrix, map);
+  }
+  Matrix.First();
+  while (!Matrix.Eof()) {
+    ShowProgress();
+    std::unique_ptr<TBaseUndoObject> r(FProject->NewObject(Table.ClassType));
+    if (STRUCTURAL_TABLE) r->SetColumnMap(&map);
+    LoadUndoObjFromMatrix(r.get(), &Matrix);
+    r->SetColumnMap(nullptr);
+    if (list)
+      list->Add(r.release());
+    else
+      AddDetailObjectToPrj(r.release(), Table.TableName);
+    Matrix.Next();
+    ++FLoadedCount;
+  }
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  if (ms > 0) MsgOut("LoadTime " + Table.TableName + "  " + std::to_string(ms));
+}
+
+void TProjectLoader::LoadUndoObjFromMatrix(TBaseUndoObject* Object, TMatrix* Matrix) { Object->LoadFromMatrix(Matrix); }
+
+void TProjectLoader::AddDetailObjectToPrj(TBaseUndoObject* Object, const std::string& TableName) {
+  std::unique_ptr<TBaseUndoObject> owned(Object);
+  TProjectData& p = *FProject;
+  TProjectLoaderIndexes local;
+  TProjectLoaderIndexes& ix = g_indexes ? *g_indexes : local;
+  auto byId = [](auto& Index, auto& List, auto KeyFn, int32_t Key) -> TCustomObject* {
+    if (!Index.Built()) Index.Build(List, KeyFn);
+    return Index.Find(Key);
+  };
+  auto item = [&](int32_t Id) {
+    return static_cast<TXMJJ*>(byId(ix.XMJJ, *p.XMJJList(), [](TCustomObject* o) { return static_cast<TXMJJ*>(o)->ID(); }, Id));
+  };
+  // Hands the record to List, or drops it when there is no master.
+  auto attach = [&owned](TCustomObjList* List) {
+    if (List) List->Add(owned.release());
+  };
+  const std::string& n = TableName;
+  if (SameText(n, "TPrjInfo")) {
+    p.PrjInfo()->Assign(Object);
+  } else if (SameText(n, "TVERSION")) {
+    p.Version()->Assign(Object);
+  } else if (SameText(n, "TCalPriceExprDetail")) {
+    auto* m = static_cast<TPriceExpr*>(byId(ix.PriceExpr, *p.PriceExprList(),
+                                            [](TCustomObject* o) { return static_cast<TPriceExpr*>(o)->ID; },
+                                            static_cast<TPriceExprDetail*>(Object)->ID));
+    attach(m ? m->PriceExprDetailList() : nullptr);
+  } else if (SameText(n, "TFeeFile") || SameText(n, "TFeeFileGLJHZ")) {
+    const bool fee = SameText(n, "TFeeFile");
+    int32_t key = fee ? static_cast<TFee*>(Object)->FeeFileID : static_cast<TFeeFileGljhz*>(Object)->FeeFileID;
+    auto* m = static_cast<TFeeMng*>(
+        byId(ix.FeeMng, *p.FeeMngList(), [](TCustomObject* o) { return static_cast<TFeeMng*>(o)->FeeFileID; }, key));
+    if (m) attach(fee ? static_cast<TCustomObjList*>(m->FeeList()) : m->FeeFileGLJHZList());
+  } else if (SameText(n, "TGLJGC")) {
+    TXMJJ* x = item(static_cast<TGLJGC*>(Object)->XMJJ_ID);
+    attach(x ? x->GLJGCList() : nullptr);
+  } else if (SameText(n, "TPriceAnalysisDetail")) {
+    TXMJJ* x = item(static_cast<TXMJJ_PrcAnal*>(Object)->XMJJ_ID);
+    attach(x ? x->XMJJ_PrcAnalList() : nullptr);
+  } else if (SameText(n, "TXMTZ")) {
+    TXMJJ* x = item(static_cast<TXMTZ*>(Object)->XMJJ_ID);
+    attach(x ? x->XMTZList() : nullptr);
+  } else if (SameText(n, "TZNHSDetail")) {
+    TXMJJ* x = item(static_cast<TZNHSDetail*>(Object)->XMJJ_ID);
+    attach(x ? x->ZNHSDetailList() : nullptr);
+  } else if (SameText(n, "TGLJPHB")) {
+    if (!ix.GLJHZ.Built())
+      ix.GLJHZ.Build(*p.GLJHZList(), [](TCustomObject* o) {
+        auto* r = static_cast<TGLJHZ*>(o);
+        return ResourceKey(r->GLJBH, r->GYF);
+      });
+    auto* r = static_cast<TGLJPHB*>(Object);
+    auto* m = static_cast<TGLJHZ*>(ix.GLJHZ.Find(ResourceKey(r->GLJBH, r->GYF)));
+    attach(m ? m->PHBList() : nullptr);
+  } else if (SameText(n, "TJXZMGC")) {
+    auto* m = static_cast<TJXZM*>(byId(ix.JXZM, *p.JXZMList(), [](TCustomObject* o) { return static_cast<TJXZM*>(o)->ID; },
+                                       static_cast<TJXZMGC*>(Object)->ID));
+    attach(m ? m->JXZMGCList() : nullptr);
+  } else if (SameText(n, "TPriceAnalysis")) {
+    auto* m = static_cast<TPrcAnalMng*>(
+        byId(ix.PrcAnalMng, *p.PrcAnalMngList(),
+             [](TCustomObject* o) { return static_cast<TPrcAnalMng*>(o)->PriceAnalysisID; },
+             static_cast<TPriceAnal*>(Object)->PriceAnalysisID));
+    attach(m ? m->PriceAnalList() : nullptr);
+  } else if (p.ZBPrjData()->AttachDetail(owned.get(), n)) {
+    owned.release();  // attached, merged or dropped by the indicator data
+  } else {
+    throw Exception("unknow detail table: " + n);
+  }
+}
+
+void TProjectLoader::ShowProgress() {
+  if (!OnProgress) return;
+  int32_t total = FFileDB->GetRecordCount();
+  if (total == 0) return;
+  int p = int(std::nearbyint(double(FLoadedCount) / total * 100));
+  int q = int(std::nearbyint(double(FLoadedCount - 1) / total * 100));
+  if (p != q) OnProgress(p);
+}
+
+void TProjectLoader::LoadPriceMap() {
+  TPriceMapList& map = *FProject->PriceMapList();
+  map.Clear();
+  std::string section = std::to_string(FProject->PrjInfo()->DEKID / 10000);
+  TIniPairs keys = ReadIniSection(platform::ProgramFolder() + "PriceExpr.ini", section);
+  if (keys.empty()) {
+    int32_t column = 0;
+    for (const TPriceMapDefault& d : kDefaultPriceMap) map.AddEntry(d.Code, d.Name, column++);
+    return;
+  }
+  for (const auto& [key, value] : keys) {
+    if (key.size() < 2 || !SameText(key.substr(0, 2), "DJ")) continue;
+    size_t colon = value.find(':');
+    if (colon == std::string::npos) continue;
+    map.AddEntry(value.substr(0, colon), value.substr(colon + 1), GetIntFromStr(key.substr(2)));
+  }
+}
+
+void TProjectLoader::LoadDynamicData() {
+  for (TCustomObject* o : *FProject->BlobMngList()) {
+    auto* b = static_cast<TBlobMng*>(o);
+    if (b->Content) continue;
+    auto s = std::make_unique<TMemoryStream>();
+    LoadBlobStream(b->BlobID, *s);
+    b->Content = std::move(s);
+  }
+}
+
+void TProjectLoader::LoadBlobStream(int32_t Id, TStream& Stream) {
+  // The blob table is expanded once per loader however many blobs are read from it.
+  if (!FBlobTable) {
+    FBlobTable = std::make_unique<std::string>();
+    FFileDB->GetTableStream(kBlobTable, *FBlobTable);
+  }
+  if (FBlobTable->empty()) return;
+  TMatrix m;
+  try {
+    TReadOnlyMemoryStream s(*FBlobTable);
+    m.LoadFromStream(s);
+  } catch (const std::exception& e) {
+    MsgOut(std::string("TProjectLoader.LoadBlobStream: ") + e.what());
+    return;
+  }
+  TMColumn* ids = m.GetColumn("ID");
+  TMColumn* content = m.GetColumn("Content");
+  if (!ids || !content) return;
+  for (m.First(); !m.Eof(); m.Next()) {
+    if (ids->GetValue().AsInteger() != Id) continue;
+    std::string bytes = content->GetValue().AsString();
+    int64_t start = Stream.Position();
+    if (!bytes.empty()) Stream.WriteBuffer(bytes.data(), bytes.size());
+    Stream.SetPosition(start);
+    return;
+  }
+}
+
+void TProjectLoader::FixOldVersionData() {
+  TPrjInfo& info = *FProject->PrjInfo();
+  if (info.DQID == 0) info.DQID = GetDqId(info.DEKID);
+  TPrjAddInfoList& add = *FProject->PrjAddInfoList();
+  for (const char* name : {"创建人", "创建日期", "修改日期"}) {
+    bool found = false;
+    for (TCustomObject* o : add) {
+      auto* r = static_cast<TPrjAddInfo*>(o);
+      if (r->PID == 0 && r->Name == name) {
+        found = true;
+        break;
+      }
+    }
+    if (found) continue;
+    auto* r = new TPrjAddInfo();
+    r->ID = add.NewId("ID");
+    r->PID = 0;
+    r->Name = name;
+    r->Value.clear();
+    r->Visible = false;
+    add.Add(r);
+  }
+}
+
+void LoadBgtRuleList(TFeeMng& FeeMng) {
+  TProjectServices* services = ProjectServices();
+  if (!services) return;
+  std::vector<TProjectServices::TBgtRuleRow> rows;
+  if (!services->GetBgtRuleRows(FeeMng.DEKID, FeeMng.BudgetRule, rows)) return;
+  TBudgetRuleDetailList& list = *FeeMng.BgtRuleList();
+  list.Clear();
+  for (const auto& row : rows) {
+    auto* d = new TBudgetRuleDetail();
+    d->SetVarCode(row.VarCode);
+    d->SetCalExpr(row.CalcExpr);
+    d->CalOrder = row.CalOrder;
+    d->CalType = row.CalType;
+    list.Add(d);
+  }
+}
+
+}  // namespace sharert

@@ -1,0 +1,290 @@
+#include "Share/project/uProjectSaver.h"
+
+#include <chrono>
+#include <cmath>
+#include <future>
+
+#include "Share/platform/Exception.h"
+#include "Share/platform/TextCodec.h"
+#include "Share/project/uProjectData.h"
+#include "Share/storage/KvnDatabase.h"
+#include "interfaces/uASQLite3.h"
+#include "interfaces/uMatrix.h"
+
+namespace sharert {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t MillisSince(Clock::time_point Start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Start).count();
+}
+
+int Round(double x) { return int(std::nearbyint(x)); }
+
+constexpr const char* kTemplateTables[] = {"TXMJJ",     "TPrjAddInfo",      "TPrjOption", "TDocMng",
+                                           "TBlobMng", "TDetailTableInfo", "TPrjInfo"};
+
+bool IsBlobList(const TCustomObjList& List) {
+  return List.Count() > 0 && List.GetItem(0) && List.GetItem(0)->ClassName() == kBlobTable;
+}
+
+// A table stream, expanded from a matrix and compressed on a worker thread.
+TFileDB::TPreparedTable SerializeAndCompress(const TMatrix& Matrix) {
+  TMemoryStream s;
+  Matrix.SaveToStream(s);
+  return TFileDB::PrepareTable(s.Data());
+}
+
+}  // namespace
+
+void RecordsToMatrix(TCustomObjList& List, TMatrix& Matrix) {
+  Matrix.ClearColumns();
+  TProjectSaver(nullptr).ListToMatrix(List, Matrix);
+}
+
+TProjectSaver::TProjectSaver(TProjectData* Project) : FProject(Project) {}
+
+TProjectSaver::~TProjectSaver() = default;
+
+bool TProjectSaver::IsSptTable(const std::string& Name) {
+  for (const char* t : kTemplateTables)
+    if (SameText(Name, t)) return true;
+  return false;
+}
+
+void TProjectSaver::SaveToFile(const std::string& FileName) {
+  // The former file is not deleted first: the new one replaces it only once complete.
+  StageCount = 1;
+  Stage = 0;
+  DoSaveAsKvnDB(FileName);
+}
+
+void TProjectSaver::DoSaveAsKvnDB(const std::string& FileName) {
+  TFileDB db;
+  db.SetVersion(1);
+  db.SetIdent(FProject->SndPrjData() ? kPrjIdentAudit : kPrjIdentPlain);
+  DoSave(db);
+  db.SaveToFile(FileName);
+}
+
+std::unique_ptr<TFileDB> TProjectSaver::SaveAsMemory() {
+  auto db = std::make_unique<TFileDB>();
+  db->SetVersion(1);
+  db->SetIdent(FProject->SndPrjData() ? kPrjIdentAudit : kPrjIdentPlain);
+  WriteTables(*db);
+  if (FProject->SndPrjData()) SaveAuditPrj(*db, kSndPrjBlock);
+  return db;
+}
+
+void TProjectSaver::DoSave(TFileDB& FileDB) {
+  WriteTables(FileDB);
+  if (FProject->SndPrjData()) SaveAuditPrj(FileDB, kSndPrjBlock);
+  if (FProject->OldPrjData1()) SaveAuditPrj(FileDB, kOldSndPrjBlock);
+  if (FProject->OldPrjData2()) SaveAuditPrj(FileDB, kOldAudPrjBlock);
+  if (OnProgress && StageCount == 1) Report(100);
+}
+
+void TProjectSaver::WriteTables(TFileDB& FileDB) {
+  FSaved = 0;
+  FTotal = 0;
+  TPrjTableList& tables = Prj_Tables();
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    bool temp = false;
+    TCustomObjList* l = FProject->ListByTable(tables.Rows(i)->TableName, temp);
+    FTotal += l->Count();
+    if (temp) delete l;
+  }
+
+  // The records of a table are written into one matrix on this thread while the matrix of
+  // the table before it is serialised and compressed on another; the blocks go into the
+  // container in registry order.
+  TMatrix matrices[2];
+  int current = 0;
+  std::future<TFileDB::TPreparedTable> pending;
+  std::string pendingName;
+  int64_t pendingRows = 0;
+  auto flush = [&] {
+    if (!pending.valid()) return;
+    TFileDB::TPreparedTable t = pending.get();
+    FileDB.PutPreparedTable(pendingName, t, pendingRows);
+  };
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    const TPrjTable& t = *tables.Rows(i);
+    if (TemplateFlag && !IsSptTable(t.TableName)) continue;
+    bool temp = false;
+    std::unique_ptr<TCustomObjList> hold;
+    TCustomObjList* l = FProject->ListByTable(t.TableName, temp);
+    if (temp) hold.reset(l);
+    if (l->Count() == 0) continue;
+    TMatrix& m = matrices[current];
+    m.ClearColumns();
+    ListToMatrix(*l, m);
+    flush();  // the other matrix is free again once its block is in
+    pendingName = t.TableName;
+    pendingRows = m.GetCount();
+    pending = std::async(std::launch::async, SerializeAndCompress, std::cref(m));
+    current = 1 - current;
+  }
+  flush();
+}
+
+void TProjectSaver::ListToMatrix(TCustomObjList& List, TMatrix& Matrix) {
+  if (List.Count() == 0) return;
+  auto start = Clock::now();
+  const bool blobs = IsBlobList(List);
+  std::string className = List.GetItem(0) ? List.GetItem(0)->ClassName() : std::string();
+  TColumnMap map;
+  struct FreeMap {
+    TColumnMap& map;
+    ~FreeMap() {
+      for (auto it = map.rbegin(); it != map.rend(); ++it)
+        if (dynamic_cast<TTmpCol*>(*it)) delete *it;
+    }
+  } freeMap{map};
+  if (!blobs) {
+    auto* first = dynamic_cast<TBaseUndoObject*>(List.GetItem(0));
+    if (!first) throw Exception("ListToMatrix: unknow object type");
+    if (Matrix.GetColumnCount() == 0) first->WriteMatrixColumns(&Matrix);
+    if (STRUCTURAL_TABLE) first->GetMatrixMapList(&Matrix, map);
+  }
+  for (TCustomObject* o : List) {
+    ShowProgress();
+    if (blobs) {
+      auto* b = dynamic_cast<TBlobMng*>(o);
+      if (!b) throw Exception("ListToMatrix: unknow object type");
+      BlobObjToMatrix(b, Matrix);
+    } else {
+      auto* r = dynamic_cast<TBaseUndoObject*>(o);
+      if (!r) throw Exception("ListToMatrix: unknow object type");
+      if (STRUCTURAL_TABLE) r->SetColumnMap(&map);
+      ObjectToMatrix(r, Matrix);
+      r->SetColumnMap(nullptr);
+    }
+    ++FSaved;
+  }
+  int64_t ms = MillisSince(start);
+  if (ms > 0) MsgOut("SaveTime " + className + "  " + std::to_string(ms));
+}
+
+void TProjectSaver::ObjectToMatrix(TBaseUndoObject* Object, TMatrix& Matrix) {
+  if (Matrix.GetColumnCount() == 0) Object->WriteMatrixColumns(&Matrix);
+  Matrix.Append();
+  Object->WriteToMatrix(&Matrix);
+}
+
+void TProjectSaver::BlobObjToMatrix(TBlobMng* Blob, TMatrix& Matrix) {
+  if (Matrix.GetColumnCount() == 0) {
+    Matrix.AddColumn(TMColumnClass::Integer, "ID");
+    Matrix.AddColumn(TMColumnClass::Blob, "Content");
+  }
+  // A content that was never read from the working copy is read now: writing the record
+  // without it would drop the document from the new file.
+  if (!Blob->Content) FProject->BlobMng(Blob->BlobID, true);
+  if (!Blob->Content || Blob->Content->GetSize() < 1) return;
+  Matrix.Append();
+  Matrix.GetColumn("ID")->SetAsInteger(Blob->BlobID);
+  Matrix.GetColumn("Content")->SetAsString(Blob->Content->Data());
+}
+
+void TProjectSaver::Report(int32_t Percent) {
+  if (Percent == FLastPercent) return;
+  FLastPercent = Percent;
+  OnProgress(Percent);
+}
+
+void TProjectSaver::ShowProgress() {
+  if (!OnProgress) return;
+  int32_t step = 100 / std::max(StageCount, 1);
+  int32_t p = FTotal >= 1 ? Round(double(FSaved) / FTotal * step) + Round(double(Stage) * step) : 0;
+  Report(p);
+}
+
+void TProjectSaver::OnSaveZkyProgress(int32_t Percent) {
+  if (!OnProgress) return;
+  int32_t step = 100 / std::max(StageCount, 1);
+  Report(Round(Percent / 100.0 * step) + Round(double(Stage) * step));
+}
+
+void TProjectSaver::SaveAuditPrj(TFileDB& FileDB, const std::string& Name) {
+  TProjectData* sub = Name == kSndPrjBlock      ? FProject->SndPrjData()
+                      : Name == kOldSndPrjBlock ? FProject->OldPrjData1()
+                      : Name == kOldAudPrjBlock ? FProject->OldPrjData2()
+                                                : nullptr;
+  if (!sub) return;
+  // The companion's own container is built in memory and embedded as it would be written.
+  sub->StampModifyDate();
+  TProjectSaver saver(sub);
+  saver.OnProgress = OnProgress;
+  saver.TemplateFlag = sub->IsTemplate();
+  TFileDB db;
+  db.SetVersion(1);
+  db.SetIdent(sub->SndPrjData() ? kPrjIdentAudit : kPrjIdentPlain);
+  saver.DoSave(db);
+  db.Stream().SetPosition(0);
+  FileDB.PutFile(Name, db.Stream());
+}
+
+// ---- report databases ----
+
+void TProjectSaver::SaveTablesToSQLite(const std::string& FileName, const std::vector<std::string>& Tables) {
+  if (Tables.empty()) return;
+  TASQLite3DB db;
+  db.SetDatabase(FileName);
+  db.SetPassword("");
+  SaveTablesToSQLite(db, Tables);
+}
+
+void TProjectSaver::SaveTablesToSQLite(TASQLite3DB& DB, const std::vector<std::string>& Tables) {
+  if (Tables.empty()) return;
+  if (!DB.Connected()) DB.Open();
+  std::vector<std::string> present;
+  DB.GetTableNames(present);
+  DB.StartTransaction();
+  try {
+    for (const std::string& name : Tables)
+      for (const std::string& have : present)
+        if (SameText(have, name)) {
+          SaveToSQLiteByTable(DB, have);
+          break;
+        }
+    DB.Commit();
+  } catch (...) {
+    if (DB.InTransaction()) DB.Rollback();
+    throw;
+  }
+}
+
+void TProjectSaver::SaveToSQLiteByTable(TASQLite3DB& DB, const std::string& Name) {
+  auto start = Clock::now();
+  std::string listName = Name;
+  std::string lower = LowerCase(Name);
+  if ((lower.find("_zky") != std::string::npos || lower.find("_snd") != std::string::npos) && listName.size() >= 4)
+    listName.erase(listName.size() - 4);
+  bool temp = false;
+  std::unique_ptr<TCustomObjList> hold;
+  TCustomObjList* l = FProject->ListByTable(listName, temp);
+  if (temp) hold.reset(l);
+  MsgOut("GetList user time:" + std::to_string(MillisSince(start)));
+  DB.ExecSQL("delete from " + QuoteIdentifier(Name));
+  start = Clock::now();
+  TASQLite3Table table(&DB);
+  table.SetTableName(Name);
+  table.Open();
+  ListToSQLite(*l, table);
+  table.Close();
+  MsgOut("ListToSQLite user time:" + std::to_string(MillisSince(start)));
+}
+
+void TProjectSaver::ListToSQLite(TCustomObjList& List, TDataSet& Table) {
+  auto start = Clock::now();
+  for (TCustomObject* o : List) {
+    auto* r = dynamic_cast<TBaseUndoObject*>(o);
+    if (!r) throw Exception("unknow object type write to TASQLite3Query");
+    r->WriteToSQLite(&Table);
+  }
+  MsgOut("LoadSqlite:" + std::to_string(MillisSince(start)));
+}
+
+}  // namespace sharert
