@@ -169,12 +169,12 @@ TEST_F(ProjectTool, NewInfoTreeExportCheck) {
 TEST_F(ProjectTool, DefinitionFileMakesTheReportTables) {
   std::string file = MakeProject(30);
   std::string xml = dir + "ReportTable.xml";
-  std::ofstream(xml) << R"(<?xml version="1.0" encoding="UTF-8"?>
+  std::ofstream(xml) << R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <Tables>
   <Table TableName="TXMJJ" Type="1" Script="CREATE TABLE TXMJJ (ID INTEGER, ZMBH TEXT, ZMMC TEXT, GCL REAL, HJ REAL)"/>
   <Table TableName="TGLJHZ" Type="2" Script="CREATE TABLE TGLJHZ (GLJBH TEXT, GYF INTEGER)"/>
 </Tables>
-)";
+)xml";
   std::string out = dir + "r.db";
   Result r = Run({"export-sqlite", file, out, "TXMJJ", "--ddl", xml, "--type", "1"});
   ASSERT_EQ(r.code, 0) << r.err;

@@ -194,14 +194,23 @@ int RunDemo(const std::vector<std::string>& words, std::ostream& out) {
         << q.FieldByName("S")->GetAsString() << "\n";
   }
 
-  // 6. A generated unit project: its tables, and a subtree deletion undone and redone.
+  // 6. A generated unit project written as a project file and opened from it, as a user opens
+  // one; then a subtree deletion undone and redone.
   {
-    TProjectData unit;
-    TSampleCounts c = MakeSampleProject(unit, 2026, std::max(n / 4, 3));
-    out << "6. unit project \"" << unit.PrjInfo()->PrjName << "\": " << c.Sections << " sections, " << c.BillItems
-        << " bill items, " << c.QuotaItems << " quota items, " << c.Compositions << " compositions, " << c.Resources
-        << " resources, " << c.Fees << " fees (" << c.Records << " records in " << Prj_Tables().Count()
-        << " registered tables)\n";
+    std::string prjFile = dir + "unit.Zky4";
+    {
+      TProjectData gen;
+      TSampleCounts c = MakeSampleProject(gen, 2026, std::max(n / 4, 3));
+      gen.SaveAs(prjFile);
+      out << "6. unit project \"" << gen.PrjInfo()->PrjName << "\": " << c.Sections << " sections, " << c.BillItems
+          << " bill items, " << c.QuotaItems << " quota items, " << c.Compositions << " compositions, " << c.Resources
+          << " resources, " << c.Fees << " fees (" << c.Records << " records in " << Prj_Tables().Count()
+          << " registered tables)\n";
+    }
+    std::unique_ptr<TProjectData> opened = OpenProjectFile(prjFile, true);
+    TProjectData& unit = *opened;
+    out << "   saved as " << prjFile << " (" << std::filesystem::file_size(prjFile) << " bytes) and opened: "
+        << unit.XMJJList()->Count() << " items, file type " << unit.Version()->FileType << "\n";
     std::unique_ptr<TBaseUndoObject> start(unit.Clone());
     TUndoManager& m = *unit.UndoManager();
     TXMJJList& xmjj = *unit.XMJJList();
@@ -217,15 +226,15 @@ int RunDemo(const std::vector<std::string>& words, std::ostream& out) {
         << (restored ? "yes" : "NO") << "; redo: items " << xmjj.Count() << "\n";
     same = same && restored && xmjj.Count() == after;
 
-    // 7. The edited project as a project file, loaded back into a second project.
-    std::string prjFile = dir + "unit.Zky4";
-    unit.SaveAs(prjFile);
+    // 7. The edited project saved over its file and loaded back into a second project.
+    unit.SetModified(true);
+    unit.Save();
     std::unique_ptr<TProjectData> reloaded = OpenProjectFile(prjFile, true);
     std::string diff = DiffProjects(unit, *reloaded);
-    out << "7. project file " << prjFile << ": " << std::filesystem::file_size(prjFile) << " bytes; reloaded "
-        << CountUndoRecords(*reloaded) << " records, " << reloaded->XMJJList()->Count() << " items; equal to the edited project: "
-        << (diff.empty() ? "yes" : "NO (" + diff + ")") << "\n";
-    same = same && diff.empty();
+    out << "7. saved over " << prjFile << ": " << std::filesystem::file_size(prjFile) << " bytes; reloaded "
+        << CountUndoRecords(*reloaded) << " records, " << reloaded->XMJJList()->Count()
+        << " items; equal to the edited project: " << (diff.empty() ? "yes" : "NO (" + diff + ")") << "\n";
+    same = same && diff.empty() && !unit.Modified();
 
     // 8. A report database of every table with rows, written from the reloaded project.
     std::string report = dir + "unit-report.db";

@@ -417,8 +417,8 @@ int New(const Args& args, std::ostream& out) {
   prj.SaveAs(file, TerminalProgress("saving"));
   out << "wrote " << file << ": " << std::filesystem::file_size(file) << " bytes\n"
       << "project: " << prj.PrjInfo()->PrjName << "\n"
-      << "budget items: " << n.Sections + n.BillItems + n.QuotaItems << " (" << n.Sections << " sections, "
-      << n.BillItems << " bill items, " << n.QuotaItems << " quota items)\n"
+      << "budget items: " << n.Sections + n.BillItems + n.QuotaItems << " (sections " << n.Sections
+      << ", bill items " << n.BillItems << ", quota items " << n.QuotaItems << ")\n"
       << "resources: " << n.Resources << ", fee files: " << n.FeeFiles << ", records: " << n.Records << "\n";
   return 0;
 }
