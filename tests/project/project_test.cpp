@@ -11,6 +11,7 @@
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
 #include "Share/project/uProjectData.h"
+#include "Share/project/uSampleProject.h"
 #include "Share/storage/KvnDatabase.h"
 #include "interfaces/uASQLite3.h"
 
@@ -290,6 +291,52 @@ TEST_F(ProjectTool, UsageErrorsExit2) {
   Result r = Run({"--help"});
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("export-sqlite FILE OUT.db"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A review file (the reviewer's copy with the submitted copy embedded) and a file whose items
+// loop through their parents: both load, show and check like any other.
+TEST_F(ProjectTool, ReviewFilesAndParentLoops) {
+  std::string review = dir + "review.Zel4";
+  {
+    std::unique_ptr<TProjectData> p = NewSampleProject(11, 40);
+    TProjectData::SaveAsAuditPrj(p, false);
+    ASSERT_NE(p->SndPrjData(), nullptr);
+    static_cast<TXMJJ*>(p->XMJJList()->GetItem(3))->GCL += 7;  // the review changed a quantity
+    p->SaveAs(review);
+  }
+  Result r = Run({"info", review});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("ident 2016Zel (unit project with review copies)"), std::string::npos) << r.out;
+  r = Run({"check", review});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("identical"), std::string::npos) << r.out;
+
+  std::string loops = dir + "loops.Zky4";
+  int32_t count = 0;
+  {
+    std::unique_ptr<TProjectData> p = NewSampleProject(12, 30);
+    TXMJJList& items = *p->XMJJList();
+    count = items.Count();
+    auto item = [&](int i) { return static_cast<TXMJJ*>(items.GetItem(i)); };
+    item(5)->SetPID(item(5)->ID());  // its own parent
+    item(8)->SetPID(item(9)->ID());  // two items each the other's parent
+    item(9)->SetPID(item(8)->ID());
+    p->SaveAs(loops);
+  }
+  r = Run({"tree", loops, "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  size_t n = 0;
+  for (size_t p = r.out.find("\"level\""); p != std::string::npos; p = r.out.find("\"level\"", p + 1)) ++n;
+  EXPECT_EQ(n, size_t(count));
+  r = Run({"tree", loops});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find(std::to_string(count) + " of " + std::to_string(count) + " items shown"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("shown as top-level items"), std::string::npos) << r.out;
 }
 
 }  // namespace
