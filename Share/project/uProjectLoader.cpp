@@ -251,7 +251,6 @@ void TProjectLoader::DoLoadMatrix(const TPrjTable& Table, TMatrix& Matrix) {
   }
   Matrix.First();
   while (!Matrix.Eof()) {
-    ShowProgress();
     std::unique_ptr<TBaseUndoObject> r(FProject->NewObject(Table.ClassType));
     if (STRUCTURAL_TABLE) r->SetColumnMap(&map);
     LoadUndoObjFromMatrix(r.get(), &Matrix);
@@ -262,6 +261,7 @@ void TProjectLoader::DoLoadMatrix(const TPrjTable& Table, TMatrix& Matrix) {
       AddDetailObjectToPrj(r.release(), Table.TableName);
     Matrix.Next();
     ++FLoadedCount;
+    ShowProgress();  // counted first, so that the last row reports 100
   }
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   if (ms > 0) MsgOut("LoadTime " + Table.TableName + "  " + std::to_string(ms));

@@ -1,6 +1,7 @@
 #include "Share/project/uProjectUtils.h"
 
 #include "Share/core/uZELKConst.h"
+#include "Share/platform/TextCodec.h"
 #include "Share/project/uProjectData.h"
 
 namespace sharert {
@@ -67,11 +68,14 @@ bool SameStoredProject(TProjectData& A, TProjectData& B, std::string* Where) {
     if (tb) hb.reset(lb);
     if (la->Count() != lb->Count())
       return fail(name + ": " + std::to_string(la->Count()) + " rows / " + std::to_string(lb->Count()) + " rows");
+    // Document contents are compared below, once both are read.
+    const bool blobs = SameText(name, "TBlobMng");
     for (int32_t r = 0; r < la->Count(); ++r) {
       auto* ra = dynamic_cast<TBaseUndoObject*>(la->GetItem(r));
       auto* rb = dynamic_cast<TBaseUndoObject*>(lb->GetItem(r));
       if (!ra || !rb || ra->ClassType() != rb->ClassType()) return fail(name + " row " + std::to_string(r) + ": class");
-      std::string d = FirstStoredDifference(*ra, *rb);
+      std::string d = blobs ? (static_cast<TBlobMng*>(ra)->BlobID == static_cast<TBlobMng*>(rb)->BlobID ? "" : "Id")
+                            : FirstStoredDifference(*ra, *rb);
       if (!d.empty()) return fail(name + " row " + std::to_string(r) + ": " + d);
     }
   }

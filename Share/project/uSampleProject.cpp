@@ -232,7 +232,7 @@ void TGenerator::MakeInfo(int32_t ItemCount) {
   info.DW = "m2";
   info.GuidInfo = "{6F1C2B9A-0D4E-4B7A-9C21-" + std::to_string(100000000000LL + Rnd.Range(0, 899999999)) + "}";
   Prj.Version()->VersionNumber = 4;
-  Prj.Version()->FileType = "Zel4";
+  Prj.Version()->FileType = "Zky4";
 
   struct Opt {
     const char* Code;
@@ -267,6 +267,8 @@ void TGenerator::MakeInfo(int32_t ItemCount) {
                       {1, "结构类型", Rnd.Chance(70) ? "框架结构" : "剪力墙结构"},
                       {1, "建筑面积", std::to_string(int64_t(info.BuildArea))},
                       {1, "地上层数", std::to_string(Rnd.Range(3, 32))},
+                      {0, "创建人", "张工"},
+                      {0, "创建日期", date},
                       {0, "编制日期", date},
                       {0, "修改日期", date},
                       {0, "编制人", "张工"},
@@ -634,7 +636,11 @@ void TGenerator::MakeViewState() {
 
 TSampleCounts MakeSampleProject(TProjectData& Project, uint64_t Seed, int32_t ItemCount) {
   TGenerator g(Project, Seed);
-  return g.Run(ItemCount);
+  TSampleCounts n = g.Run(ItemCount);
+  // In the order a project read from a file has, so that a saved sample reads back equal.
+  Project.GLJHZList()->FullSort();
+  Project.XMJJ_SMList()->SortByProp("ID");
+  return n;
 }
 
 std::unique_ptr<TProjectData> NewSampleProject(uint64_t Seed, int32_t ItemCount) {

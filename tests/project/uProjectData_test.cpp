@@ -1,5 +1,12 @@
 #include "Share/project/uProjectData.h"
 
+#include <filesystem>
+
+#include "ProjectFileFixture.h"
+#include "Share/core/uCommon.h"
+#include "Share/platform/Streams.h"
+#include "Share/project/uSaveThread.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -322,8 +329,8 @@ TEST(ProjectData, ModifiedMarksTheCalculationStale) {
   EXPECT_TRUE(prj.Modified());
   EXPECT_EQ(prj.PrjOptionList()->GetStrValue("optPrjDataCalculated"), "False");
   prj.SetPrjFile("/tmp/A.zel");
-  prj.SetPrjFile("/tmp/a.ZEL");  // the same path without regard to case: kept
-  EXPECT_EQ(prj.PrjFile(), "/tmp/A.zel");
+  prj.SetPrjFile("/tmp/a.ZEL");  // another file on this file system
+  EXPECT_EQ(prj.PrjFile(), "/tmp/a.ZEL");
   int calls = 0;
   prj.ChangeBudgetMethod();
   prj.OnBudgetMethodChanged = [&](TProjectData& p) { calls += &p == &prj; };
@@ -406,11 +413,6 @@ public:
   }
   std::string GetTemplateFileName(int32_t Id) override { return "tpl" + std::to_string(Id); }
   std::unique_ptr<IXXJFileSet> NewXXJFileSet() override { return std::make_unique<FakeXXJFiles>(); }
-  void LoadBlobContent(TProjectData&, int32_t Id, TStream& Content) override {
-    Calls.push_back("LoadBlobContent " + std::to_string(Id));
-    std::string bytes = "content of " + std::to_string(Id);
-    Content.WriteBuffer(bytes.data(), bytes.size());
-  }
 };
 
 struct ServicesScope {
@@ -427,13 +429,6 @@ TEST(ProjectServicesSeam, MissingServicesRaiseInsteadOfAnswering) {
   EXPECT_THROW(TProjectData::GetSysProject(), EZELKError);
   EXPECT_THROW(prj.GetTemplateFile(), EZELKError);
   EXPECT_THROW(prj.LoadXXJFile(), EZELKError);
-  EXPECT_THROW(prj.ReloadBgtRule(), EZELKError);
-  auto* blob = new TBlobMng();
-  blob->BlobID = 4;
-  prj.BlobMngList()->Add(blob);
-  EXPECT_EQ(prj.BlobMng(4, false), blob);  // no loading asked: no service needed
-  EXPECT_THROW(prj.BlobMng(4, true), EZELKError);
-  EXPECT_EQ(blob->Content, nullptr);
 }
 
 TEST(ProjectServicesSeam, LibrariesAndTemplateByBudgetMethod) {
@@ -460,6 +455,7 @@ TEST(ProjectServicesSeam, ContentsAndDocuments) {
   for (int32_t id : {1, 2}) {
     auto* b = new TBlobMng();
     b->BlobID = id;
+    b->Content = std::make_unique<TMemoryStream>("content of " + std::to_string(id));
     src.BlobMngList()->Add(b);
   }
   auto* doc = new TDocMng();
@@ -472,8 +468,6 @@ TEST(ProjectServicesSeam, ContentsAndDocuments) {
   ASSERT_NE(b2, nullptr);
   ASSERT_NE(b2->Content, nullptr);
   EXPECT_EQ(b2->Content->Data(), "content of 2");
-  src.BlobMng(2, true);  // already in memory: not read again
-  EXPECT_EQ(fake.Calls.size(), 1u);
   EXPECT_EQ(src.BlobMng(9, true), nullptr);
 
   TProjectData dst;
@@ -1066,3 +1060,109 @@ TEST(ProjectDataRandomUndo, CommandsUndoAndRedoToTheirCopies) {
 
 }  // namespace
 }  // namespace sharert
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+using namespace sharert;
+using testrec::ProjectFiles;
+
+namespace {
+
+std::string AddInfo(TProjectData& P, const char* Name) {
+  for (TCustomObject* o : *P.PrjAddInfoList()) {
+    auto* a = static_cast<TPrjAddInfo*>(o);
+    if (a->PID == 0 && a->Name == Name) return a->Value;
+  }
+  return "<none>";
+}
+
+}  // namespace
+
+TEST_F(ProjectFiles, SaveReplacesTheFileOnlyWhenComplete) {
+  auto p = NewSampleProject(21, 120);
+  p->SaveAs(Path("p.zky"));
+  const std::string before = ReadFileBytes(Path("p.zky"));
+  const std::string copy = p->WorkingCopy();
+  const size_t files = FileCount();
+  p->XMJJList()->Rows(3)->ZMMC = "改过的名称";
+  p->SetModified(true);
+  // A failure of each step of writing the new file: a write (disk full), the flush, the rename.
+  for (platform::SysCall step : {platform::SysCall::Write, platform::SysCall::Fsync, platform::SysCall::Rename}) {
+    platform::SetFaultHook([step](platform::SysCall c) { return c == step ? ENOSPC : 0; });
+    EXPECT_THROW(p->Save(), Exception);
+    platform::SetFaultHook(nullptr);
+    EXPECT_EQ(ReadFileBytes(Path("p.zky")), before);
+    EXPECT_TRUE(p->Modified());
+    EXPECT_EQ(p->WorkingCopy(), copy);
+    EXPECT_EQ(FileCount(), files);  // no temporary file left behind
+  }
+  p->Save();
+  EXPECT_FALSE(p->Modified());
+  EXPECT_NE(p->WorkingCopy(), copy);
+  EXPECT_FALSE(platform::FileExists(copy));
+  TProjectData back;
+  back.LoadFromFile(Path("p.zky"));
+  EXPECT_EQ(back.XMJJList()->Rows(3)->ZMMC, "改过的名称");
+}
+
+TEST_F(ProjectFiles, SavesStampTheirDates) {
+  TProjectData p;
+  p.PrjInfo()->DEKID = 10010101;  // region 1001 also keeps "编制日期"
+  for (const char* n : {"修改日期", "编制日期"}) {
+    auto* a = new TPrjAddInfo();
+    a->Name = n;
+    p.PrjAddInfoList()->Add(a);
+  }
+  p.SaveAs(Path("d.zky"));
+  EXPECT_EQ(AddInfo(p, "修改日期"), TodayText("%Y-%m-%d"));
+  EXPECT_EQ(AddInfo(p, "编制日期"), "");
+  p.Save();
+  EXPECT_EQ(AddInfo(p, "编制日期"), TodayText("%Y年%m月%d日"));
+}
+
+TEST_F(ProjectFiles, LockAndChangeOnDisk) {
+  auto p = NewSampleProject(22, 30);
+  p->SaveAs(Path("l.zky"));
+  EXPECT_FALSE(TProjectData::CheckPrjFileLocked(Path("l.zky")));
+  p->LockPrjFile();
+  EXPECT_TRUE(p->PrjFileLocked());
+  EXPECT_TRUE(TProjectData::CheckPrjFileLocked(Path("l.zky")));
+  p->Save();  // the lock is released for the save and taken again on the new file
+  EXPECT_TRUE(p->PrjFileLocked());
+  EXPECT_TRUE(TProjectData::CheckPrjFileLocked(Path("l.zky")));
+  p->UnLockPrjFile();
+  EXPECT_FALSE(TProjectData::CheckPrjFileLocked(Path("l.zky")));
+  EXPECT_TRUE(TProjectData::CheckPrjFileLocked(Path("absent.zky")));
+
+  TProjectData q;
+  q.LoadFromFile(Path("l.zky"));
+  EXPECT_FALSE(q.CheckPrjFileModified());
+  std::filesystem::last_write_time(Path("l.zky"), std::filesystem::last_write_time(Path("l.zky")) - std::chrono::hours(1));
+  EXPECT_TRUE(q.CheckPrjFileModified());
+  const std::string copy = q.WorkingCopy();
+  EXPECT_TRUE(platform::FileExists(copy));
+  std::string other;
+  {
+    TProjectData gone;
+    gone.LoadFromFile(Path("l.zky"));
+    other = gone.WorkingCopy();
+  }
+  EXPECT_FALSE(platform::FileExists(other));
+  EXPECT_TRUE(platform::FileExists(copy));  // each project deletes only its own copy
+}
+
+TEST_F(ProjectFiles, BackgroundSaveWritesASnapshot) {
+  auto p = NewSampleProject(23, 150);
+  p->SaveAs(Path("bg.zky"));
+  p->XMJJList()->Rows(1)->ZMMC = "后台保存";
+  p->SetModified(true);
+  p->SaveByThread();
+  EXPECT_FALSE(p->Modified());
+  p->XMJJList()->Rows(1)->ZMMC = "保存之后又改";  // the snapshot was taken before
+  WaitingThread();
+  EXPECT_EQ(RunningSaveThreads(), 0);
+  TProjectData back;
+  back.LoadFromFile(Path("bg.zky"));
+  EXPECT_EQ(back.XMJJList()->Rows(1)->ZMMC, "后台保存");
+}

@@ -4,6 +4,16 @@
 
 #include "Share/project/uProjectData.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ProjectFileFixture.h"
+#include "Share/platform/Exception.h"
+#include "Share/platform/Streams.h"
+#include "Share/project/uProjectSaver.h"
+#include "interfaces/uMatrix.h"
+
 namespace sharert {
 namespace {
 
@@ -160,6 +170,81 @@ TEST(ZBPrjData, ClearAndCloneLeaveThePicturesAlone) {
   EXPECT_EQ(zb.ZBMSList()->Count(), 0);
   EXPECT_EQ(zb.Zb_TGljhzList()->Count(), 0);
   EXPECT_EQ(copy->FBGCList()->Count(), 1);
+}
+
+}  // namespace
+}  // namespace sharert
+
+// ---------------------------------------------------------------------------------------------
+// The indicator file
+
+namespace sharert {
+namespace {
+
+using testrec::FillEveryTable;
+using testrec::ProjectFiles;
+
+TEST_F(ProjectFiles, IndicatorFileRoundTrip) {
+  TProjectData src;
+  FillEveryTable(src);
+  TZBPrjData& zb = *src.ZBPrjData();
+  zb.FBGCList()->Rows(0)->XSSX = 2;
+  auto* second = zb.FBGCList()->Added();  // a second division, shown first
+  second->FBBH = 2;
+  second->XSSX = 1;
+  zb.SaveAs(Path("zb.zbf"));
+
+  TProjectData dst;
+  FillEveryTable(dst);  // replaced, not merged
+  dst.ZBPrjData()->LoadFromFile(Path("zb.zbf"));
+  TZBPrjData& back = *dst.ZBPrjData();
+  ASSERT_EQ(back.FBGCList()->Count(), 2);
+  EXPECT_EQ(back.FBGCList()->Rows(0)->FBBH, 2);  // sorted by XSSX
+  EXPECT_EQ(back.FBGCList()->Rows(1)->GLZMList()->Count(), 1);
+  EXPECT_EQ(back.FBGCList()->Rows(1)->XMJJList()->Count(), 1);
+  ASSERT_NE(back.FBGCList()->Rows(1)->FBGCZX(), nullptr);
+  EXPECT_EQ(back.GLJFLList()->Rows(0)->GLZMList()->Count(), 1);
+  EXPECT_EQ(back.ZBGLList()->Rows(0)->ZBMSList()->Count(), 1);
+  EXPECT_EQ(back.ZBOptionList()->Count(), 1);
+  EXPECT_EQ(back.GCTPList()->Count(), 1);
+  EXPECT_EQ(dst.XMJJList()->Count(), 1);  // the project's own tables are not touched
+  for (int32_t i = 0; i < Prj_Tables().Count(); ++i) {
+    const std::string& n = Prj_Tables().Rows(i)->TableName;
+    if (n.rfind("Zb_", 0) != 0 && n.rfind("ZB_", 0) != 0) continue;
+    bool ta = false, tb = false;
+    TCustomObjList* la = zb.ListByTable(n, ta);
+    TCustomObjList* lb = back.ListByTable(n, tb);
+    EXPECT_EQ(la->Count(), lb->Count()) << n;
+    if (ta) delete la;
+    if (tb) delete lb;
+  }
+}
+
+TEST_F(ProjectFiles, IndicatorFileErrors) {
+  TProjectData p;
+  FillEveryTable(p);
+  WriteFileAtomic(Path("ro.zbf"), "old");
+  std::filesystem::permissions(Path("ro.zbf"), std::filesystem::perms::owner_read);
+  if (::access(Path("ro.zbf").c_str(), W_OK) != 0) {  // not when the tests run as root
+    try {
+      p.ZBPrjData()->SaveAs(Path("ro.zbf"));
+      FAIL();
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), "文件“" + Path("ro.zbf") + "”无法覆盖");
+    }
+    EXPECT_EQ(ReadFileBytes(Path("ro.zbf")), "old");
+  }
+  // A file without descriptions leaves every indicator's column list empty.
+  TFileDB db;
+  TMatrix m;
+  RecordsToMatrix(*p.ZBPrjData()->ZBGLList(), m);
+  db.Put("Zb_ZBGL", m);
+  db.SaveToFile(Path("nozbms.zbf"));
+  TProjectData q;
+  q.ZBPrjData()->LoadFromFile(Path("nozbms.zbf"));
+  ASSERT_EQ(q.ZBPrjData()->ZBGLList()->Count(), 1);
+  EXPECT_EQ(q.ZBPrjData()->ZBGLList()->Rows(0)->ZBMSList()->Count(), 0);
+  EXPECT_THROW(q.ZBPrjData()->LoadFromFile(Path("absent.zbf")), Exception);
 }
 
 }  // namespace

@@ -1,0 +1,264 @@
+#include "Share/project/uProjectLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ProjectFileFixture.h"
+#include "Share/core/uZELKConst.h"
+#include "Share/platform/Exception.h"
+#include "Share/project/uProjectSaver.h"
+#include "Share/project/uProjectUtils.h"
+#include "Share/project/uSampleProject.h"
+#include "interfaces/uMatrix.h"
+
+using namespace sharert;
+using testrec::FillEveryTable;
+using testrec::ProjectFiles;
+
+namespace {
+
+std::unique_ptr<TProjectData> Reload(const std::string& File) {
+  auto p = std::make_unique<TProjectData>();
+  p->LoadFromFile(File);
+  return p;
+}
+
+// A container holding only the given tables, written to File with Ident.
+void WriteContainer(const std::string& File, const std::string& Ident,
+                    const std::vector<std::pair<std::string, TCustomObjList*>>& Tables) {
+  TFileDB db;
+  db.SetIdent(Ident);
+  TMatrix m;
+  for (auto& [name, list] : Tables) {
+    RecordsToMatrix(*list, m);
+    db.Put(name, m);
+  }
+  db.SaveToFile(File);
+}
+
+}  // namespace
+
+TEST_F(ProjectFiles, EveryTableRoundTrips) {
+  TProjectData src;
+  FillEveryTable(src);
+  for (int32_t i = 0; i < Prj_Tables().Count(); ++i) {
+    bool temp = false;
+    TCustomObjList* l = src.ListByTable(Prj_Tables().Rows(i)->TableName, temp);
+    EXPECT_EQ(l->Count(), Prj_Tables().Rows(i)->TableName == "TPrjAddInfo" ? 4 : 1) << Prj_Tables().Rows(i)->TableName;
+    if (temp) delete l;
+  }
+  src.SaveAs(Path("all.zky"));
+  auto back = Reload(Path("all.zky"));
+  std::string where;
+  EXPECT_TRUE(SameStoredProject(src, *back, &where)) << where;
+}
+
+TEST_F(ProjectFiles, SampleProjectRoundTripsThroughFileAndMemory) {
+  auto src = NewSampleProject(7, 300);
+  src->SaveAs(Path("s.zky"));
+  auto viaFile = Reload(Path("s.zky"));
+  std::string where;
+  EXPECT_TRUE(SameStoredProject(*src, *viaFile, &where)) << where;
+  EXPECT_EQ(viaFile->Version()->FileType, "Zky4");
+  EXPECT_EQ(viaFile->PrjFile(), Path("s.zky"));
+  EXPECT_FALSE(viaFile->PrjInfo()->GuidInfo.empty());
+
+  std::unique_ptr<TFileDB> image = viaFile->SaveToFileDB();
+  TProjectData viaMemory;
+  viaMemory.LoadFromMemory(image->Stream());
+  EXPECT_TRUE(SameStoredProject(*viaFile, viaMemory, &where)) << where;
+  EXPECT_TRUE(viaMemory.WorkingCopy().empty());
+}
+
+TEST_F(ProjectFiles, FilteredLoadTakesOnlyTheNamedTables) {
+  auto src = NewSampleProject(3, 60);
+  src->SaveAs(Path("f.zky"));
+  TProjectData p;
+  p.LoadFromFile(Path("f.zky"), {}, false, "txmjj");
+  EXPECT_EQ(p.XMJJList()->Count(), src->XMJJList()->Count());
+  EXPECT_EQ(p.GLJHZList()->Count(), 0);
+  EXPECT_EQ(p.PriceMapList()->Count(), 0);  // no price map for a filtered load
+  EXPECT_EQ(p.Version()->FileType, "Zky4");
+}
+
+TEST_F(ProjectFiles, IdentDecidesTheFileType) {
+  const std::pair<const char*, const char*> rows[] = {{"varn", "Zky2"}, {"2013Zky", "Zky3"}, {"2016Zky", "Zky4"},
+                                                      {"Zel2", "Zel2"}, {"2013Zel", "Zel3"}, {"2016Zel", "Zel4"},
+                                                      {"2016zky", ""},  {"other", ""}};
+  for (auto [ident, type] : rows) EXPECT_EQ(FileTypeOfIdent(ident), type) << ident;
+
+  TCustomObjList versions(true);  // a stored TVERSION that says otherwise
+  auto* v = new TVersion();
+  v->FileType = "Zel3";
+  versions.Add(v);
+  WriteContainer(Path("v.zky"), "2016Zky", {{"TVERSION", &versions}});
+  EXPECT_EQ(Reload(Path("v.zky"))->Version()->FileType, "Zky4");
+  WriteContainer(Path("o.zky"), "other", {{"TVERSION", &versions}});
+  EXPECT_EQ(Reload(Path("o.zky"))->Version()->FileType, "Zel3");
+}
+
+TEST_F(ProjectFiles, OlderFilesAreCompleted) {
+  TXMJJList items;
+  auto add = [&items](int32_t id, int32_t zmlx) {
+    auto* x = new TXMJJ();
+    x->SetID(id);
+    x->ZMLX = zmlx;
+    x->Sequence = id;
+    items.Add(x);
+  };
+  add(1, 1);
+  add(2, ZMLX_ZC);
+  add(3, 3);
+  add(4, ZMLX_SB);
+  TCustomObjList info(true);
+  auto* i = new TPrjInfo();
+  i->DEKID = 10010101;
+  info.Add(i);
+  WriteContainer(Path("old.zky"), "varn", {{"TXMJJ", &items}, {"TPrjInfo", &info}});
+  auto p = Reload(Path("old.zky"));
+  ASSERT_EQ(p->XMJJList()->Count(), 2);  // main materials and equipment are no items any more
+  EXPECT_EQ(p->XMJJList()->Rows(0)->ID(), 1);
+  EXPECT_EQ(p->XMJJList()->Rows(1)->ID(), 3);
+  EXPECT_EQ(p->PrjInfo()->DQID, 1001);
+  std::vector<std::string> names;
+  for (TCustomObject* o : *p->PrjAddInfoList()) {
+    auto* a = static_cast<TPrjAddInfo*>(o);
+    EXPECT_EQ(a->PID, 0);
+    EXPECT_FALSE(a->Visible);
+    names.push_back(a->Name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"创建人", "创建日期", "修改日期"}));
+  EXPECT_EQ(p->Version()->FileType, "Zky2");
+}
+
+TEST_F(ProjectFiles, PriceMapFromSettingsOrDefaults) {
+  auto src = NewSampleProject(1, 20);
+  src->PrjInfo()->DEKID = 10010101;
+  src->SaveAs(Path("p.zky"));
+  auto p = Reload(Path("p.zky"));
+  ASSERT_EQ(p->PriceMapList()->Count(), 8);
+  EXPECT_EQ(p->PriceMapList()->Items(0).Code, "ZJF");
+  EXPECT_EQ(p->PriceMapList()->Items(7).Name, "设备费");
+  EXPECT_EQ(p->PriceMapList()->Items(7).Index, 7);
+
+  std::ofstream(Path("PriceExpr.ini")) << "[1001]\nDJ9=ABC:名称\nXX1=DEF:不要\nDJ3=没有冒号\nDJ12=一二三四五六七八九十甲:" 
+                                          "一二三四五六七八九\n[1002]\nDJ1=Q:R\n";
+  p = Reload(Path("p.zky"));
+  ASSERT_EQ(p->PriceMapList()->Count(), 2);
+  EXPECT_EQ(p->PriceMapList()->Items(0).Index, 9);
+  EXPECT_EQ(p->PriceMapList()->Items(0).Code, "ABC");
+  EXPECT_EQ(p->PriceMapList()->Items(0).Name, "名称");
+  EXPECT_EQ(p->PriceMapList()->Items(1).Code, "一二三四五");  // 10 bytes in GBK
+  EXPECT_EQ(p->PriceMapList()->Items(1).Name, "一二三四五六七八");  // 16 bytes
+}
+
+TEST_F(ProjectFiles, ProgressOncePerWholePercent) {
+  TXMJJList items;
+  for (int32_t i = 1; i <= 50; ++i) {
+    auto* x = new TXMJJ();
+    x->SetID(i);
+    x->Sequence = i;
+    items.Add(x);
+  }
+  WriteContainer(Path("50.zky"), "2016Zky", {{"TXMJJ", &items}});
+  std::vector<int> seen;
+  TProjectData p;
+  p.LoadFromFile(Path("50.zky"), [&seen](int v) { seen.push_back(v); });
+  std::vector<int> want;
+  for (int v = 2; v <= 100; v += 2) want.push_back(v);
+  EXPECT_EQ(seen, want);
+}
+
+TEST_F(ProjectFiles, DetailRowsFindTheirMasters) {
+  TProjectData p;
+  TFileDB empty;
+  TProjectLoader loader(&p, empty.Stream());
+  auto* x = new TXMJJ();
+  x->SetID(5);
+  p.XMJJList()->Add(x);
+  auto* gc = new TGLJGC(p.GLJHZList());
+  gc->XMJJ_ID = 5;
+  loader.AddDetailObjectToPrj(gc, "tGLJgc");
+  EXPECT_EQ(x->GLJGCList()->Count(), 1);
+  auto* orphan = new TGLJGC(p.GLJHZList());
+  orphan->XMJJ_ID = 6;
+  loader.AddDetailObjectToPrj(orphan, "TGLJGC");  // no master: dropped (and freed)
+  EXPECT_EQ(x->GLJGCList()->Count(), 1);
+  auto* info = new TPrjInfo();
+  info->PrjName = "办公楼";
+  loader.AddDetailObjectToPrj(info, "TPrjInfo");
+  EXPECT_EQ(p.PrjInfo()->PrjName, "办公楼");
+  try {
+    loader.AddDetailObjectToPrj(new TPrjInfo(), "TNoSuchDetail");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "unknow detail table: TNoSuchDetail");
+  }
+  TPrjTable bad{"TBad", TInnerCompareObj::StaticClass(), ""};
+  TMatrix m;
+  try {
+    loader.DoLoadMatrix(bad, m);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "TProjectLoader.LoadData: unknow class type");
+  }
+}
+
+TEST_F(ProjectFiles, BadFilesRaiseAndLeaveTheProjectAlone) {
+  auto src = NewSampleProject(2, 40);
+  src->SaveAs(Path("good.zky"));
+  const int32_t items = src->XMJJList()->Count();
+  std::string bytes = ReadFileBytes(Path("good.zky"));
+  WriteFileAtomic(Path("short.zky"), bytes.substr(0, 1000));
+  WriteFileAtomic(Path("text.zky"), "this is no project");
+  for (const char* f : {"short.zky", "text.zky", "missing.zky"}) {
+    EXPECT_THROW(src->LoadFromFile(Path(f)), Exception) << f;
+    EXPECT_EQ(src->XMJJList()->Count(), items) << f;
+  }
+  // A damaged table block reads as absent: that list stays as it was, the others load.
+  TFileDB db(Path("good.zky"));
+  int i = db.IndexOf("TGLJHZ");
+  ASSERT_GE(i, 0);
+  bytes[size_t(db.Head().Entries[size_t(i)].Offset) + 40] ^= 0x5A;
+  WriteFileAtomic(Path("damaged.zky"), bytes);
+  TProjectData p;
+  auto* keep = new TGLJHZ();
+  keep->GLJBH = "KEEP";
+  p.GLJHZList()->Add(keep);
+  p.LoadFromFile(Path("damaged.zky"), {}, false, "", false);
+  EXPECT_EQ(p.XMJJList()->Count(), items);
+  ASSERT_EQ(p.GLJHZList()->Count(), 1);
+  EXPECT_EQ(p.GLJHZList()->Rows(0)->GLJBH, "KEEP");
+}
+
+TEST_F(ProjectFiles, ReviewCompanionsTravelInTheFile) {
+  std::unique_ptr<TProjectData> p = NewSampleProject(5, 80);
+  TProjectData::SaveAsAuditPrj(p, false);
+  ASSERT_NE(p->SndPrjData(), nullptr);
+  p->SetOldPrjData2(NewSampleProject(6, 30).release());
+  p->SaveAs(Path("review.zel"));
+  EXPECT_EQ(TFileDB(Path("review.zel")).GetIdent(), kPrjIdentAudit);
+  auto back = Reload(Path("review.zel"));
+  std::string where;
+  EXPECT_TRUE(SameStoredProject(*p, *back, &where)) << where;
+  EXPECT_EQ(back->Version()->FileType, "Zel4");
+
+  // A file whose companions nest without end is refused, not followed down the stack.
+  std::string image;
+  {
+    TFileDB leaf;
+    leaf.SetIdent("2016Zel");
+    image = leaf.Stream().Data();
+  }
+  for (int depth = 0; depth < 12; ++depth) {
+    TFileDB outer;
+    outer.SetIdent("2016Zel");
+    TMemoryStream s(image);
+    outer.PutFile("SndPrj", s);
+    image = outer.Stream().Data();
+  }
+  WriteFileAtomic(Path("nested.zel"), image);
+  TProjectData n;
+  EXPECT_THROW(n.LoadFromFile(Path("nested.zel")), Exception);
+}
