@@ -215,14 +215,29 @@ int RunDemo(const std::vector<std::string>& words, std::ostream& out) {
     TUndoManager& m = *unit.UndoManager();
     TXMJJList& xmjj = *unit.XMJJList();
     int32_t before = xmjj.Count();
-    m.PrepareUndo(&unit, "删除分部");
-    xmjj.DeleteXMJJ(static_cast<TXMJJ*>(xmjj.GetItem(0)));
+    // A section with everything under it; a bill item with its quota items when the project has
+    // a single section, so that something is left to save and report.
+    TXMJJ* victim = nullptr;
+    int32_t sections = 0;
+    for (int32_t i = 0; i < xmjj.Count(); ++i) {
+      auto* x = static_cast<TXMJJ*>(xmjj.GetItem(i));
+      if (x->PID() == 0 && ++sections == 1) victim = x;
+    }
+    const char* caption = "删除分部";
+    if (sections < 2)
+      for (int32_t i = 0; i < xmjj.Count() && victim && victim->PID() == 0; ++i)
+        if (static_cast<TXMJJ*>(xmjj.GetItem(i))->ZMLX == 8) {
+          victim = static_cast<TXMJJ*>(xmjj.GetItem(i));
+          caption = "删除清单";
+        }
+    m.PrepareUndo(&unit, caption);
+    xmjj.DeleteXMJJ(victim);
     m.EndPrepareUndo();
     int32_t after = xmjj.Count();
     m.Undo();
     bool restored = SameUndoTree(unit, *start);
     m.Redo();
-    out << "   command \"删除分部\": items " << before << " -> " << after << "; undo restores the whole project: "
+    out << "   command \"" << caption << "\": items " << before << " -> " << after << "; undo restores the whole project: "
         << (restored ? "yes" : "NO") << "; redo: items " << xmjj.Count() << "\n";
     same = same && restored && xmjj.Count() == after;
 
@@ -244,21 +259,28 @@ int RunDemo(const std::vector<std::string>& words, std::ostream& out) {
     TASQLite3DB db;
     db.SetDatabase(report);
     db.Open();
-    TASQLite3Query q(&db);
-    q.SetSQL("select count(*) as N, round(sum(\"HJ\"), 2) as S from \"TXMJJ\" where \"ZMLX\" = 8");
-    q.Open();
-    int64_t bills = q.FieldByName("N")->GetAsLargeInt();
-    std::string billTotal = q.FieldByName("S")->GetAsString();
-    q.Close();
-    q.SetSQL("select count(*) as N from \"TGLJGC\"");
-    q.Open();
-    int64_t comps = q.FieldByName("N")->GetAsLargeInt();
+    // Tables without rows are not in the report: they count as empty here.
+    auto select = [&](const char* table, const std::string& sql, std::string* second = nullptr) -> int64_t {
+      if (!db.TableExists(table)) return 0;
+      TASQLite3Query q(&db);
+      q.SetSQL(sql);
+      q.Open();
+      if (second) *second = q.Fields(1)->GetAsString();
+      return q.Fields(0)->GetAsLargeInt();
+    };
+    std::string billTotal = "0";
+    int64_t bills = select("TXMJJ", "select count(*), round(sum(\"HJ\"), 2) from \"TXMJJ\" where \"ZMLX\" = 8", &billTotal);
+    int64_t comps = select("TGLJGC", "select count(*) from \"TGLJGC\"");
+    if (billTotal.empty()) billTotal = "0";  // the sum of no rows is NULL
     out << "8. report database " << report << ": " << written.Tables.size() << " tables, " << rows << " rows; "
         << bills << " bill items totalling " << billTotal << ", " << comps << " composition rows\n";
-    int64_t expected = 0;
-    for (int32_t i = 0; i < reloaded->XMJJList()->Count(); ++i)
-      expected += static_cast<TXMJJ*>(reloaded->XMJJList()->GetItem(i))->ZMLX == 8;
-    same = same && bills == expected && comps > 0;
+    int64_t expectBills = 0, expectComps = 0;
+    for (int32_t i = 0; i < reloaded->XMJJList()->Count(); ++i) {
+      auto* x = static_cast<TXMJJ*>(reloaded->XMJJList()->GetItem(i));
+      expectBills += x->ZMLX == 8;
+      expectComps += x->GLJGCList()->Count();
+    }
+    same = same && bills == expectBills && comps == expectComps;
   }
 
   if (!args.Has("--keep")) std::filesystem::remove_all(dir);
