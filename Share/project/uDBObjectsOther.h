@@ -773,6 +773,9 @@ public:
   // property the record has under the same name, amounts included).
   void LoadFromSysDB(TDataSet* DataSet) { TXMJJ::LoadFromXMJJ(DataSet); }
   void LoadFromSysDB(const TCustomObject* Record);
+  // The prices of the item and its subtree from quota library DekId (through the library
+  // services of the project unit).
+  void InitPriceInfo(int32_t DekId);
 
   TCustomObjList* ChildList(int32_t ListIndex) const override;
   TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;

@@ -234,6 +234,7 @@ TBaseDekPrj* TProjectServices::GetSysDekEx(int32_t) { Missing("GetSysDekEx"); }
 TSysProject* TProjectServices::GetSysProject() { Missing("GetSysProject"); }
 std::string TProjectServices::GetTemplateFileName(int32_t) { Missing("GetTemplateFileName"); }
 std::unique_ptr<IXXJFileSet> TProjectServices::NewXXJFileSet() { Missing("NewXXJFileSet"); }
+void TProjectServices::InitParamXMJJPriceInfo(TParamXMJJ&, int32_t) { Missing("InitParamXMJJPriceInfo"); }
 bool TProjectServices::GetBgtRuleRows(int32_t, int32_t, std::vector<TBgtRuleRow>&) { return false; }
 
 namespace {
@@ -903,6 +904,39 @@ void TProjectData::SwitchToVARN() {
 
 // ---- review copies ----
 
+void TProjectData::SaveAsAuditPrjFin(std::unique_ptr<TProjectData>& Project, const std::string& Path) {
+  if (!Project || Project->FPrjInfo->AuditRole == 0 || !Project->FSndPrj)
+    throw Exception("SaveAsAuditPrjFin: 只有审核工程才能转成终审");
+  TProjectData& prj = *Project;
+  std::unique_ptr<TProjectData> submitted = std::move(prj.FSndPrj);
+  submitted->FreeCompanions();
+  std::unique_ptr<TProjectData> reviewed(prj.CloneEx());
+  reviewed->FreeCompanions();
+  for (TCustomObject* o : *prj.FXMJJList) {
+    auto* x = static_cast<TXMJJ*>(o);
+    x->AuditStatus = 0;
+    x->AuditRemark.clear();
+  }
+  for (TCustomObject* o : *prj.FGLJHZList) {
+    auto* r = static_cast<TGLJHZ*>(o);
+    r->AuditStatus = 0;
+    r->AuditRemark.clear();
+  }
+  prj.FPrjInfo->AuditStatus = 2;
+  prj.FOldPrj1.reset();
+  prj.FOldPrj2.reset();
+  SaveAsAuditPrj(Project, false);
+  Project->FOldPrj1 = std::move(submitted);
+  Project->FOldPrj2 = std::move(reviewed);
+  // The copies are plain projects now (their files carry no companion of their own).
+  for (TProjectData* c : {Project->FSndPrj.get(), Project->FOldPrj1.get(), Project->FOldPrj2.get()})
+    c->FVersion->FileType = "Zky4";
+  if (Path.empty())
+    Project->Save();
+  else
+    Project->SaveAs(Path);
+}
+
 void TProjectData::SaveAsAuditPrj(std::unique_ptr<TProjectData>& Project, bool Restart) {
   if (!Project) return;
   if (Restart) {
@@ -1233,5 +1267,11 @@ void TProjectData::LoadTemplatePrjData() {
 void TProjectData::SaveTemplatePrjData() {
   if (FTemplatePrj) FTemplatePrj->Save();
 }
+
+}  // namespace sharert
+
+namespace sharert {
+
+void TParamXMJJ::InitPriceInfo(int32_t DekId) { Services("InitParamXMJJPriceInfo").InitParamXMJJPriceInfo(*this, DekId); }
 
 }  // namespace sharert

@@ -120,6 +120,8 @@ public:
     int32_t CalType = 0;
   };
   virtual bool GetBgtRuleRows(int32_t DekId, int32_t RuleKey, std::vector<TBgtRuleRow>& Rows);
+  // Quota library: fills the prices of a template item (and its subtree) from library DekId.
+  virtual void InitParamXMJJPriceInfo(TParamXMJJ& Item, int32_t DekId);
 
 protected:
   [[noreturn]] static void Missing(const char* Service);
@@ -362,6 +364,13 @@ public:
   // "optOrderCodeMode" is "1". With Restart, Project is first brought back to role 0 and its
   // review state dropped.
   static void SaveAsAuditPrj(std::unique_ptr<TProjectData>& Project, bool Restart);
+  // Finishes a review and saves the project for the final review: the finished review becomes
+  // the state the final review starts from (the new companion, every row linked to itself),
+  // the submission and the finished review are kept as the two earlier copies, the items'
+  // and resources' AuditStatus and AuditRemark start afresh, PrjInfo.AuditStatus becomes 2.
+  // Saved to Path (the project file when Path is empty). Raises for a project that is not a
+  // reviewer's copy with its companion.
+  static void SaveAsAuditPrjFin(std::unique_ptr<TProjectData>& Project, const std::string& Path);
   // Brings the copy of role Role into Project's place (Project keeps the other one as its
   // companion); nothing without a companion or when Project already has that role.
   static void LoadByAuditRole(std::unique_ptr<TProjectData>& Project, int32_t Role);

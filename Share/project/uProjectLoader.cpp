@@ -132,7 +132,6 @@ void TProjectLoader::LoadData(const std::string& Tables) {
 
 void TProjectLoader::DoLoadData() {
   FLoadedCount = 0;
-  FLastPercent = -1;
   TProjectLoaderIndexes indexes;
   TProjectLoaderIndexes* outer = g_indexes;
   g_indexes = &indexes;

@@ -68,7 +68,6 @@ private:
   std::unique_ptr<TFileDB> FFileDB;
   int32_t FLoadedCount = 0;
   std::string FTableFilter;
-  int32_t FLastPercent = -1;
   std::unique_ptr<std::string> FBlobTable;  // expanded "TBlobMng" stream, kept for LoadBlobStream
 };
 

@@ -429,6 +429,9 @@ TEST(ProjectServicesSeam, MissingServicesRaiseInsteadOfAnswering) {
   EXPECT_THROW(TProjectData::GetSysProject(), EZELKError);
   EXPECT_THROW(prj.GetTemplateFile(), EZELKError);
   EXPECT_THROW(prj.LoadXXJFile(), EZELKError);
+  TParamXMJJ item;
+  EXPECT_THROW(item.InitPriceInfo(10010101), EZELKError);
+  prj.ReloadBgtRule();  // no library registered: the budget rules stay as they are
 }
 
 TEST(ProjectServicesSeam, LibrariesAndTemplateByBudgetMethod) {

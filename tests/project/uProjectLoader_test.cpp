@@ -262,3 +262,30 @@ TEST_F(ProjectFiles, ReviewCompanionsTravelInTheFile) {
   TProjectData n;
   EXPECT_THROW(n.LoadFromFile(Path("nested.zel")), Exception);
 }
+
+TEST_F(ProjectFiles, FinishedReviewStartsTheFinalReview) {
+  std::unique_ptr<TProjectData> p = NewSampleProject(12, 60);
+  std::unique_ptr<TProjectData> notReview = NewSampleProject(12, 10);
+  EXPECT_THROW(TProjectData::SaveAsAuditPrjFin(notReview, Path("x.zel")), Exception);
+
+  TProjectData::SaveAsAuditPrj(p, false);
+  TXMJJ* item = p->XMJJList()->Rows(5);
+  const double submittedGcl = item->GCL;
+  item->GCL = submittedGcl + 10;  // the review changes a quantity
+  item->AuditStatus = 2;
+  item->AuditRemark = "工程量有误";
+  TProjectData::SaveAsAuditPrjFin(p, Path("fin.zel"));
+  ASSERT_NE(p->SndPrjData(), nullptr);
+  EXPECT_EQ(p->SndPrjData()->XMJJList()->Rows(5)->GCL, submittedGcl + 10);  // starts from the review
+  ASSERT_NE(p->OldPrjData1(), nullptr);
+  EXPECT_EQ(p->OldPrjData1()->XMJJList()->Rows(5)->GCL, submittedGcl);  // the submission
+  ASSERT_NE(p->OldPrjData2(), nullptr);
+  EXPECT_EQ(p->OldPrjData2()->XMJJList()->Rows(5)->AuditRemark, "工程量有误");  // the finished review
+  EXPECT_EQ(p->XMJJList()->Rows(5)->AuditStatus, 0);
+  EXPECT_EQ(p->XMJJList()->Rows(5)->AuditRemark, "");
+  EXPECT_EQ(p->PrjInfo()->AuditStatus, 2);
+  EXPECT_EQ(p->PrjFile(), Path("fin.zel"));
+  auto back = Reload(Path("fin.zel"));
+  std::string where;
+  EXPECT_TRUE(SameStoredProject(*p, *back, &where)) << where;
+}
