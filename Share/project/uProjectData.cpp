@@ -558,7 +558,6 @@ TCustomObjList* TProjectData::ListByTable(const std::string& TableName, bool& Te
   Temporary = true;
   auto r = std::make_unique<TCustomObjList>(false);
   auto gather = [&r](const TCustomObjList& Source) {
-    r->SetCapacity(r->Count() + Source.Count());
     for (TCustomObject* o : Source) r->Add(o);
   };
   const std::string& n = TableName;

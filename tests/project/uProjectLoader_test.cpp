@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
+#include "../storage/FuzzSeeds.h"
 #include "ProjectFileFixture.h"
 #include "Share/core/uZELKConst.h"
 #include "Share/platform/Exception.h"
@@ -288,4 +290,23 @@ TEST_F(ProjectFiles, FinishedReviewStartsTheFinalReview) {
   auto back = Reload(Path("fin.zel"));
   std::string where;
   EXPECT_TRUE(SameStoredProject(*p, *back, &where)) << where;
+}
+
+TEST_F(ProjectFiles, FuzzSeedsStillLoad) {
+  std::map<std::string, std::string> seeds;
+  {
+    auto p = NewSampleProject(31, 12);
+    seeds["sample"] = p->SaveToFileDB()->Stream().Data();
+    TProjectData::SaveAsAuditPrj(p, false);
+    seeds["review"] = p->SaveToFileDB()->Stream().Data();
+    TProjectData all;
+    FillEveryTable(all);
+    seeds["every_table"] = all.SaveToFileDB()->Stream().Data();
+  }
+  storagetest::WriteOrCheckFuzzSeeds("fuzz_project_load", seeds, [](const std::string& name, const std::string& bytes) {
+    TMemoryStream s(bytes);
+    TProjectData p;
+    p.LoadFromMemory(s);
+    EXPECT_GT(p.PrjAddInfoList()->Count(), 0) << name;
+  });
 }

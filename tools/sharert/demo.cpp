@@ -1,12 +1,14 @@
 // `sharert demo`: runs what the library can do on data it makes itself in a temporary folder
 // and prints what it did: records and queries, an undoable edit, the in-memory table, the
-// container database, the stream archive, an SQLite report and a generated unit project.
+// container database, the stream archive, an SQLite report and a generated unit project that
+// is edited with undo, saved to a project file, reloaded, compared and exported to a report.
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <random>
 
 #include "Cli.h"
+#include "ProjectFiles.h"
 #include "Share/core/uObjList.h"
 #include "Share/project/uProjectData.h"
 #include "Share/project/uSampleProject.h"
@@ -192,28 +194,93 @@ int RunDemo(const std::vector<std::string>& words, std::ostream& out) {
         << q.FieldByName("S")->GetAsString() << "\n";
   }
 
-  // 6. A generated unit project: its tables, and a subtree deletion undone and redone.
+  // 6. A generated unit project written as a project file and opened from it, as a user opens
+  // one; then a subtree deletion undone and redone.
   {
-    TProjectData unit;
-    TSampleCounts c = MakeSampleProject(unit, 2026, std::max(n / 4, 3));
-    out << "6. unit project \"" << unit.PrjInfo()->PrjName << "\": " << c.Sections << " sections, " << c.BillItems
-        << " bill items, " << c.QuotaItems << " quota items, " << c.Compositions << " compositions, " << c.Resources
-        << " resources, " << c.Fees << " fees (" << c.Records << " records in " << Prj_Tables().Count()
-        << " registered tables)\n";
+    std::string prjFile = dir + "unit.Zky4";
+    {
+      TProjectData gen;
+      TSampleCounts c = MakeSampleProject(gen, 2026, std::max(n / 4, 3));
+      gen.SaveAs(prjFile);
+      out << "6. unit project \"" << gen.PrjInfo()->PrjName << "\": " << c.Sections << " sections, " << c.BillItems
+          << " bill items, " << c.QuotaItems << " quota items, " << c.Compositions << " compositions, " << c.Resources
+          << " resources, " << c.Fees << " fees (" << c.Records << " records in " << Prj_Tables().Count()
+          << " registered tables)\n";
+    }
+    std::unique_ptr<TProjectData> opened = OpenProjectFile(prjFile, true);
+    TProjectData& unit = *opened;
+    out << "   saved as " << prjFile << " (" << std::filesystem::file_size(prjFile) << " bytes) and opened: "
+        << unit.XMJJList()->Count() << " items, file type " << unit.Version()->FileType << "\n";
     std::unique_ptr<TBaseUndoObject> start(unit.Clone());
     TUndoManager& m = *unit.UndoManager();
     TXMJJList& xmjj = *unit.XMJJList();
     int32_t before = xmjj.Count();
-    m.PrepareUndo(&unit, "删除分部");
-    xmjj.DeleteXMJJ(static_cast<TXMJJ*>(xmjj.GetItem(0)));
+    // A section with everything under it; a bill item with its quota items when the project has
+    // a single section, so that something is left to save and report.
+    TXMJJ* victim = nullptr;
+    int32_t sections = 0;
+    for (int32_t i = 0; i < xmjj.Count(); ++i) {
+      auto* x = static_cast<TXMJJ*>(xmjj.GetItem(i));
+      if (x->PID() == 0 && ++sections == 1) victim = x;
+    }
+    const char* caption = "删除分部";
+    if (sections < 2)
+      for (int32_t i = 0; i < xmjj.Count() && victim && victim->PID() == 0; ++i)
+        if (static_cast<TXMJJ*>(xmjj.GetItem(i))->ZMLX == 8) {
+          victim = static_cast<TXMJJ*>(xmjj.GetItem(i));
+          caption = "删除清单";
+        }
+    m.PrepareUndo(&unit, caption);
+    xmjj.DeleteXMJJ(victim);
     m.EndPrepareUndo();
     int32_t after = xmjj.Count();
     m.Undo();
     bool restored = SameUndoTree(unit, *start);
     m.Redo();
-    out << "   command \"删除分部\": items " << before << " -> " << after << "; undo restores the whole project: "
+    out << "   command \"" << caption << "\": items " << before << " -> " << after << "; undo restores the whole project: "
         << (restored ? "yes" : "NO") << "; redo: items " << xmjj.Count() << "\n";
     same = same && restored && xmjj.Count() == after;
+
+    // 7. The edited project saved over its file and loaded back into a second project.
+    unit.SetModified(true);
+    unit.Save();
+    std::unique_ptr<TProjectData> reloaded = OpenProjectFile(prjFile, true);
+    std::string diff = DiffProjects(unit, *reloaded);
+    out << "7. saved over " << prjFile << ": " << std::filesystem::file_size(prjFile) << " bytes; reloaded "
+        << CountUndoRecords(*reloaded) << " records, " << reloaded->XMJJList()->Count()
+        << " items; equal to the edited project: " << (diff.empty() ? "yes" : "NO (" + diff + ")") << "\n";
+    same = same && diff.empty() && !unit.Modified();
+
+    // 8. A report database of every table with rows, written from the reloaded project.
+    std::string report = dir + "unit-report.db";
+    TReportResult written = WriteReportDB(*reloaded, report, {});
+    int64_t rows = 0;
+    for (const auto& t : written.Tables) rows += t.Rows;
+    TASQLite3DB db;
+    db.SetDatabase(report);
+    db.Open();
+    // Tables without rows are not in the report: they count as empty here.
+    auto select = [&](const char* table, const std::string& sql, std::string* second = nullptr) -> int64_t {
+      if (!db.TableExists(table)) return 0;
+      TASQLite3Query q(&db);
+      q.SetSQL(sql);
+      q.Open();
+      if (second) *second = q.Fields(1)->GetAsString();
+      return q.Fields(0)->GetAsLargeInt();
+    };
+    std::string billTotal = "0";
+    int64_t bills = select("TXMJJ", "select count(*), round(sum(\"HJ\"), 2) from \"TXMJJ\" where \"ZMLX\" = 8", &billTotal);
+    int64_t comps = select("TGLJGC", "select count(*) from \"TGLJGC\"");
+    if (billTotal.empty()) billTotal = "0";  // the sum of no rows is NULL
+    out << "8. report database " << report << ": " << written.Tables.size() << " tables, " << rows << " rows; "
+        << bills << " bill items totalling " << billTotal << ", " << comps << " composition rows\n";
+    int64_t expectBills = 0, expectComps = 0;
+    for (int32_t i = 0; i < reloaded->XMJJList()->Count(); ++i) {
+      auto* x = static_cast<TXMJJ*>(reloaded->XMJJList()->GetItem(i));
+      expectBills += x->ZMLX == 8;
+      expectComps += x->GLJGCList()->Count();
+    }
+    same = same && bills == expectBills && comps == expectComps;
   }
 
   if (!args.Has("--keep")) std::filesystem::remove_all(dir);
@@ -224,7 +291,9 @@ int RunDemo(const std::vector<std::string>& words, std::ostream& out) {
 const bool registered = RegisterGroup({"demo", "run the library's main job on sample data it makes itself",
                                        "usage: sharert demo [--items N] [--keep]\n"
                                        "  Makes sample records, queries and edits them with undo, stores them in a\n"
-                                       "  container database, an archive and an SQLite report in a temporary folder.\n",
+                                       "  container database, an archive and an SQLite report in a temporary folder;\n"
+                                       "  then a generated unit project is edited with undo and redo, saved as a\n"
+                                       "  project file, reloaded and compared, and exported to a report database.\n",
                                        RunDemo});
 
 }  // namespace

@@ -1,5 +1,6 @@
 // sharert: command-line front of the library. `sharert GROUP COMMAND ...`; exit 0 on success,
 // 1 on an error (message on stderr), 2 on a usage error.
+#include <csignal>
 #include <exception>
 #include <iostream>
 
@@ -7,6 +8,8 @@
 #include "Share/platform/Library.h"
 
 using namespace sharert;
+
+static volatile std::sig_atomic_t gPipeClosed = 0;
 
 static void PrintHelp(std::ostream& os) {
   os << "usage: sharert [--version] [--help] GROUP [COMMAND] [ARGS...]\n\n"
@@ -20,6 +23,9 @@ static void PrintHelp(std::ostream& os) {
 }
 
 int main(int argc, char** argv) {
+  // A reader that goes away early (`| head`) must not kill the tool before it has removed its
+  // temporary files: the write fails instead, and the command ends normally.
+  std::signal(SIGPIPE, [](int) { gPipeClosed = 1; });
   std::vector<std::string> words(argv + 1, argv + argc);
   if (words.empty()) {
     PrintHelp(std::cerr);
@@ -47,8 +53,18 @@ int main(int argc, char** argv) {
       return 0;
     }
   try {
-    LibraryScope lib;
-    return group.run(rest, std::cout);
+    int code;
+    {
+      LibraryScope lib;
+      code = group.run(rest, std::cout);
+    }
+    std::cout.flush();
+    if (!std::cout) {
+      // A closed pipe is the reader's choice; anything else (a full disk) is an error to tell.
+      if (!gPipeClosed) std::cerr << "sharert " << group.name << ": cannot write the output\n";
+      return code ? code : 1;
+    }
+    return code;
   } catch (const cli::UsageError& e) {
     std::cerr << "sharert " << group.name << ": " << e.what() << "\n" << group.usage;
     return 2;

@@ -1,22 +1,303 @@
-// `sharert project`: the unit-project model without files: the table registry, generated
-// sample projects and an undo round trip on one.
+// `sharert project`: unit projects from the shell: the table registry, generated sample
+// projects and an undo round trip on one; and project files: make one, show what it holds
+// and its budget-item tree, export tables into an SQLite report database, and check that a
+// save and reload gives back the same project.
+#include <unistd.h>
+
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <ostream>
+#include <set>
 
 #include "Cli.h"
+#include "ProjectFiles.h"
+#include "Share/core/uZELKConst.h"
+#include "Share/files/uKvnFileType.h"
+#include "Share/platform/Platform.h"
+#include "Share/platform/TextCodec.h"
 #include "Share/project/uProjectData.h"
+#include "Share/project/uProjectSaver.h"
 #include "Share/project/uSampleProject.h"
+#include "Share/project/uTableDDL.h"
+#include "Share/storage/KvnDatabase.h"
+#include "interfaces/uASQLite3.h"
 
 namespace sharert::cli {
+
+// ---------------------------------------------------------------------------------------------
+// Shared with the demo
+
+namespace {
+
+// A progress line on stderr while loading or saving, only when a person watches it.
+TProgressEvent TerminalProgress(const char* What) {
+  if (!isatty(STDERR_FILENO)) return {};
+  return [What](int p) {
+    if (p >= 100)
+      std::fprintf(stderr, "\r%*s\r", 40, "");
+    else
+      std::fprintf(stderr, "\r%s %3d%%", What, p);
+    std::fflush(stderr);
+  };
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Rows of a registered table in Project, as the saver counts them.
+int64_t TableRows(TProjectData& Project, const std::string& Name) {
+  bool temporary = false;
+  TCustomObjList* l = Project.ListByTable(Name, temporary);
+  std::unique_ptr<TCustomObjList> owned(temporary ? l : nullptr);
+  return l ? l->Count() : 0;
+}
+
+// A value for a message: texts cut short, streams by their size.
+std::string ShowValue(const TUndoProp& P, const Variant& V) {
+  if (V.IsEmptyOrNull()) return "(none)";
+  if (P.DataType == udtStream) return std::to_string(V.AsString().size()) + " bytes";
+  std::string s = V.AsString();
+  if (P.DataType == udtString) {
+    if (GbkLength(s) > 60) s = CutToGbkBytes(s, 57) + "...";
+    return Quoted(s);
+  }
+  return s;
+}
+
+// The first storable property whose values differ in A and B.
+std::string PropDiff(const TBaseUndoObject& A, const TBaseUndoObject& B) {
+  if (A.ClassName() != B.ClassName()) return "class " + A.ClassName() + " against " + B.ClassName();
+  const TUndoPropList* l = A.PropList();
+  for (int32_t i = 0; i < l->Count(); ++i) {
+    const TUndoProp* p = (*l)[i];
+    if (!p->Storable || !p->IsSimpleProp()) continue;
+    TUndoPropStorage a(i), b(i);
+    if (!A.GetPropertyValue(a) || !B.GetPropertyValue(b)) continue;
+    if (a.Value.Type() != b.Value.Type() || !(a.Value == b.Value))
+      return "property " + p->Name + ": " + ShowValue(*p, a.Value) + " against " + ShowValue(*p, b.Value);
+  }
+  return "the records differ";
+}
+
+std::string RecordName(const TBaseUndoObject& R, int32_t Index) {
+  std::string s = "row " + std::to_string(Index + 1);
+  if (R.FindProp("ID")) s += " (ID " + R.GetPropValue("ID").AsString() + ")";
+  return s;
+}
+
+}  // namespace
+
+const TPrjTable* FindRegisteredTable(const std::string& Name) { return Prj_Tables().GetPrjTable(Name); }
+
+std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dynamic, TProjectFileHead* Head) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status st = fs::status(File, ec);
+  if (!fs::exists(st)) throw Exception("no such file: " + File);
+  if (!fs::is_regular_file(st)) throw Exception(Quoted(File) + " is not a file");
+  TProjectFileHead head;
+  {
+    // Look at the container before the loader does: the loader takes a damaged table block
+    // for an absent one and would hand back a project with rows silently missing.
+    std::unique_ptr<TFileDB> db;
+    try {
+      db = std::make_unique<TFileDB>(File);
+    } catch (const std::exception& e) {
+      throw Exception(Quoted(File) + " is not a readable project file: " + e.what());
+    }
+    head.Ident = db->GetIdent();
+    head.Version = db->GetVersion();
+    head.Blocks = db->GetCount();
+    head.RecordCount = db->GetRecordCount();
+    head.Size = db->Stream().GetSize();
+    if (KvnFileKindOfIdent(head.Ident) == TKvnFileKind::ConstructionProject)
+      throw Exception(Quoted(File) + " is a construction-project file (ident " + Quoted(head.Ident) +
+                      "), not a unit project");
+    std::string damaged;
+    int tables = 0;
+    for (int i = 0; i < db->GetCount(); ++i) {
+      std::string name = db->GetTableName(i);
+      if (!FindRegisteredTable(name)) continue;
+      ++tables;
+      if (!db->Get(name)) damaged += (damaged.empty() ? "" : ", ") + name;
+    }
+    if (!damaged.empty()) throw Exception(Quoted(File) + " is damaged: table block(s) " + damaged + " cannot be read");
+    if (tables == 0)
+      throw Exception(Quoted(File) + " holds no unit-project tables (container ident " + Quoted(head.Ident) + ")");
+  }
+  auto prj = std::make_unique<TProjectData>();
+  try {
+    prj->LoadFromFile(File, TerminalProgress("loading"), Dynamic);
+  } catch (const std::exception& e) {
+    throw Exception("cannot load " + Quoted(File) + ": " + e.what());
+  }
+  if (Head) *Head = head;
+  return prj;
+}
+
+std::string RecordTableDDL(const TPrjTable& Table) {
+  const TUndoPropList* l = PropMng().GetClsPropList(Table.ClassType);
+  std::string sql = "CREATE TABLE " + QuoteIdentifier(Table.TableName) + " (";
+  std::vector<std::string> seen;
+  for (int32_t i = 0; i < l->Count(); ++i) {
+    const TUndoProp* p = (*l)[i];
+    if (!p->Storable || !p->IsSimpleProp()) continue;
+    const std::string& col = l->Columns()[size_t(i)];
+    bool dup = false;
+    for (const auto& s : seen) dup = dup || SameText(s, col);
+    if (dup) continue;  // SQLite refuses two columns of one name (case-blind), the writer fills the first
+    seen.push_back(col);
+    const char* type = "TEXT";
+    switch (p->DataType) {
+      case udtInteger:
+        type = p->PropInfo && p->PropInfo->PropType.Kind == TTypeKind::tkInt64 ? "BIGINT" : "INTEGER";
+        break;
+      case udtFloat: type = "REAL"; break;
+      case udtBoolean: type = "BOOLEAN"; break;
+      case udtStream: type = "BLOB"; break;
+      default: type = "TEXT"; break;
+    }
+    sql += (seen.size() > 1 ? ", " : "") + QuoteIdentifier(col) + " " + type;
+  }
+  if (seen.empty()) throw Exception("table " + Table.TableName + " has no columns to export");
+  return sql + ")";
+}
+
+TReportResult WriteReportDB(TProjectData& Project, const std::string& OutFile, const TReportOptions& Options) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(OutFile, ec)) throw Exception(Quoted(OutFile) + " is a folder");
+  fs::path parent = fs::path(OutFile).parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) throw Exception("no such folder: " + parent.string());
+  for (const std::string& own : {Project.PrjFile(), Project.WorkingCopy()})
+    if (!own.empty() && fs::exists(OutFile, ec) && fs::equivalent(OutFile, own, ec))
+      throw Exception("refusing to write the report database over the project file " + Quoted(OutFile));
+
+  TReportResult result;
+  std::vector<std::string> tables;
+  for (const std::string& name : Options.Tables) {
+    const TPrjTable* t = FindRegisteredTable(name);
+    if (!t) throw Exception("unknown table: " + name);
+    bool dup = false;
+    for (const auto& s : tables) dup = dup || s == t->TableName;
+    if (!dup) tables.push_back(t->TableName);
+  }
+  const bool named = !tables.empty();
+  if (!named)
+    for (int32_t i = 0; i < Prj_Tables().Count(); ++i)
+      if (TableRows(Project, Prj_Tables().Rows(i)->TableName) > 0) tables.push_back(Prj_Tables().Rows(i)->TableName);
+
+  std::unique_ptr<TTableDDLMng> ddl;
+  if (!Options.DDLFile.empty()) {
+    if (!fs::is_regular_file(Options.DDLFile, ec)) throw Exception("no such definition file: " + Options.DDLFile);
+    ddl = std::make_unique<TTableDDLMng>(Options.DDLFile);
+    if (ddl->Count() == 0)
+      throw Exception("no table definitions could be read from " + Quoted(Options.DDLFile));
+    std::vector<std::string> defined;
+    for (const auto& t : tables) {
+      if (ddl->FindDDL(TTableDDLMng::LookupName(t), Options.DDLType)) {
+        defined.push_back(t);
+      } else if (named) {
+        throw Exception(Quoted(Options.DDLFile) + " has no definition of table " + t +
+                        (Options.DDLType ? " of type " + std::to_string(Options.DDLType) : std::string()));
+      } else {
+        result.Skipped.push_back(t);
+      }
+    }
+    tables = std::move(defined);
+  }
+
+  // The database grows in a file of its own beside the target and takes its place only when
+  // complete; whatever fails before leaves neither a half-written database nor a damaged one.
+  const std::string tmp = platform::SiblingTempName(OutFile);
+  struct TCleanup {
+    const std::string& Path;
+    bool Armed = true;
+    ~TCleanup() {
+      if (!Armed) return;
+      std::error_code e;
+      for (const char* ext : {"", "-journal", "-wal", "-shm"}) fs::remove(Path + ext, e);
+    }
+  } cleanup{tmp};
+  {
+    TASQLite3DB db;
+    db.SetDatabase(tmp);
+    db.Open();
+    if (ddl) {
+      ddl->RunDDL(db, tables, Options.DDLType);
+    } else {
+      for (const auto& t : tables) db.ExecSQL(RecordTableDDL(*FindRegisteredTable(t)));
+    }
+    for (const auto& t : tables)
+      if (!db.TableExists(t))
+        throw Exception("the definition of " + t + " in " + Quoted(Options.DDLFile) + " does not create table " + t);
+    TProjectSaver saver(&Project);
+    saver.SaveTablesToSQLite(db, tables);
+    for (const auto& t : tables) {
+      TASQLite3Query q(&db);
+      q.SetSQL("SELECT count(*) AS N FROM " + QuoteIdentifier(t));
+      q.Open();
+      result.Tables.push_back({t, q.FieldByName("N")->GetAsLargeInt()});
+    }
+    db.Close();
+  }
+  platform::ReplaceFile(tmp, OutFile);
+  cleanup.Armed = false;
+  return result;
+}
+
+std::string DiffProjects(TProjectData& A, TProjectData& B) {
+  TPrjTableList& reg = Prj_Tables();
+  for (int32_t i = 0; i < reg.Count(); ++i) {
+    const std::string& name = reg.Rows(i)->TableName;
+    bool ta = false, tb = false;
+    TCustomObjList* la = A.ListByTable(name, ta);
+    std::unique_ptr<TCustomObjList> fa(ta ? la : nullptr);
+    TCustomObjList* lb = B.ListByTable(name, tb);
+    std::unique_ptr<TCustomObjList> fb(tb ? lb : nullptr);
+    const int32_t na = la ? la->Count() : 0, nb = lb ? lb->Count() : 0;
+    if (na != nb)
+      return "table " + name + ": " + std::to_string(na) + " rows, " + std::to_string(nb) + " after the reload";
+    for (int32_t r = 0; r < na; ++r) {
+      auto* ra = dynamic_cast<TBaseUndoObject*>(la->GetItem(r));
+      auto* rb = dynamic_cast<TBaseUndoObject*>(lb->GetItem(r));
+      if (!ra || !rb) {
+        if (ra != rb) return "table " + name + ", row " + std::to_string(r + 1) + ": a record on one side only";
+        continue;
+      }
+      if (!ra->SameTo(rb, true)) return "table " + name + ", " + RecordName(*ra, r) + ": " + PropDiff(*ra, *rb);
+    }
+  }
+  if (A.SndPrjData() || B.SndPrjData()) {
+    if (!A.SndPrjData() || !B.SndPrjData()) return "the submitted copy is there on one side only";
+    std::string d = DiffProjects(*A.SndPrjData(), *B.SndPrjData());
+    if (!d.empty()) return "submitted copy: " + d;
+  }
+  std::string where;
+  if (!SameUndoTree(A, B, &where)) return where.empty() ? "the object trees differ" : where;
+  return {};
+}
+
 namespace {
 
 const char* kUsage =
-    "usage: sharert project tables [--json]\n"
-    "       sharert project sample [--seed N] [--items N] [--json]\n"
-    "       sharert project undo [--seed N] [--items N]\n"
-    "  tables  the storage tables of a unit project: name, record class, list property\n"
-    "  sample  generate a sample project and count what it holds\n"
-    "  undo    generate a sample project, run three undoable commands, undo and redo them\n";
+    "usage: sharert project COMMAND ...\n"
+    "  tables [--json]                          the storage tables: name, record class, list\n"
+    "  sample [--seed N] [--items N] [--json]   generate a sample project and count what it holds\n"
+    "  undo [--seed N] [--items N]              three undoable commands on a sample, undone and redone\n"
+    "  new FILE [--items N] [--seed N] [--force]\n"
+    "                                           write a generated sample project to FILE\n"
+    "                                           (an existing FILE only with --force)\n"
+    "  info FILE [--json]                       project information, file type, rows of every table\n"
+    "  tree FILE [--depth N] [--json]           the budget-item tree: code, name, quantity, unit, total\n"
+    "  export-sqlite FILE OUT.db [TABLE...] [--ddl REPORTTABLE.xml [--type N]] [--json]\n"
+    "                                           write the named tables (default: every table with\n"
+    "                                           rows) into a new SQLite report database; tables are\n"
+    "                                           made from the definition file, else from the records\n"
+    "  check FILE                               save to memory, reload, compare; exit 1 on a difference\n"
+    "Exit status: 0 success, 1 error (missing or damaged file...), 2 usage error.\n";
 
 int Tables(const Args& args, std::ostream& out) {
   args.Expect(1, 1);
@@ -101,18 +382,283 @@ int Undo(const Args& args, std::ostream& out) {
   return undone && redone ? 0 : 1;
 }
 
+
+// ---- project files ----
+
+std::string JsonNum(double v) { return std::isfinite(v) ? FloatToStr(v) : "null"; }
+
+std::string LibraryId(int32_t Id) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%.8d", Id);
+  return b;
+}
+
+const char* KindText(TKvnFileKind Kind) {
+  switch (Kind) {
+    case TKvnFileKind::UnitProject: return "unit project";
+    case TKvnFileKind::UnitProjectWithCopies: return "unit project with review copies";
+    case TKvnFileKind::ConstructionProject: return "construction project";
+    default: return "unknown";
+  }
+}
+
+int New(const Args& args, std::ostream& out) {
+  args.Expect(2, 2);
+  args.Allow({"--seed", "--items", "--force"});
+  const std::string& file = args.At(1);
+  const int32_t items = ItemsArg(args);
+  const uint64_t seed = SeedArg(args);
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) throw Exception(Quoted(file) + " is a folder");
+  if (std::filesystem::exists(file, ec) && !args.Has("--force"))
+    throw Exception(Quoted(file) + " already exists (use --force to replace it)");
+  TProjectData prj;
+  TSampleCounts n = MakeSampleProject(prj, seed, items);
+  prj.SaveAs(file, TerminalProgress("saving"));
+  out << "wrote " << file << ": " << std::filesystem::file_size(file) << " bytes\n"
+      << "project: " << prj.PrjInfo()->PrjName << "\n"
+      << "budget items: " << n.Sections + n.BillItems + n.QuotaItems << " (sections " << n.Sections
+      << ", bill items " << n.BillItems << ", quota items " << n.QuotaItems << ")\n"
+      << "resources: " << n.Resources << ", fee files: " << n.FeeFiles << ", records: " << n.Records << "\n";
+  return 0;
+}
+
+int Info(const Args& args, std::ostream& out) {
+  args.Expect(2, 2);
+  args.Allow({"--json"});
+  TProjectFileHead head;
+  auto prj = OpenProjectFile(args.At(1), false, &head);
+  const TPrjInfo& pi = *prj->PrjInfo();
+  const bool bill = QD_JJFFs.Contains(pi.BudgetMethod);
+  const std::string method = std::to_string(pi.BudgetMethod) + (bill ? " (bill of quantities)" : " (quota)");
+  const std::string kind = KindText(KvnFileKindOfIdent(head.Ident));
+  std::vector<std::pair<std::string, int64_t>> rows;
+  for (int32_t i = 0; i < Prj_Tables().Count(); ++i) {
+    const std::string& name = Prj_Tables().Rows(i)->TableName;
+    rows.emplace_back(name, TableRows(*prj, name));
+  }
+  TPrjAddInfoList& add = *prj->PrjAddInfoList();
+  if (args.Has("--json")) {
+    out << "{\n  \"file\": " << JsonString(args.At(1)) << ",\n  \"size\": " << head.Size
+        << ",\n  \"ident\": " << JsonString(head.Ident) << ",\n  \"kind\": " << JsonString(kind)
+        << ",\n  \"container_version\": " << head.Version << ",\n  \"blocks\": " << head.Blocks
+        << ",\n  \"file_type\": " << JsonString(prj->Version()->FileType)
+        << ",\n  \"version_number\": " << prj->Version()->VersionNumber
+        << ",\n  \"name\": " << JsonString(pi.PrjName) << ",\n  \"code\": " << JsonString(pi.PrjCode)
+        << ",\n  \"quota_library\": {\"id\": " << pi.DEKID << ", \"name\": " << JsonString(pi.DEKName) << "}"
+        << ",\n  \"bill_library\": {\"id\": " << pi.QDKID << ", \"name\": " << JsonString(pi.QDKMC) << "}"
+        << ",\n  \"budget_method\": " << pi.BudgetMethod << ",\n  \"bill_pricing\": " << (bill ? "true" : "false")
+        << ",\n  \"region\": " << pi.DQID << ",\n  \"guid\": " << JsonString(pi.GuidInfo)
+        << ",\n  \"building_area\": " << JsonNum(pi.BuildArea) << ",\n  \"total\": " << JsonNum(pi.MoneyTotal)
+        << ",\n  \"role\": " << JsonString(prj->GetRolName()) << ",\n  \"additional_info\": [";
+    for (int32_t i = 0; i < add.Count(); ++i) {
+      auto* r = static_cast<TPrjAddInfo*>(add.GetItem(i));
+      out << (i ? "," : "") << "\n    {\"id\": " << r->ID << ", \"pid\": " << r->PID << ", \"name\": " << JsonString(r->Name)
+          << ", \"value\": " << JsonString(r->Value) << "}";
+    }
+    out << "\n  ],\n  \"tables\": [";
+    for (size_t i = 0; i < rows.size(); ++i)
+      out << (i ? "," : "") << "\n    {\"table\": " << JsonString(rows[i].first) << ", \"rows\": " << rows[i].second << "}";
+    out << "\n  ]\n}\n";
+    return 0;
+  }
+  out << "file: " << args.At(1) << " (" << head.Size << " bytes, " << head.Blocks << " blocks)\n"
+      << "container: ident " << head.Ident << " (" << kind << "), version " << head.Version << "\n"
+      << "file type: " << prj->Version()->FileType << "\n"
+      << "name: " << pi.PrjName << "\n"
+      << "code: " << pi.PrjCode << "\n"
+      << "quota library: " << LibraryId(pi.DEKID) << (pi.DEKName.empty() ? "" : " " + pi.DEKName) << "\n"
+      << "bill library: " << LibraryId(pi.QDKID) << (pi.QDKMC.empty() ? "" : " " + pi.QDKMC) << "\n"
+      << "budget method: " << method << "\n"
+      << "region: " << pi.DQID << "\n"
+      << "GUID: " << pi.GuidInfo << "\n"
+      << "building area: " << FloatToStr(pi.BuildArea) << "\n"
+      << "total: " << FloatToStr(pi.MoneyTotal) << "\n"
+      << "role: " << prj->GetRolName() << "\n";
+  if (add.Count()) out << "additional information:\n";
+  for (int32_t i = 0; i < add.Count(); ++i) {
+    auto* r = static_cast<TPrjAddInfo*>(add.GetItem(i));
+    out << "  " << (r->PID ? "  " : "") << r->Name << ": " << r->Value << "\n";
+  }
+  out << "tables with rows:\n";
+  std::string empty;
+  int emptyCount = 0;
+  for (const auto& [name, n] : rows) {
+    if (n > 0) {
+      out << "  " << name;
+      for (size_t k = name.size(); k < 28; ++k) out << ' ';
+      out << n << "\n";
+    } else {
+      empty += " " + name;
+      ++emptyCount;
+    }
+  }
+  out << "empty tables (" << emptyCount << "):" << empty << "\n";
+  return 0;
+}
+
+int Tree(const Args& args, std::ostream& out) {
+  args.Expect(2, 2);
+  args.Allow({"--depth", "--json"});
+  const long long depth = args.IntValue("--depth", 0);
+  if (args.Has("--depth") && (depth < 1 || depth > 1000000)) throw UsageError("--depth must be 1 or more");
+  auto prj = OpenProjectFile(args.At(1), false);
+  TXMJJList& items = *prj->XMJJList();
+
+  // The walk keeps its own stack and a visited set: a damaged file may chain items deeper
+  // than the call stack holds, or loop (an item its own ancestor).
+  struct TRow {
+    TXMJJ* Item;
+    int32_t Level;
+  };
+  std::vector<TRow> order;
+  std::set<const TXMJJ*> seen;
+  auto hidden = [](const TXMJJ* x) { return x->DelFlag && !x->Show; };
+  auto walk = [&](TXMJJ* root) {
+    std::vector<TRow> stack{{root, 0}};
+    TFlatXMJJList kids;
+    while (!stack.empty()) {
+      TRow r = stack.back();
+      stack.pop_back();
+      if (!seen.insert(r.Item).second) continue;
+      order.push_back(r);
+      items.LoadChildren(r.Item, &kids);
+      for (int32_t i = kids.Count() - 1; i >= 0; --i) {
+        auto* k = static_cast<TXMJJ*>(kids.GetItem(i));
+        if (!seen.count(k)) stack.push_back({k, r.Level + 1});
+      }
+    }
+  };
+  double total = 0;
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    auto* x = static_cast<TXMJJ*>(items.GetItem(i));
+    if (hidden(x) || items.Get_PXMJJ(x)) continue;
+    total += x->HJ[0];
+    walk(x);
+  }
+  // Items whose parents never lead to a root are shown as roots of their own.
+  size_t orphans = 0;
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    auto* x = static_cast<TXMJJ*>(items.GetItem(i));
+    if (hidden(x) || seen.count(x)) continue;
+    ++orphans;
+    walk(x);
+  }
+
+  const bool json = args.Has("--json");
+  size_t shown = 0;
+  if (json) out << "[";
+  for (const TRow& r : order) {
+    if (depth && r.Level >= depth) continue;
+    const TXMJJ& x = *r.Item;
+    if (json) {
+      out << (shown ? "," : "") << "\n  {\"level\": " << r.Level << ", \"id\": " << x.ID() << ", \"pid\": " << x.PID()
+          << ", \"kind\": " << x.ZMLX << ", \"code\": " << JsonString(x.ZMBH) << ", \"name\": " << JsonString(x.ZMMC)
+          << ", \"unit\": " << JsonString(x.DW) << ", \"quantity\": " << JsonNum(x.GCL)
+          << ", \"total\": " << JsonNum(x.HJ[0]) << "}";
+    } else {
+      out << std::string(size_t(r.Level) * 2, ' ') << x.ZMBH << (x.ZMBH.empty() ? "" : " ") << x.ZMMC;
+      if (!x.DW.empty() || x.GCL != 0) out << "  " << FloatToStr(x.GCL) << (x.DW.empty() ? "" : " " + x.DW);
+      char b[64];
+      std::snprintf(b, sizeof b, "%.2f", x.HJ[0]);
+      out << "  " << b << "\n";
+    }
+    ++shown;
+  }
+  if (json) {
+    out << (shown ? "\n" : "") << "]\n";
+  } else {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.2f", total);
+    out << shown << " of " << items.Count() << " items shown; total of the top level " << b << "\n";
+    if (orphans) out << orphans << " item(s) whose parents do not lead to the top level are shown as top-level items\n";
+  }
+  return 0;
+}
+
+int ExportSqlite(const Args& args, std::ostream& out) {
+  args.Expect(3, size_t(-1));
+  args.Allow({"--ddl", "--type", "--json"});
+  if (args.Has("--type") && !args.Has("--ddl")) throw UsageError("--type goes with --ddl");
+  if (args.Has("--ddl") && args.Value("--ddl").empty()) throw UsageError("--ddl needs a definition file");
+  const long long type = args.IntValue("--type", 0);
+  if (type < INT32_MIN || type > INT32_MAX) throw UsageError("--type is out of range");
+  TReportOptions o;
+  o.DDLFile = args.Value("--ddl");
+  o.DDLType = int32_t(type);
+  for (size_t i = 3; i < args.Count(); ++i) {
+    if (!FindRegisteredTable(args.At(i)))
+      throw UsageError("unknown table: " + args.At(i) + " (see 'sharert project tables')");
+    o.Tables.push_back(args.At(i));
+  }
+  auto prj = OpenProjectFile(args.At(1), true);
+  TReportResult r = WriteReportDB(*prj, args.At(2), o);
+  int64_t sum = 0;
+  for (const auto& t : r.Tables) sum += t.Rows;
+  if (args.Has("--json")) {
+    out << "{\"database\": " << JsonString(args.At(2)) << ", \"rows\": " << sum << ", \"tables\": [";
+    for (size_t i = 0; i < r.Tables.size(); ++i)
+      out << (i ? ", " : "") << "{\"table\": " << JsonString(r.Tables[i].Name) << ", \"rows\": " << r.Tables[i].Rows << "}";
+    out << "], \"skipped\": [";
+    for (size_t i = 0; i < r.Skipped.size(); ++i) out << (i ? ", " : "") << JsonString(r.Skipped[i]);
+    out << "]}\n";
+    return 0;
+  }
+  for (const auto& t : r.Tables) {
+    out << t.Name;
+    for (size_t k = t.Name.size(); k < 28; ++k) out << ' ';
+    out << t.Rows << "\n";
+  }
+  out << "wrote " << args.At(2) << ": " << r.Tables.size() << " tables, " << sum << " rows\n";
+  if (!r.Skipped.empty()) {
+    out << "no definition in " << o.DDLFile << ", not exported (" << r.Skipped.size() << "):";
+    for (const auto& s : r.Skipped) out << " " << s;
+    out << "\n";
+  }
+  return 0;
+}
+
+int Check(const Args& args, std::ostream& out) {
+  args.Expect(2, 2);
+  args.Allow({});
+  const std::string& file = args.At(1);
+  auto a = OpenProjectFile(file, true);
+  out << "loaded " << file << ": " << CountUndoRecords(*a) << " records\n";
+  std::unique_ptr<TFileDB> image = a->SaveToFileDB();
+  TMemoryStream copy(image->Stream().Data());
+  const int blocks = image->GetCount();
+  image.reset();
+  out << "saved to memory: " << copy.GetSize() << " bytes, " << blocks << " blocks\n";
+  TProjectData b;
+  b.LoadFromMemory(copy);
+  out << "reloaded: " << CountUndoRecords(b) << " records\n";
+  std::string diff = DiffProjects(*a, b);
+  if (diff.empty()) {
+    out << "identical\n";
+    return 0;
+  }
+  out << "DIFFERENT: " << diff << "\n";
+  return 1;
+}
+
 int Run(const std::vector<std::string>& words, std::ostream& out) {
-  Args args(words, {"--seed", "--items"});
+  Args args(words, {"--seed", "--items", "--depth", "--ddl", "--type"});
   if (args.Count() == 0) throw UsageError("a command is needed");
   const std::string& cmd = args.At(0);
   if (cmd == "tables") return Tables(args, out);
   if (cmd == "sample") return Sample(args, out);
   if (cmd == "undo") return Undo(args, out);
+  if (cmd == "new") return New(args, out);
+  if (cmd == "info") return Info(args, out);
+  if (cmd == "tree") return Tree(args, out);
+  if (cmd == "export-sqlite") return ExportSqlite(args, out);
+  if (cmd == "check") return Check(args, out);
   throw UsageError("unknown command: " + cmd);
 }
 
-const bool registered =
-    RegisterGroup({"project", "the unit-project model: table registry, sample projects, undo", kUsage, Run});
+const bool registered = RegisterGroup(
+    {"project", "unit projects: table registry, samples, undo; project files: new, info, tree, export, check", kUsage,
+     Run});
 
 }  // namespace
 }  // namespace sharert::cli

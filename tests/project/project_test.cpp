@@ -1,0 +1,342 @@
+// `sharert project` on project files, run as a user runs it: the built tool on files in a
+// temporary folder, its results checked against the library and against the written SQLite
+// report database.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "Share/platform/Platform.h"
+#include "Share/platform/Streams.h"
+#include "Share/project/uProjectData.h"
+#include "Share/project/uSampleProject.h"
+#include "Share/storage/KvnDatabase.h"
+#include "interfaces/uASQLite3.h"
+
+using namespace sharert;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+class ProjectTool : public ::testing::Test {
+protected:
+  std::string dir = platform::TempFolder() + "prjtool-" + platform::NewGuidString() + "/";
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::string Quote(const std::string& s) {
+    std::string r = "'";
+    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+  }
+  Result Run(const std::vector<std::string>& args) {
+    std::string cmd = Quote(SHARERT_TEST_TOOL) + " project";
+    for (const auto& a : args) cmd += " " + Quote(a);
+    cmd += " >" + Quote(dir + "stdout") + " 2>" + Quote(dir + "stderr") + " </dev/null";
+    int st = std::system(cmd.c_str());
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ReadFileBytes(dir + "stdout"), ReadFileBytes(dir + "stderr")};
+  }
+  // A generated project file, made once per test.
+  std::string MakeProject(int items = 60) {
+    std::string file = dir + "unit.Zky4";
+    Result r = Run({"new", file, "--items", std::to_string(items), "--seed", "7"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    return file;
+  }
+  // Files in the folder other than the tool's captured output.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      std::string n = e.path().filename().string();
+      if (n != "stdout" && n != "stderr") v.push_back(n);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+};
+
+int64_t Rows(TProjectData& p, const std::string& table) {
+  bool temporary = false;
+  TCustomObjList* l = p.ListByTable(table, temporary);
+  std::unique_ptr<TCustomObjList> owned(temporary ? l : nullptr);
+  return l->Count();
+}
+
+int64_t Count(TASQLite3DB& db, const std::string& sql) {
+  TASQLite3Query q(&db);
+  q.SetSQL(sql);
+  q.Open();
+  return q.Fields(0)->GetAsLargeInt();
+}
+
+TEST_F(ProjectTool, NewInfoTreeExportCheck) {
+  std::string file = MakeProject();
+  TProjectData prj;
+  prj.LoadFromFile(file);
+  ASSERT_EQ(prj.XMJJList()->Count(), 60);
+
+  // info: the project's own fields and the rows of every registered table.
+  Result r = Run({"info", file, "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"ident\": \"2016Zky\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"file_type\": \"" + prj.Version()->FileType + "\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"name\": \"" + prj.PrjInfo()->PrjName + "\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"guid\": \"" + prj.PrjInfo()->GuidInfo + "\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"name\": \"修改日期\""), std::string::npos);
+  for (int32_t i = 0; i < Prj_Tables().Count(); ++i) {
+    const std::string& t = Prj_Tables().Rows(i)->TableName;
+    EXPECT_NE(r.out.find("{\"table\": \"" + t + "\", \"rows\": " + std::to_string(Rows(prj, t)) + "}"), std::string::npos)
+        << t;
+  }
+  r = Run({"info", file});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("name: " + prj.PrjInfo()->PrjName + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("container: ident 2016Zky (unit project)"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  TXMJJ +60\n"))) << r.out;
+
+  // tree: every item once, children indented under their parents; --depth 1 the top level.
+  r = Run({"tree", file});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("60 of 60 items shown"), std::string::npos) << r.out;
+  auto* first = static_cast<TXMJJ*>(prj.XMJJList()->GetItem(0));
+  EXPECT_EQ(r.out.rfind(first->ZMBH + (first->ZMBH.empty() ? "" : " ") + first->ZMMC, 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\n  "), std::string::npos);
+  EXPECT_NE(r.out.find("\n    "), std::string::npos);
+  r = Run({"tree", file, "--depth", "1"});
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.find("\n "), std::string::npos) << r.out;
+  r = Run({"tree", file, "--json"});
+  ASSERT_EQ(r.code, 0);
+  size_t n = 0;
+  for (size_t p = r.out.find("\"level\""); p != std::string::npos; p = r.out.find("\"level\"", p + 1)) ++n;
+  EXPECT_EQ(n, 60u);
+
+  // export-sqlite: every table with rows, each with as many rows as the project holds.
+  std::string out = dir + "report.db";
+  r = Run({"export-sqlite", file, out});
+  ASSERT_EQ(r.code, 0) << r.err;
+  {
+    TASQLite3DB db;
+    db.SetDatabase(out);
+    db.Open();
+    std::vector<std::string> names;
+    db.GetTableNames(names);
+    size_t nonEmpty = 0;
+    for (int32_t i = 0; i < Prj_Tables().Count(); ++i) {
+      const std::string& t = Prj_Tables().Rows(i)->TableName;
+      int64_t rows = Rows(prj, t);
+      if (rows == 0) continue;
+      ++nonEmpty;
+      ASSERT_TRUE(db.TableExists(t)) << t;
+      EXPECT_EQ(Count(db, "select count(*) from " + QuoteIdentifier(t)), rows) << t;
+    }
+    EXPECT_EQ(names.size(), nonEmpty);
+    double total = 0;
+    for (int32_t i = 0; i < prj.XMJJList()->Count(); ++i) total += static_cast<TXMJJ*>(prj.XMJJList()->GetItem(i))->HJ[0];
+    TASQLite3Query q(&db);
+    q.SetSQL("select sum(\"HJ\"), max(\"ZMMC\" = ?) from \"TXMJJ\"");
+    q.SetParam(1, Variant(first->ZMMC));
+    q.Open();
+    EXPECT_NEAR(q.Fields(0)->GetAsFloat(), total, 1e-6 * std::max(1.0, std::abs(total)));
+    EXPECT_EQ(q.Fields(1)->GetAsInteger(), 1);
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"report.db", "unit.Zky4"}));
+
+  // Named tables, in any case, give exactly those tables under their registered names.
+  r = Run({"export-sqlite", file, out, "txmjj", "TGLJHZ", "TXMJJ", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("{\"table\": \"TXMJJ\", \"rows\": 60}"), std::string::npos) << r.out;
+  {
+    TASQLite3DB db;
+    db.SetDatabase(out);
+    db.Open();
+    std::vector<std::string> names;
+    db.GetTableNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"TGLJHZ", "TXMJJ"}));
+  }
+
+  r = Run({"check", file});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("identical"), std::string::npos) << r.out;
+}
+
+TEST_F(ProjectTool, DefinitionFileMakesTheReportTables) {
+  std::string file = MakeProject(30);
+  std::string xml = dir + "ReportTable.xml";
+  std::ofstream(xml) << R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<Tables>
+  <Table TableName="TXMJJ" Type="1" Script="CREATE TABLE TXMJJ (ID INTEGER, ZMBH TEXT, ZMMC TEXT, GCL REAL, HJ REAL)"/>
+  <Table TableName="TGLJHZ" Type="2" Script="CREATE TABLE TGLJHZ (GLJBH TEXT, GYF INTEGER)"/>
+</Tables>
+)xml";
+  std::string out = dir + "r.db";
+  Result r = Run({"export-sqlite", file, out, "TXMJJ", "--ddl", xml, "--type", "1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  {
+    TASQLite3DB db;
+    db.SetDatabase(out);
+    db.Open();
+    EXPECT_EQ(Count(db, "select count(*) from pragma_table_info('TXMJJ')"), 5);
+    EXPECT_EQ(Count(db, "select count(*) from TXMJJ where ZMMC <> ''"), 30);
+  }
+  std::string before = ReadFileBytes(out);
+
+  // A named table without a script of that type is an error, and the former database stays.
+  r = Run({"export-sqlite", file, out, "TXMJJ", "TGLJHZ", "--ddl", xml, "--type", "1"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no definition of table TGLJHZ of type 1"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFileBytes(out), before);
+
+  // With no table named, the tables without a script are left out and listed.
+  r = Run({"export-sqlite", file, out, "--ddl", xml});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("wrote " + out + ": 2 tables"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("not exported"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" TFeeFile"), std::string::npos) << r.out;
+
+  r = Run({"export-sqlite", file, out, "--ddl", dir + "missing.xml"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no such definition file"), std::string::npos) << r.err;
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ReportTable.xml", "r.db", "unit.Zky4"}));
+}
+
+TEST_F(ProjectTool, MissingAndDamagedFilesGiveAMessageAndExit1) {
+  std::string file = MakeProject(40);
+  std::string bytes = ReadFileBytes(file);
+
+  // The block of TXMJJ with bytes changed in the middle of its compressed data.
+  std::string damaged = dir + "damaged.Zky4";
+  {
+    TFileDB db(file);
+    int i = db.IndexOf("TXMJJ");
+    ASSERT_GE(i, 0);
+    const TFileDBEntry& e = db.Head().Entries[size_t(i)];
+    std::string b = bytes;
+    for (int k = e.Size / 2; k < e.Size / 2 + 16; ++k) b[size_t(e.Offset + k)] ^= 0x5A;
+    WriteFileAtomic(damaged, b);
+  }
+  std::string truncated = dir + "truncated.Zky4";
+  WriteFileAtomic(truncated, bytes.substr(0, bytes.size() / 2));
+  std::string empty = dir + "empty.Zky4";
+  WriteFileAtomic(empty, "");
+  std::string missing = dir + "missing.Zky4";
+
+  const struct {
+    std::string file, message;
+  } cases[] = {
+      {damaged, "table block(s) TXMJJ cannot be read"},
+      {truncated, "is not a readable project file"},
+      {empty, "is not a readable project file"},
+      {missing, "no such file"},
+      {dir, "is not a file"},
+  };
+  for (const auto& c : cases) {
+    for (std::vector<std::string> cmd : {std::vector<std::string>{"info", c.file}, {"tree", c.file}, {"check", c.file},
+                                         {"export-sqlite", c.file, dir + "out.db"}}) {
+      Result r = Run(cmd);
+      EXPECT_EQ(r.code, 1) << cmd[0] << " " << c.file << "\n" << r.err;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << cmd[0] << " " << c.file << "\n" << r.err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir + "out.db"));
+
+  // A report database is never written over the project it comes from.
+  Result r = Run({"export-sqlite", file, file});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("over the project file"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFileBytes(file), bytes);
+
+  // new keeps an existing file unless told otherwise.
+  r = Run({"new", file, "--items", "10"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("already exists"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFileBytes(file), bytes);
+  EXPECT_EQ(Run({"new", file, "--items", "10", "--force"}).code, 0);
+  EXPECT_NE(ReadFileBytes(file), bytes);
+}
+
+TEST_F(ProjectTool, UsageErrorsExit2) {
+  std::string file = MakeProject(10);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"export-sqlite", file, dir + "o.db", "TXMJJ", "NoSuchTable"}, "unknown table: NoSuchTable"},
+      {{"export-sqlite", file, dir + "o.db", "TXMJJ\"; drop table x; --"}, "unknown table: TXMJJ\"; drop table x; --"},
+      {{"export-sqlite", file}, "missing argument"},
+      {{"export-sqlite", file, dir + "o.db", "--type", "2"}, "--type goes with --ddl"},
+      {{"tree", file, "--depth", "0"}, "--depth"},
+      {{"tree", file, "--depth", "x"}, "--depth takes a whole number"},
+      {{"info"}, "missing argument"},
+      {{"info", file, file}, "too many arguments"},
+      {{"check", file, "--json"}, "unknown option --json"},
+      {{"new", dir + "n.Zky4", "--items", "2"}, "--items"},
+      {{"frobnicate"}, "unknown command"},
+  };
+  for (const auto& c : cases) {
+    Result r = Run(c.args);
+    EXPECT_EQ(r.code, 2) << c.args[0] << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: sharert project"), std::string::npos);
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"unit.Zky4"}));
+
+  Result r = Run({"--help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("export-sqlite FILE OUT.db"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A review file (the reviewer's copy with the submitted copy embedded) and a file whose items
+// loop through their parents: both load, show and check like any other.
+TEST_F(ProjectTool, ReviewFilesAndParentLoops) {
+  std::string review = dir + "review.Zel4";
+  {
+    std::unique_ptr<TProjectData> p = NewSampleProject(11, 40);
+    TProjectData::SaveAsAuditPrj(p, false);
+    ASSERT_NE(p->SndPrjData(), nullptr);
+    static_cast<TXMJJ*>(p->XMJJList()->GetItem(3))->GCL += 7;  // the review changed a quantity
+    p->SaveAs(review);
+  }
+  Result r = Run({"info", review});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("ident 2016Zel (unit project with review copies)"), std::string::npos) << r.out;
+  r = Run({"check", review});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("identical"), std::string::npos) << r.out;
+
+  std::string loops = dir + "loops.Zky4";
+  int32_t count = 0;
+  {
+    std::unique_ptr<TProjectData> p = NewSampleProject(12, 30);
+    TXMJJList& items = *p->XMJJList();
+    count = items.Count();
+    auto item = [&](int i) { return static_cast<TXMJJ*>(items.GetItem(i)); };
+    item(5)->SetPID(item(5)->ID());  // its own parent
+    item(8)->SetPID(item(9)->ID());  // two items each the other's parent
+    item(9)->SetPID(item(8)->ID());
+    p->SaveAs(loops);
+  }
+  r = Run({"tree", loops, "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  size_t n = 0;
+  for (size_t p = r.out.find("\"level\""); p != std::string::npos; p = r.out.find("\"level\"", p + 1)) ++n;
+  EXPECT_EQ(n, size_t(count));
+  r = Run({"tree", loops});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find(std::to_string(count) + " of " + std::to_string(count) + " items shown"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("shown as top-level items"), std::string::npos) << r.out;
+}
+
+}  // namespace
