@@ -557,8 +557,13 @@ TCustomObjList* TProjectData::ListByTable(const std::string& TableName, bool& Te
   }
   Temporary = true;
   auto r = std::make_unique<TCustomObjList>(false);
-  auto gather = [&r](const TCustomObjList& Source) {
-    for (TCustomObject* o : Source) r->Add(o);
+  auto gather = [&r](const TCustomObjList* Source) {
+    if (Source)
+      for (TCustomObject* o : *Source) r->Add(o);
+  };
+  // The item detail lists are made on first use; gathering must not make them all.
+  auto details = [this, &gather](int32_t Kind) {
+    for (TCustomObject* o : *FXMJJList) gather(static_cast<TXMJJ*>(o)->PeekDetail(Kind));
   };
   const std::string& n = TableName;
   if (SameText(n, "TPrjInfo")) {
@@ -566,34 +571,36 @@ TCustomObjList* TProjectData::ListByTable(const std::string& TableName, bool& Te
   } else if (SameText(n, "TVERSION")) {
     r->Add(FVersion.get());
   } else if (SameText(n, "TCalPriceExprDetail")) {
-    for (TCustomObject* o : *FPriceExprList) gather(*static_cast<TPriceExpr*>(o)->PriceExprDetailList());
+    for (TCustomObject* o : *FPriceExprList) gather(static_cast<TPriceExpr*>(o)->PriceExprDetailList());
   } else if (SameText(n, "TFeeFile")) {
-    for (TCustomObject* o : *FFeeMngList) gather(*static_cast<TFeeMng*>(o)->FeeList());
+    for (TCustomObject* o : *FFeeMngList) gather(static_cast<TFeeMng*>(o)->FeeList());
   } else if (SameText(n, "TFeeFileGLJHZ")) {
-    for (TCustomObject* o : *FFeeMngList) gather(*static_cast<TFeeMng*>(o)->FeeFileGLJHZList());
+    for (TCustomObject* o : *FFeeMngList) gather(static_cast<TFeeMng*>(o)->FeeFileGLJHZList());
   } else if (SameText(n, "TGLJGC")) {
-    for (TCustomObject* o : *FXMJJList) gather(*static_cast<TXMJJ*>(o)->GLJGCList());
+    details(0);
   } else if (SameText(n, "TXMTZ")) {
-    for (TCustomObject* o : *FXMJJList) gather(*static_cast<TXMJJ*>(o)->XMTZList());
+    details(1);
   } else if (SameText(n, "TZNHSDetail")) {
-    for (TCustomObject* o : *FXMJJList) gather(*static_cast<TXMJJ*>(o)->ZNHSDetailList());
+    details(2);
   } else if (SameText(n, "TGLJPHB")) {
-    for (TCustomObject* o : *FGLJHZList) gather(*static_cast<TGLJHZ*>(o)->PHBList());
+    for (TCustomObject* o : *FGLJHZList) gather(static_cast<TGLJHZ*>(o)->PHBList());
   } else if (SameText(n, "TJXZMGC")) {
-    for (TCustomObject* o : *FJXZMList) gather(*static_cast<TJXZM*>(o)->JXZMGCList());
+    for (TCustomObject* o : *FJXZMList) gather(static_cast<TJXZM*>(o)->JXZMGCList());
   } else if (SameText(n, "TPriceAnalysis")) {
-    for (TCustomObject* o : *FPrcAnalMngList) gather(*static_cast<TPrcAnalMng*>(o)->PriceAnalList());
+    for (TCustomObject* o : *FPrcAnalMngList) gather(static_cast<TPrcAnalMng*>(o)->PriceAnalList());
   } else if (SameText(n, "TPriceAnalysisDetail")) {
     for (TCustomObject* o : *FXMJJList) {
       auto* x = static_cast<TXMJJ*>(o);
-      for (TCustomObject* row : *x->XMJJ_PrcAnalList()) static_cast<TXMJJ_PrcAnal*>(row)->XMJJ_ID = x->ID();
-      gather(*x->XMJJ_PrcAnalList());
+      TCustomObjList* rows = x->PeekDetail(3);
+      if (!rows) continue;
+      for (TCustomObject* row : *rows) static_cast<TXMJJ_PrcAnal*>(row)->XMJJ_ID = x->ID();
+      gather(rows);
     }
   } else if (SameText(n, "ZB_FBGC_GLZM") || SameText(n, "ZB_XMJJ") || SameText(n, "Zb_FBGCZX") ||
              SameText(n, "ZB_GLJFL_GLZM") || SameText(n, "Zb_ZBMS")) {
     bool temp = true;
     TCustomObjList* zb = FZBPrjData->ListByTable(n, temp);
-    gather(*zb);
+    gather(zb);
     if (temp) delete zb;
   }
   return r.release();

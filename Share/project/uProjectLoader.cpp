@@ -97,6 +97,38 @@ namespace {
 thread_local TProjectLoaderIndexes* g_indexes = nullptr;
 }
 
+namespace {
+
+// The detail tables the loader knows, so that a table's name is looked at once per table
+// rather than once per row.
+enum class TDetail {
+  None, PrjInfo, Version, PriceExprDetail, Fee, FeeGljhz, GLJGC, PrcAnalDetail, XMTZ, ZNHSDetail, GLJPHB, JXZMGC,
+  PriceAnal, Indicator
+};
+
+TDetail DetailOf(const std::string& Name) {
+  static const std::pair<const char*, TDetail> kNames[] = {
+      {"TPrjInfo", TDetail::PrjInfo},          {"TVERSION", TDetail::Version},
+      {"TCalPriceExprDetail", TDetail::PriceExprDetail}, {"TFeeFile", TDetail::Fee},
+      {"TFeeFileGLJHZ", TDetail::FeeGljhz},    {"TGLJGC", TDetail::GLJGC},
+      {"TPriceAnalysisDetail", TDetail::PrcAnalDetail}, {"TXMTZ", TDetail::XMTZ},
+      {"TZNHSDetail", TDetail::ZNHSDetail},    {"TGLJPHB", TDetail::GLJPHB},
+      {"TJXZMGC", TDetail::JXZMGC},            {"TPriceAnalysis", TDetail::PriceAnal},
+      {"ZB_FBGC_GLZM", TDetail::Indicator},    {"Zb_FBGCZX", TDetail::Indicator},
+      {"ZB_GLJFL_GLZM", TDetail::Indicator},   {"ZB_XMJJ", TDetail::Indicator},
+      {"Zb_ZBMS", TDetail::Indicator}};
+  for (const auto& [n, d] : kNames)
+    if (SameText(Name, n)) return d;
+  return TDetail::None;
+}
+
+// Hands the record to List, or frees it when there is no master.
+void Attach(std::unique_ptr<TBaseUndoObject>& Row, TCustomObjList* List) {
+  if (List) List->Add(Row.release());
+}
+
+}  // namespace
+
 std::string FileTypeOfIdent(const std::string& Ident) {
   for (const TIdentType& t : kIdentTypes)
     if (Ident == t.Ident) return t.FileType;
@@ -244,6 +276,7 @@ void TProjectLoader::DoLoadMatrix(const TPrjTable& Table, TMatrix& Matrix) {
     list->Clear();
     list->SetCapacity(Matrix.GetCount());
   }
+  const int detail = list ? 0 : int(DetailOf(Table.TableName));
   if (STRUCTURAL_TABLE) {
     std::unique_ptr<TBaseUndoObject> probe(FProject->NewObject(Table.ClassType));
     probe->GetMatrixMapList(&Matrix, map);
@@ -257,7 +290,7 @@ void TProjectLoader::DoLoadMatrix(const TPrjTable& Table, TMatrix& Matrix) {
     if (list)
       list->Add(r.release());
     else
-      AddDetailObjectToPrj(r.release(), Table.TableName);
+      AttachDetail(detail, r, Table.TableName);
     Matrix.Next();
     ++FLoadedCount;
     ShowProgress();  // counted first, so that the last row reports 100
@@ -269,10 +302,15 @@ void TProjectLoader::DoLoadMatrix(const TPrjTable& Table, TMatrix& Matrix) {
 void TProjectLoader::LoadUndoObjFromMatrix(TBaseUndoObject* Object, TMatrix* Matrix) { Object->LoadFromMatrix(Matrix); }
 
 void TProjectLoader::AddDetailObjectToPrj(TBaseUndoObject* Object, const std::string& TableName) {
-  std::unique_ptr<TBaseUndoObject> owned(Object);
+  std::unique_ptr<TBaseUndoObject> row(Object);
+  AttachDetail(int(DetailOf(TableName)), row, TableName);
+}
+
+void TProjectLoader::AttachDetail(int Kind, std::unique_ptr<TBaseUndoObject>& Row, const std::string& TableName) {
   TProjectData& p = *FProject;
   TProjectLoaderIndexes local;
   TProjectLoaderIndexes& ix = g_indexes ? *g_indexes : local;
+  TBaseUndoObject* r = Row.get();
   auto byId = [](auto& Index, auto& List, auto KeyFn, int32_t Key) -> TCustomObject* {
     if (!Index.Built()) Index.Build(List, KeyFn);
     return Index.Find(Key);
@@ -280,61 +318,80 @@ void TProjectLoader::AddDetailObjectToPrj(TBaseUndoObject* Object, const std::st
   auto item = [&](int32_t Id) {
     return static_cast<TXMJJ*>(byId(ix.XMJJ, *p.XMJJList(), [](TCustomObject* o) { return static_cast<TXMJJ*>(o)->ID(); }, Id));
   };
-  // Hands the record to List, or drops it when there is no master.
-  auto attach = [&owned](TCustomObjList* List) {
-    if (List) List->Add(owned.release());
+  auto feeFile = [&](int32_t Id) {
+    return static_cast<TFeeMng*>(
+        byId(ix.FeeMng, *p.FeeMngList(), [](TCustomObject* o) { return static_cast<TFeeMng*>(o)->FeeFileID; }, Id));
   };
-  const std::string& n = TableName;
-  if (SameText(n, "TPrjInfo")) {
-    p.PrjInfo()->Assign(Object);
-  } else if (SameText(n, "TVERSION")) {
-    p.Version()->Assign(Object);
-  } else if (SameText(n, "TCalPriceExprDetail")) {
-    auto* m = static_cast<TPriceExpr*>(byId(ix.PriceExpr, *p.PriceExprList(),
-                                            [](TCustomObject* o) { return static_cast<TPriceExpr*>(o)->ID; },
-                                            static_cast<TPriceExprDetail*>(Object)->ID));
-    attach(m ? m->PriceExprDetailList() : nullptr);
-  } else if (SameText(n, "TFeeFile") || SameText(n, "TFeeFileGLJHZ")) {
-    const bool fee = SameText(n, "TFeeFile");
-    int32_t key = fee ? static_cast<TFee*>(Object)->FeeFileID : static_cast<TFeeFileGljhz*>(Object)->FeeFileID;
-    auto* m = static_cast<TFeeMng*>(
-        byId(ix.FeeMng, *p.FeeMngList(), [](TCustomObject* o) { return static_cast<TFeeMng*>(o)->FeeFileID; }, key));
-    if (m) attach(fee ? static_cast<TCustomObjList*>(m->FeeList()) : m->FeeFileGLJHZList());
-  } else if (SameText(n, "TGLJGC")) {
-    TXMJJ* x = item(static_cast<TGLJGC*>(Object)->XMJJ_ID);
-    attach(x ? x->GLJGCList() : nullptr);
-  } else if (SameText(n, "TPriceAnalysisDetail")) {
-    TXMJJ* x = item(static_cast<TXMJJ_PrcAnal*>(Object)->XMJJ_ID);
-    attach(x ? x->XMJJ_PrcAnalList() : nullptr);
-  } else if (SameText(n, "TXMTZ")) {
-    TXMJJ* x = item(static_cast<TXMTZ*>(Object)->XMJJ_ID);
-    attach(x ? x->XMTZList() : nullptr);
-  } else if (SameText(n, "TZNHSDetail")) {
-    TXMJJ* x = item(static_cast<TZNHSDetail*>(Object)->XMJJ_ID);
-    attach(x ? x->ZNHSDetailList() : nullptr);
-  } else if (SameText(n, "TGLJPHB")) {
-    if (!ix.GLJHZ.Built())
-      ix.GLJHZ.Build(*p.GLJHZList(), [](TCustomObject* o) {
-        auto* r = static_cast<TGLJHZ*>(o);
-        return ResourceKey(r->GLJBH, r->GYF);
-      });
-    auto* r = static_cast<TGLJPHB*>(Object);
-    auto* m = static_cast<TGLJHZ*>(ix.GLJHZ.Find(ResourceKey(r->GLJBH, r->GYF)));
-    attach(m ? m->PHBList() : nullptr);
-  } else if (SameText(n, "TJXZMGC")) {
-    auto* m = static_cast<TJXZM*>(byId(ix.JXZM, *p.JXZMList(), [](TCustomObject* o) { return static_cast<TJXZM*>(o)->ID; },
-                                       static_cast<TJXZMGC*>(Object)->ID));
-    attach(m ? m->JXZMGCList() : nullptr);
-  } else if (SameText(n, "TPriceAnalysis")) {
-    auto* m = static_cast<TPrcAnalMng*>(
-        byId(ix.PrcAnalMng, *p.PrcAnalMngList(),
-             [](TCustomObject* o) { return static_cast<TPrcAnalMng*>(o)->PriceAnalysisID; },
-             static_cast<TPriceAnal*>(Object)->PriceAnalysisID));
-    attach(m ? m->PriceAnalList() : nullptr);
-  } else if (p.ZBPrjData()->AttachDetail(owned.get(), n)) {
-    owned.release();  // attached, merged or dropped by the indicator data
-  } else {
-    throw Exception("unknow detail table: " + n);
+  switch (TDetail(Kind)) {
+    case TDetail::PrjInfo: p.PrjInfo()->Assign(r); break;
+    case TDetail::Version: p.Version()->Assign(r); break;
+    case TDetail::PriceExprDetail: {
+      auto* m = static_cast<TPriceExpr*>(byId(ix.PriceExpr, *p.PriceExprList(),
+                                              [](TCustomObject* o) { return static_cast<TPriceExpr*>(o)->ID; },
+                                              static_cast<TPriceExprDetail*>(r)->ID));
+      Attach(Row, m ? m->PriceExprDetailList() : nullptr);
+      break;
+    }
+    case TDetail::Fee: {
+      TFeeMng* m = feeFile(static_cast<TFee*>(r)->FeeFileID);
+      Attach(Row, m ? m->FeeList() : nullptr);
+      break;
+    }
+    case TDetail::FeeGljhz: {
+      TFeeMng* m = feeFile(static_cast<TFeeFileGljhz*>(r)->FeeFileID);
+      Attach(Row, m ? m->FeeFileGLJHZList() : nullptr);
+      break;
+    }
+    case TDetail::GLJGC: {
+      TXMJJ* x = item(static_cast<TGLJGC*>(r)->XMJJ_ID);
+      Attach(Row, x ? x->GLJGCList() : nullptr);
+      break;
+    }
+    case TDetail::PrcAnalDetail: {
+      TXMJJ* x = item(static_cast<TXMJJ_PrcAnal*>(r)->XMJJ_ID);
+      Attach(Row, x ? x->XMJJ_PrcAnalList() : nullptr);
+      break;
+    }
+    case TDetail::XMTZ: {
+      TXMJJ* x = item(static_cast<TXMTZ*>(r)->XMJJ_ID);
+      Attach(Row, x ? x->XMTZList() : nullptr);
+      break;
+    }
+    case TDetail::ZNHSDetail: {
+      TXMJJ* x = item(static_cast<TZNHSDetail*>(r)->XMJJ_ID);
+      Attach(Row, x ? x->ZNHSDetailList() : nullptr);
+      break;
+    }
+    case TDetail::GLJPHB: {
+      if (!ix.GLJHZ.Built())
+        ix.GLJHZ.Build(*p.GLJHZList(), [](TCustomObject* o) {
+          auto* g = static_cast<TGLJHZ*>(o);
+          return ResourceKey(g->GLJBH, g->GYF);
+        });
+      auto* phb = static_cast<TGLJPHB*>(r);
+      auto* m = static_cast<TGLJHZ*>(ix.GLJHZ.Find(ResourceKey(phb->GLJBH, phb->GYF)));
+      Attach(Row, m ? m->PHBList() : nullptr);
+      break;
+    }
+    case TDetail::JXZMGC: {
+      auto* m = static_cast<TJXZM*>(byId(ix.JXZM, *p.JXZMList(), [](TCustomObject* o) { return static_cast<TJXZM*>(o)->ID; },
+                                         static_cast<TJXZMGC*>(r)->ID));
+      Attach(Row, m ? m->JXZMGCList() : nullptr);
+      break;
+    }
+    case TDetail::PriceAnal: {
+      auto* m = static_cast<TPrcAnalMng*>(
+          byId(ix.PrcAnalMng, *p.PrcAnalMngList(),
+               [](TCustomObject* o) { return static_cast<TPrcAnalMng*>(o)->PriceAnalysisID; },
+               static_cast<TPriceAnal*>(r)->PriceAnalysisID));
+      Attach(Row, m ? m->PriceAnalList() : nullptr);
+      break;
+    }
+    case TDetail::Indicator:
+      // attached, merged or dropped by the indicator data
+      if (p.ZBPrjData()->AttachDetail(r, TableName)) Row.release();
+      break;
+    case TDetail::None: throw Exception("unknow detail table: " + TableName);
   }
 }
 

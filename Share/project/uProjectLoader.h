@@ -62,6 +62,8 @@ protected:
   void DoLoadData();
   void LoadPriceMap();
   void LoadSubProjects();
+  // AddDetailObjectToPrj with the table's kind of detail already known.
+  void AttachDetail(int Kind, std::unique_ptr<TBaseUndoObject>& Row, const std::string& TableName);
 
 private:
   TProjectData* FProject;

@@ -87,14 +87,23 @@ void TProjectSaver::DoSave(TFileDB& FileDB) {
 }
 
 void TProjectSaver::WriteTables(TFileDB& FileDB) {
+  // The rows of every table, gathered once: counted first for the progress, then written.
+  struct TRows {
+    const TPrjTable* Table;
+    TCustomObjList* List;
+    std::unique_ptr<TCustomObjList> Hold;  // a list gathered for the occasion
+  };
   FSaved = 0;
   FTotal = 0;
   TPrjTableList& tables = Prj_Tables();
+  std::vector<TRows> rows;
+  rows.reserve(size_t(tables.Count()));
   for (int32_t i = 0; i < tables.Count(); ++i) {
     bool temp = false;
-    TCustomObjList* l = FProject->ListByTable(tables.Rows(i)->TableName, temp);
-    FTotal += l->Count();
-    if (temp) delete l;
+    TRows r{tables.Rows(i), FProject->ListByTable(tables.Rows(i)->TableName, temp), nullptr};
+    if (temp) r.Hold.reset(r.List);
+    FTotal += r.List->Count();
+    rows.push_back(std::move(r));
   }
 
   // The records of a table are written into one matrix on this thread while the matrix of
@@ -110,19 +119,15 @@ void TProjectSaver::WriteTables(TFileDB& FileDB) {
     TFileDB::TPreparedTable t = pending.get();
     FileDB.PutPreparedTable(pendingName, t, pendingRows);
   };
-  for (int32_t i = 0; i < tables.Count(); ++i) {
-    const TPrjTable& t = *tables.Rows(i);
-    if (TemplateFlag && !IsSptTable(t.TableName)) continue;
-    bool temp = false;
-    std::unique_ptr<TCustomObjList> hold;
-    TCustomObjList* l = FProject->ListByTable(t.TableName, temp);
-    if (temp) hold.reset(l);
-    if (l->Count() == 0) continue;
+  for (TRows& r : rows) {
+    if (TemplateFlag && !IsSptTable(r.Table->TableName)) continue;
+    if (r.List->Count() == 0) continue;
     TMatrix& m = matrices[current];
     m.ClearColumns();
-    ListToMatrix(*l, m);
+    ListToMatrix(*r.List, m);
+    r.Hold.reset();
     flush();  // the other matrix is free again once its block is in
-    pendingName = t.TableName;
+    pendingName = r.Table->TableName;
     pendingRows = m.GetCount();
     pending = std::async(std::launch::async, SerializeAndCompress, std::cref(m));
     current = 1 - current;
@@ -143,11 +148,14 @@ void TProjectSaver::ListToMatrix(TCustomObjList& List, TMatrix& Matrix) {
         if (dynamic_cast<TTmpCol*>(*it)) delete *it;
     }
   } freeMap{map};
+  TCustomObjectClass rowClass = nullptr;
   if (!blobs) {
     auto* first = dynamic_cast<TBaseUndoObject*>(List.GetItem(0));
     if (!first) throw Exception("ListToMatrix: unknow object type");
+    rowClass = first->ClassType();
     if (Matrix.GetColumnCount() == 0) first->WriteMatrixColumns(&Matrix);
     if (STRUCTURAL_TABLE) first->GetMatrixMapList(&Matrix, map);
+    Matrix.ReserveRows(size_t(Matrix.GetCount()) + size_t(List.Count()));
   }
   for (TCustomObject* o : List) {
     ShowProgress();
@@ -156,7 +164,8 @@ void TProjectSaver::ListToMatrix(TCustomObjList& List, TMatrix& Matrix) {
       if (!b) throw Exception("ListToMatrix: unknow object type");
       BlobObjToMatrix(b, Matrix);
     } else {
-      auto* r = dynamic_cast<TBaseUndoObject*>(o);
+      // Rows of one table are mostly of one class: the cast is checked once for it.
+      auto* r = o && o->ClassType() == rowClass ? static_cast<TBaseUndoObject*>(o) : dynamic_cast<TBaseUndoObject*>(o);
       if (!r) throw Exception("ListToMatrix: unknow object type");
       if (STRUCTURAL_TABLE) r->SetColumnMap(&map);
       ObjectToMatrix(r, Matrix);
