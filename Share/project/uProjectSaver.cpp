@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <future>
 
 #include "Share/platform/Exception.h"
@@ -44,7 +45,7 @@ void RecordsToMatrix(TCustomObjList& List, TMatrix& Matrix) {
   TProjectSaver(nullptr).ListToMatrix(List, Matrix);
 }
 
-TProjectSaver::TProjectSaver(TProjectData* Project) : FProject(Project) {}
+TProjectSaver::TProjectSaver(TProjectData* Project) : FProject(Project), FReporter(std::this_thread::get_id()) {}
 
 TProjectSaver::~TProjectSaver() = default;
 
@@ -92,47 +93,55 @@ void TProjectSaver::WriteTables(TFileDB& FileDB) {
     const TPrjTable* Table;
     TCustomObjList* List;
     std::unique_ptr<TCustomObjList> Hold;  // a list gathered for the occasion
+    TFileDB::TPreparedTable Block;
+    int64_t RowCount = 0;
+    bool Written = false;
   };
   FSaved = 0;
   FTotal = 0;
+  FReporter = std::this_thread::get_id();
   TPrjTableList& tables = Prj_Tables();
   std::vector<TRows> rows;
   rows.reserve(size_t(tables.Count()));
   for (int32_t i = 0; i < tables.Count(); ++i) {
+    TRows r{tables.Rows(i), nullptr, nullptr, {}, 0, false};
     bool temp = false;
-    TRows r{tables.Rows(i), FProject->ListByTable(tables.Rows(i)->TableName, temp), nullptr};
+    r.List = FProject->ListByTable(r.Table->TableName, temp);
     if (temp) r.Hold.reset(r.List);
     FTotal += r.List->Count();
     rows.push_back(std::move(r));
   }
 
-  // The records of a table are written into one matrix on this thread while the matrix of
-  // the table before it is serialised and compressed on another; the blocks go into the
-  // container in registry order.
-  TMatrix matrices[2];
-  int current = 0;
-  std::future<TFileDB::TPreparedTable> pending;
-  std::string pendingName;
-  int64_t pendingRows = 0;
-  auto flush = [&] {
-    if (!pending.valid()) return;
-    TFileDB::TPreparedTable t = pending.get();
-    FileDB.PutPreparedTable(pendingName, t, pendingRows);
+  // The tables are independent: two threads take them, largest first, each writing the
+  // records into a table of its own, serialising and compressing it. The blocks then go into
+  // the container in registry order.
+  std::vector<TRows*> jobs;
+  for (TRows& r : rows)
+    if (r.List->Count() > 0 && !(TemplateFlag && !IsSptTable(r.Table->TableName))) jobs.push_back(&r);
+  std::stable_sort(jobs.begin(), jobs.end(), [](const TRows* a, const TRows* b) { return a->List->Count() > b->List->Count(); });
+  std::atomic<size_t> next{0};
+  auto work = [this, &jobs, &next] {
+    TMatrix m;
+    for (size_t i; (i = next++) < jobs.size();) {
+      TRows& r = *jobs[i];
+      m.ClearColumns();
+      ListToMatrix(*r.List, m);
+      r.RowCount = m.GetCount();
+      r.Block = SerializeAndCompress(m);
+      r.Written = true;
+    }
   };
-  for (TRows& r : rows) {
-    if (TemplateFlag && !IsSptTable(r.Table->TableName)) continue;
-    if (r.List->Count() == 0) continue;
-    TMatrix& m = matrices[current];
-    m.ClearColumns();
-    ListToMatrix(*r.List, m);
-    r.Hold.reset();
-    flush();  // the other matrix is free again once its block is in
-    pendingName = r.Table->TableName;
-    pendingRows = m.GetCount();
-    pending = std::async(std::launch::async, SerializeAndCompress, std::cref(m));
-    current = 1 - current;
+  std::future<void> other = std::async(std::launch::async, work);
+  try {
+    work();
+  } catch (...) {
+    next = jobs.size();  // the other thread stops after its table
+    other.wait();
+    throw;
   }
-  flush();
+  other.get();
+  for (TRows& r : rows)
+    if (r.Written) FileDB.PutPreparedTable(r.Table->TableName, r.Block, r.RowCount);
 }
 
 void TProjectSaver::ListToMatrix(TCustomObjList& List, TMatrix& Matrix) {
@@ -204,7 +213,7 @@ void TProjectSaver::Report(int32_t Percent) {
 }
 
 void TProjectSaver::ShowProgress() {
-  if (!OnProgress) return;
+  if (!OnProgress || std::this_thread::get_id() != FReporter) return;
   int32_t step = 100 / std::max(StageCount, 1);
   int32_t p = FTotal >= 1 ? Round(double(FSaved) / FTotal * step) + Round(double(Stage) * step) : 0;
   Report(p);

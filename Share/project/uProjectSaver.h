@@ -2,7 +2,9 @@
 // registry (one row per record) and one file block per embedded review copy. The same saver
 // exports chosen tables into report databases and makes the container in memory only.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,7 +78,7 @@ public:
   int32_t StageCount = 1;
   int32_t Stage = 0;
   int32_t Total() const { return FTotal; }
-  int32_t Saved() const { return FSaved; }
+  int32_t Saved() const { return FSaved.load(); }
 
 private:
   void WriteTables(TFileDB& FileDB);
@@ -84,8 +86,9 @@ private:
 
   TProjectData* FProject;
   int32_t FTotal = 0;
-  int32_t FSaved = 0;
+  std::atomic<int32_t> FSaved{0};  // tables are written on two threads
   int32_t FLastPercent = -1;
+  std::thread::id FReporter;  // the thread that calls OnProgress
 };
 
 }  // namespace sharert
