@@ -80,10 +80,9 @@ bool SameStoredProject(TProjectData& A, TProjectData& B, std::string* Where) {
     }
   }
   for (TCustomObject* o : *A.BlobMngList()) {
-    auto* a = static_cast<TBlobMng*>(o);
+    TBlobMng* a = A.BlobMng(static_cast<TBlobMng*>(o)->BlobID, true);  // read when not in memory
     TBlobMng* b = B.BlobMng(a->BlobID, true);
-    TBlobMng* aa = A.BlobMng(a->BlobID, true);
-    std::string ca = aa->Content ? aa->Content->Data() : std::string();
+    std::string ca = a->Content ? a->Content->Data() : std::string();
     std::string cb = b && b->Content ? b->Content->Data() : std::string();
     if (ca != cb) return fail("TBlobMng " + std::to_string(a->BlobID) + ": content");
   }
