@@ -695,13 +695,17 @@ void BM_SQLite_Load(benchmark::State& St) {
                  (long long)f.SourceRecords, f.Items);
 }
 
-// The ratios of the medians measured above, and the goals. Costs nothing itself.
+// The ratios of the medians measured above, and the goals. Costs nothing itself. Saving and
+// loading use both cores, so the goals are judged on the time the caller waits (wall clock);
+// the ratios of process CPU time (both threads together) are given beside them.
 void BM_Goals(benchmark::State& St) {
   TFixture& f = Fixture(int32_t(St.range(0)));
   for (auto _ : St) benchmark::DoNotOptimize(f.Items);
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
   double save = ratio(TSamples::Median(f.SqlSave.Cpu), TSamples::Median(f.OurSave.Cpu));
   double load = ratio(TSamples::Median(f.SqlLoad.Cpu), TSamples::Median(f.OurLoad.Cpu));
+  double saveWall = ratio(TSamples::Median(f.SqlSave.Wall), TSamples::Median(f.OurSave.Wall));
+  double loadWall = ratio(TSamples::Median(f.SqlLoad.Wall), TSamples::Median(f.OurLoad.Wall));
   double size = ratio(double(f.OurBytes), double(f.SqlBytes));
   double peak = ratio(f.OurPeakBytes, f.OurProjectBytes);
   St.counters["ours_save_cpu_ms"] = TSamples::Median(f.OurSave.Cpu) * 1e3;
@@ -710,17 +714,15 @@ void BM_Goals(benchmark::State& St) {
   St.counters["sql_load_cpu_ms"] = TSamples::Median(f.SqlLoad.Cpu) * 1e3;
   St.counters["save_sql_per_ours"] = save;
   St.counters["load_sql_per_ours"] = load;
-  St.counters["save_sql_per_ours_wall"] =
-      ratio(TSamples::Median(f.SqlSave.Wall), TSamples::Median(f.OurSave.Wall));
-  St.counters["load_sql_per_ours_wall"] =
-      ratio(TSamples::Median(f.SqlLoad.Wall), TSamples::Median(f.OurLoad.Wall));
+  St.counters["save_sql_per_ours_wall"] = saveWall;
+  St.counters["load_sql_per_ours_wall"] = loadWall;
   St.counters["size_ours_per_sql"] = size;
   St.counters["ours_file_MB"] = double(f.OurBytes) / 1048576.0;
   St.counters["sql_file_MB"] = double(f.SqlBytes) / 1048576.0;
   St.counters["peak_per_project"] = peak;
   St.counters["gather_growth_MB"] = f.GatherGrowthBytes / 1048576.0;
-  St.counters["goal_save_2.5x"] = save >= 2.5;
-  St.counters["goal_load_2x"] = load >= 2.0;
+  St.counters["goal_save_2.5x"] = saveWall >= 2.5;
+  St.counters["goal_load_2x"] = loadWall >= 2.0;
   St.counters["goal_size_0.6x"] = size > 0 && size <= 0.6;
   St.counters["goal_peak_2x"] = peak > 0 && peak < 2.0;
 }

@@ -1,7 +1,10 @@
 #include "Share/project/uProjectLoader.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <future>
 #include <unordered_map>
 
@@ -182,18 +185,69 @@ void TProjectLoader::DoLoadData() {
     if (FFileDB->IndexOf(t->TableName + TableSuffix) < 0) continue;
     tables.push_back(t);
   }
-  // Expanding a table block (inflate and column decoding) runs on a second thread while the
-  // records of the table before it are made on this one.
-  auto fetch = [this](const TPrjTable* t) {
-    return std::async(std::launch::async, [this, t] { return FFileDB->Get(t->TableName + TableSuffix); });
+  // Each table block is expanded and made into records on either core, largest first; this
+  // thread hands the made tables to the project in registry order as soon as they are ready.
+  struct TMade {
+    bool Found = false;  // an absent or unreadable block leaves the project's list alone
+    TRows Rows;
+    std::chrono::steady_clock::duration Took{};
+    std::exception_ptr Error;
+    std::atomic<bool> Ready{false};
   };
-  std::future<std::unique_ptr<TMatrix>> next;
-  if (!tables.empty()) next = fetch(tables[0]);
+  std::vector<TMade> made(tables.size());
+  std::vector<size_t> order(tables.size());
+  std::vector<int64_t> sizes(tables.size());
   for (size_t i = 0; i < tables.size(); ++i) {
-    std::unique_ptr<TMatrix> m = next.get();
-    if (i + 1 < tables.size()) next = fetch(tables[i + 1]);
-    if (m) DoLoadMatrix(*tables[i], *m);
+    order[i] = i;
+    sizes[i] = FFileDB->BlockDataSize(FFileDB->IndexOf(tables[i]->TableName + TableSuffix));
   }
+  std::stable_sort(order.begin(), order.end(), [&sizes](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+  std::atomic<size_t> next{0};
+  auto makeOne = [&]() -> bool {
+    size_t k = next.fetch_add(1);
+    if (k >= order.size()) return false;
+    TMade& m = made[order[k]];
+    const TPrjTable& t = *tables[order[k]];
+    try {
+      if (std::unique_ptr<TMatrix> matrix = FFileDB->Get(t.TableName + TableSuffix)) {
+        auto start = std::chrono::steady_clock::now();
+        m.Found = true;
+        MakeRecords(t, *matrix, m.Rows);
+        m.Took = std::chrono::steady_clock::now() - start;
+      }
+    } catch (...) {
+      m.Error = std::current_exception();
+    }
+    m.Ready.store(true, std::memory_order_release);
+    m.Ready.notify_one();
+    return true;
+  };
+  std::future<void> helper;
+  if (tables.size() > 1) helper = std::async(std::launch::async, [&makeOne] { while (makeOne()) {} });
+  struct StopHelper {  // on an error, the helper takes no further table; its future waits for it
+    std::atomic<size_t>& next;
+    size_t end;
+    ~StopHelper() { next.store(end); }
+  } stop{next, order.size()};
+  size_t attached = 0;
+  auto attach = [&](bool Wait) {
+    for (; attached < made.size(); ++attached) {
+      TMade& m = made[attached];
+      if (!m.Ready.load(std::memory_order_acquire)) {
+        if (!Wait) return;
+        m.Ready.wait(false, std::memory_order_acquire);
+      }
+      if (m.Error) std::rethrow_exception(m.Error);
+      if (!m.Found) continue;
+      auto start = std::chrono::steady_clock::now();
+      AttachRecords(*tables[attached], m.Rows);
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(m.Took + std::chrono::steady_clock::now() - start);
+      if (ms.count() > 0) MsgOut("LoadTime " + tables[attached]->TableName + "  " + std::to_string(ms.count()));
+    }
+  };
+  while (makeOne()) attach(false);
+  attach(true);
+  if (helper.valid()) helper.get();
 
   for (TCustomObject* o : *FProject->FeeMngList()) LoadBgtRuleList(*static_cast<TFeeMng*>(o));
 
@@ -254,49 +308,65 @@ void TProjectLoader::LoadSubProjects() {
 }
 
 void TProjectLoader::DoLoadMatrix(const TPrjTable& Table, TMatrix& Matrix) {
+  auto start = std::chrono::steady_clock::now();
+  TRows rows;
+  MakeRecords(Table, Matrix, rows);
+  AttachRecords(Table, rows);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  if (ms > 0) MsgOut("LoadTime " + Table.TableName + "  " + std::to_string(ms));
+}
+
+void TProjectLoader::MakeRecords(const TPrjTable& Table, TMatrix& Matrix, TRows& Rows) {
   if (!Table.ClassType || !Table.ClassType->InheritsFrom(TBaseUndoObject::StaticClass()))
     throw Exception("TProjectLoader.LoadData: unknow class type");
-  auto start = std::chrono::steady_clock::now();
-  const bool items = Table.ClassType == TXMJJ::StaticClass();
-  if (items) FProject->XMJJList()->BeginUpdate();
   TColumnMap map;
   struct Cleanup {
-    TProjectData* p;
-    bool items;
     TColumnMap& map;
     ~Cleanup() {
       for (auto it = map.rbegin(); it != map.rend(); ++it)
         if (dynamic_cast<TTmpCol*>(*it)) delete *it;  // the placeholders, last to first
-      if (items) p->XMJJList()->EndUpdate();
     }
-  } cleanup{FProject, items, map};
-
-  TCustomObjList* list = Table.ObjList(FProject);
-  if (list) {
-    list->Clear();
-    list->SetCapacity(Matrix.GetCount());
-  }
-  const int detail = list ? 0 : int(DetailOf(Table.TableName));
+  } cleanup{map};
   if (STRUCTURAL_TABLE) {
     std::unique_ptr<TBaseUndoObject> probe(FProject->NewObject(Table.ClassType));
     probe->GetMatrixMapList(&Matrix, map);
   }
-  Matrix.First();
-  while (!Matrix.Eof()) {
+  Rows.reserve(Rows.size() + size_t(Matrix.GetCount()));
+  for (Matrix.First(); !Matrix.Eof(); Matrix.Next()) {
     std::unique_ptr<TBaseUndoObject> r(FProject->NewObject(Table.ClassType));
     if (STRUCTURAL_TABLE) r->SetColumnMap(&map);
     LoadUndoObjFromMatrix(r.get(), &Matrix);
     r->SetColumnMap(nullptr);
+    Rows.push_back(std::move(r));
+  }
+}
+
+void TProjectLoader::AttachRecords(const TPrjTable& Table, TRows& Rows) {
+  const bool items = Table.ClassType == TXMJJ::StaticClass();
+  if (items) FProject->XMJJList()->BeginUpdate();
+  struct EndUpdate {
+    TProjectData* p;
+    bool items;
+    ~EndUpdate() {
+      if (items) p->XMJJList()->EndUpdate();
+    }
+  } end{FProject, items};
+  TCustomObjList* list = Table.ObjList(FProject);
+  if (list) {
+    list->Clear();
+    list->SetCapacity(int32_t(Rows.size()));
+  }
+  const int detail = list ? 0 : int(DetailOf(Table.TableName));
+  for (std::unique_ptr<TBaseUndoObject>& r : Rows) {
     if (list)
       list->Add(r.release());
     else
       AttachDetail(detail, r, Table.TableName);
-    Matrix.Next();
+    r.reset();  // a detail row without its master goes now
     ++FLoadedCount;
     ShowProgress();  // counted first, so that the last row reports 100
   }
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  if (ms > 0) MsgOut("LoadTime " + Table.TableName + "  " + std::to_string(ms));
+  Rows.clear();
 }
 
 void TProjectLoader::LoadUndoObjFromMatrix(TBaseUndoObject* Object, TMatrix* Matrix) { Object->LoadFromMatrix(Matrix); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
@@ -42,6 +43,8 @@ public:
   // Copies the stored content of blob Id into Stream and rewinds it; nothing when absent.
   void LoadBlobStream(int32_t Id, TStream& Stream);
 
+  // Makes the records of the table and hands them to the project (MakeRecords, then
+  // AttachRecords).
   void DoLoadMatrix(const TPrjTable& Table, TMatrix& Matrix);
   // Attaches a record of a detail table to its master (takes ownership; a record whose
   // master is missing is freed). Raises "unknow detail table: <name>" for other tables.
@@ -62,6 +65,12 @@ protected:
   void DoLoadData();
   void LoadPriceMap();
   void LoadSubProjects();
+  using TRows = std::vector<std::unique_ptr<TBaseUndoObject>>;
+  // The records of one table block. Touches nothing of the project, so it runs on any thread.
+  void MakeRecords(const TPrjTable& Table, TMatrix& Matrix, TRows& Rows);
+  // Puts the records into their list or onto their masters, counting them for the progress.
+  // Loading thread only, in registry order (detail rows need their masters).
+  void AttachRecords(const TPrjTable& Table, TRows& Rows);
   // AddDetailObjectToPrj with the table's kind of detail already known.
   void AttachDetail(int Kind, std::unique_ptr<TBaseUndoObject>& Row, const std::string& TableName);
 
