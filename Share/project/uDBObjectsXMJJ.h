@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Share/project/uDBObjectsGLJ.h"
+#include "Share/project/uXMJJColumns.h"
 #include "Share/undo/UndoClasses.h"
 
 namespace sharert {
@@ -147,7 +148,7 @@ template <class T> struct TNotCopied {
 // One budget item. Beside its published properties it carries three blocks of amounts that
 // are undoable, storable properties of their own ("DJ", "DJ1".."DJ12", "HJ", "HJ1".."HJ12",
 // "XS1".."XS8") and a block of working amounts that is neither stored nor copied.
-class TXMJJ : public TTreeItem {
+class TXMJJ : public TTreeItem, public TXMJJColumns {
   SHARERT_UNDO_CLASS(TXMJJ, TTreeItem)
 public:
   static constexpr int32_t kPriceParts = 13;  // DJ, DJ1..DJ12 and HJ, HJ1..HJ12
@@ -162,52 +163,8 @@ public:
   // are not stored.
   static void InitClassProp(TCustomObjectClass Class, TUndoPropList& List);
 
-  // Published properties after ID and PID, in their order.
-  std::string ZMBH;
-  std::string ZMMC;
-  std::string GCLBDS;
-  double DWGCL = 0;
-  double GCL = 0;
-  std::string DW;
-  bool LockPrice = false;
-  double JJ = 0;
-  int32_t FBID = 0;
-  int32_t ZMLX = 0;  // Smallint
-  int32_t FYFL = 0;  // Smallint
-  std::string ZJQXZ;
-  std::string JDQXZ;
-  int32_t CalPriceExprID = 0;  // Smallint
-  int32_t FeeFileID = 0;
-  int32_t PriceAnalysisID = 0;
-  int32_t CKDEKID = 0;
-  std::string CKZMBH;
-  int32_t CKZMID = 0;
-  int32_t LRSX = 0;
-  int32_t ZJSX = 0;
-  int32_t Sequence = 0;
-  bool DelFlag = false;
-  int32_t TenderType = 0;
-  std::string ReformLabel;
-  bool Show = true;
-  bool Visible = true;
-  int32_t SpecialtyTypeChild = 0;
-  int32_t CostIndexID = 0;
-  double DLF = 0;
-  bool Calculated = false;
-  int32_t Level = 0;
-  double HJWC = 0;
-  int32_t JXLX = 0;
-  bool CalTotal = true;
-  std::string Remark;
-  std::string OrdCode;
-  std::string TariffExpr;
-  double LimitPrice = 0;
-  bool ZYQD = false;
-  bool ZGQD = false;
-  int32_t DELX = 0;
-  std::string XMTZ = kNullText;
-  std::string GZNR = kNullText;
-  int32_t ZSCG = 0;
+  // Published properties after ID and PID, in their order: the shared columns (TXMJJColumns,
+  // XMTZ and GZNR start as kNullText), then these.
   // TXMJJ_PrcAnal: see GetTXMJJ_PrcAnal/SetTXMJJ_PrcAnal.
   int32_t BSGD = 0;
   bool ZCSD = false;

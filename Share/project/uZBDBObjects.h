@@ -12,6 +12,7 @@
 
 #include "Share/core/uObjList.h"
 #include "Share/platform/StringList.h"
+#include "Share/project/uXMJJColumns.h"
 #include "Share/undo/UndoClasses.h"
 
 namespace sharert {
@@ -688,7 +689,7 @@ public:
 // A copy of a budget item kept with the indicators ("Zb_Txmjj", key ID, parent PID, sequence
 // Sequence): the kind Lx and the item's fields from ID to ZSCG, with the item's three undoable
 // amount blocks ("DJ" … "DJ12", "HJ" … "HJ12", "XS1" … "XS8"), stored like the item's.
-class TZb_Txmjj : public TKeyIDBaseUndoObj {
+class TZb_Txmjj : public TKeyIDBaseUndoObj, public TXMJJColumns {
   SHARERT_UNDO_CLASS(TZb_Txmjj, TKeyIDBaseUndoObj)
 public:
   TZb_Txmjj();
@@ -702,51 +703,6 @@ public:
   int32_t Lx = 0;
   int32_t ID = 0;
   int32_t PID = 0;
-  std::string ZMBH;
-  std::string ZMMC;
-  std::string GCLBDS;
-  double DWGCL = 0;
-  double GCL = 0;
-  std::string DW;
-  bool LockPrice = false;
-  double JJ = 0;
-  int32_t FBID = 0;
-  int32_t ZMLX = 0;
-  int32_t FYFL = 0;
-  std::string ZJQXZ;
-  std::string JDQXZ;
-  int32_t CalPriceExprID = 0;
-  int32_t FeeFileID = 0;
-  int32_t PriceAnalysisID = 0;
-  int32_t CKDEKID = 0;
-  std::string CKZMBH;
-  int32_t CKZMID = 0;
-  int32_t LRSX = 0;
-  int32_t ZJSX = 0;
-  int32_t Sequence = 0;
-  bool DelFlag = false;
-  int32_t TenderType = 0;
-  std::string ReformLabel;
-  bool Show = true;
-  bool Visible = true;
-  int32_t SpecialtyTypeChild = 0;
-  int32_t CostIndexID = 0;
-  double DLF = 0;
-  bool Calculated = false;
-  int32_t Level = 0;
-  double HJWC = 0;
-  int32_t JXLX = 0;
-  bool CalTotal = true;
-  std::string Remark;
-  std::string OrdCode;
-  std::string TariffExpr;
-  double LimitPrice = 0;
-  bool ZYQD = false;
-  bool ZGQD = false;
-  int32_t DELX = 0;
-  std::string XMTZ;
-  std::string GZNR;
-  int32_t ZSCG = 0;
   // Unpublished amount blocks.
   std::array<double, 13> DJ{};
   std::array<double, 13> HJ{};
