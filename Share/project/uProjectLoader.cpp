@@ -59,10 +59,6 @@ public:
     FBuilt = true;
   }
   bool Built() const { return FBuilt; }
-  void Reset() {
-    FMap.clear();
-    FBuilt = false;
-  }
   TCustomObject* Find(const Key& K) const {
     auto it = FMap.find(K);
     return it == FMap.end() ? nullptr : it->second;
@@ -82,23 +78,11 @@ std::string ResourceKey(const std::string& Code, int32_t Gyf) {
 
 }  // namespace
 
-// The indexes live beside the loader; kept out of the header so that it stays small.
+// The masters of the detail tables by key, kept by the loader while a load runs.
 struct TProjectLoaderIndexes {
   TFirstIndex<int32_t> PriceExpr, FeeMng, XMJJ, JXZM, PrcAnalMng;
   TFirstIndex<std::string> GLJHZ;
-  void Reset() {
-    PriceExpr.Reset();
-    FeeMng.Reset();
-    XMJJ.Reset();
-    JXZM.Reset();
-    PrcAnalMng.Reset();
-    GLJHZ.Reset();
-  }
 };
-
-namespace {
-thread_local TProjectLoaderIndexes* g_indexes = nullptr;
-}
 
 namespace {
 
@@ -167,13 +151,11 @@ void TProjectLoader::LoadData(const std::string& Tables) {
 
 void TProjectLoader::DoLoadData() {
   FLoadedCount = 0;
-  TProjectLoaderIndexes indexes;
-  TProjectLoaderIndexes* outer = g_indexes;
-  g_indexes = &indexes;
-  struct Restore {
-    TProjectLoaderIndexes* o;
-    ~Restore() { g_indexes = o; }
-  } restore{outer};
+  FIndexes = std::make_unique<TProjectLoaderIndexes>();
+  struct Drop {  // built for this load only: the lists may change after it
+    std::unique_ptr<TProjectLoaderIndexes>& i;
+    ~Drop() { i.reset(); }
+  } drop{FIndexes};
 
   // The tables to read, in registry order.
   std::vector<const TPrjTable*> tables;
@@ -379,7 +361,7 @@ void TProjectLoader::AddDetailObjectToPrj(TBaseUndoObject* Object, const std::st
 void TProjectLoader::AttachDetail(int Kind, std::unique_ptr<TBaseUndoObject>& Row, const std::string& TableName) {
   TProjectData& p = *FProject;
   TProjectLoaderIndexes local;
-  TProjectLoaderIndexes& ix = g_indexes ? *g_indexes : local;
+  TProjectLoaderIndexes& ix = FIndexes ? *FIndexes : local;
   TBaseUndoObject* r = Row.get();
   auto byId = [](auto& Index, auto& List, auto KeyFn, int32_t Key) -> TCustomObject* {
     if (!Index.Built()) Index.Build(List, KeyFn);

@@ -18,6 +18,7 @@ class TFileDB;
 class TMatrix;
 class TPrjTable;
 class TProjectData;
+struct TProjectLoaderIndexes;
 
 // The file type written to Version.FileType for a container Ident ("" for an Ident that
 // leaves the loaded value alone). Idents compare exactly.
@@ -79,6 +80,7 @@ private:
   std::unique_ptr<TFileDB> FFileDB;
   int32_t FLoadedCount = 0;
   std::string FTableFilter;
+  std::unique_ptr<TProjectLoaderIndexes> FIndexes;  // the masters by key, while a load runs
   std::unique_ptr<std::string> FBlobTable;  // expanded "TBlobMng" stream, kept for LoadBlobStream
 };
 
