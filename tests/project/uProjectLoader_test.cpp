@@ -73,6 +73,48 @@ TEST_F(ProjectFiles, SampleProjectRoundTripsThroughFileAndMemory) {
   EXPECT_TRUE(viaMemory.WorkingCopy().empty());
 }
 
+// Tables are made on two threads, largest first: detail tables far larger than their masters
+// are made before them, and must still be attached to them, in row order.
+TEST_F(ProjectFiles, DetailTablesLargerThanTheirMastersStillFindThem) {
+  TProjectData src;
+  for (int32_t id : {1, 2, 3}) {
+    auto* x = new TXMJJ();
+    x->SetID(id);
+    x->ZMBH = "01-" + std::to_string(id);
+    src.XMJJList()->Add(x);
+  }
+  TXMJJ* busy = src.XMJJList()->Rows(1);
+  for (int32_t i = 0; i < 400; ++i) {
+    auto* g = new TGLJGC(src.GLJHZList());
+    g->ID = i + 1;
+    g->XMJJ_ID = busy->ID();
+    g->GLJBH = "R" + std::to_string(i);
+    g->Sequence = i;
+    busy->GLJGCList()->Add(g);
+    auto* t = new TXMTZ();
+    t->XMJJ_ID = busy->ID();
+    t->XMTZ = "特征" + std::to_string(i);
+    busy->XMTZList()->Add(t);
+  }
+  auto* r = new TGLJHZ();
+  r->GLJBH = "P1";
+  src.GLJHZList()->Add(r);
+  for (int32_t i = 0; i < 300; ++i) {
+    auto* m = new TGLJPHB(src.GLJHZList());
+    m->GLJBH = "P1";
+    m->PHBCL_BH = "C" + std::to_string(i);
+    r->PHBList()->Add(m);
+  }
+  src.SaveAs(Path("d.zky"));
+  auto back = Reload(Path("d.zky"));
+  TXMJJ* item = back->XMJJList()->Rows(1);
+  ASSERT_EQ(item->GLJGCList()->Count(), 400);
+  for (int32_t i = 0; i < 400; ++i) ASSERT_EQ(item->GLJGCList()->Rows(i)->GLJBH, "R" + std::to_string(i));
+  EXPECT_EQ(item->XMTZList()->Count(), 400);
+  EXPECT_EQ(back->GLJHZList()->Rows(0)->PHBList()->Count(), 300);
+  EXPECT_EQ(back->XMJJList()->Rows(0)->GLJGCList()->Count(), 0);
+}
+
 TEST_F(ProjectFiles, FilteredLoadTakesOnlyTheNamedTables) {
   auto src = NewSampleProject(3, 60);
   src->SaveAs(Path("f.zky"));
