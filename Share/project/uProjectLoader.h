@@ -67,7 +67,7 @@ protected:
   void LoadPriceMap();
   void LoadSubProjects();
   using TRows = std::vector<std::unique_ptr<TBaseUndoObject>>;
-  // The records of one table block. Touches nothing of the project, so it runs on any thread.
+  // The records of one table block. Changes nothing of the project, so it runs on any thread.
   void MakeRecords(const TPrjTable& Table, TMatrix& Matrix, TRows& Rows);
   // Puts the records into their list or onto their masters, counting them for the progress.
   // Loading thread only, in registry order (detail rows need their masters).
