@@ -109,6 +109,12 @@ TDetail DetailOf(const std::string& Name) {
   return TDetail::None;
 }
 
+// The timing line of a table that took a millisecond or more to load.
+void LoadTimeLine(const std::string& Table, std::chrono::steady_clock::duration Took) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Took).count();
+  if (ms > 0) MsgOut("LoadTime " + Table + "  " + std::to_string(ms));
+}
+
 // Hands the record to List, or frees it when there is no master.
 void Attach(std::unique_ptr<TBaseUndoObject>& Row, TCustomObjList* List) {
   if (List) List->Add(Row.release());
@@ -223,8 +229,7 @@ void TProjectLoader::DoLoadData() {
       if (!m.Found) continue;
       auto start = std::chrono::steady_clock::now();
       AttachRecords(*tables[attached], m.Rows);
-      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(m.Took + std::chrono::steady_clock::now() - start);
-      if (ms.count() > 0) MsgOut("LoadTime " + tables[attached]->TableName + "  " + std::to_string(ms.count()));
+      LoadTimeLine(tables[attached]->TableName, m.Took + (std::chrono::steady_clock::now() - start));
     }
   };
   while (makeOne()) attach(false);
@@ -294,8 +299,7 @@ void TProjectLoader::DoLoadMatrix(const TPrjTable& Table, TMatrix& Matrix) {
   TRows rows;
   MakeRecords(Table, Matrix, rows);
   AttachRecords(Table, rows);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  if (ms > 0) MsgOut("LoadTime " + Table.TableName + "  " + std::to_string(ms));
+  LoadTimeLine(Table.TableName, std::chrono::steady_clock::now() - start);
 }
 
 void TProjectLoader::MakeRecords(const TPrjTable& Table, TMatrix& Matrix, TRows& Rows) {
