@@ -81,21 +81,6 @@ using namespace dbobjects_detail;
 // ---------------------------------------------------------------------------------------------
 // TCustomFee
 
-void TCustomFee::DeclareProperties(TPropDeclarer<TCustomFee>& d) {
-  d.Prop("VarCode", &TCustomFee::FVarCode, &TCustomFee::SetVarCode);
-  d.Prop("CalExpr", &TCustomFee::FCalExpr, &TCustomFee::SetCalExpr);
-  d.Prop("Tariff", &TCustomFee::FTariff, &TCustomFee::SetTariff);
-  d.Prop("TariffExpr", &TCustomFee::FTariffExpr);
-  d.Prop("Fee", &TCustomFee::FFee, &TCustomFee::SetFee);
-  d.Prop("CalBase", &TCustomFee::FCalBase);
-}
-
-std::string TCustomFee::ColumnByProp(TCustomObjectClass Class, const std::string& PropName) {
-  if (SameText(PropName, "CalExpr")) return "FEEEXPR";
-  if (SameText(PropName, "UnitStr")) return "UNIT";
-  return TBaseUndoObject::ColumnByProp(Class, PropName);
-}
-
 void TCustomFee::SetVarCode(const std::string& Value) {
   if (FVarCode == Value) return;
   FVarCode = Value;
@@ -135,32 +120,6 @@ void TCustomFee::SetCalculated(bool Value) {
 // ---------------------------------------------------------------------------------------------
 // TFee, TBudgetRuleDetail, TSystemVar
 
-void TFee::DeclareProperties(TPropDeclarer<TFee>& d) {
-  d.Prop("FeeFileID", &TFee::FeeFileID);
-  d.Prop("ID", &TFee::ID);
-  d.Prop("PID", &TFee::PID);
-  d.Prop("FeeTableName", &TFee::FeeTableName);
-  d.Prop("OrderCode", &TFee::OrderCode);
-  d.Prop("FeeName", &TFee::FeeName);
-  d.Prop("UnitStr", &TFee::UnitStr);
-  d.Prop("Comment", &TFee::Comment);
-  d.PropAs(SmallintType(), "Sequence", &TFee::Sequence);
-  d.Prop("TenderType", &TFee::TenderType);
-  d.Prop("Visible", &TFee::Visible);
-  d.PropAs(SmallintType(), "FeeKind", &TFee::FeeKind);
-  d.Prop("CalTotal", &TFee::CalTotal);
-  d.Prop("FixedTariff", &TFee::FixedTariff);
-  d.Prop("FeeExprValue", &TFee::FeeExprValue);
-  d.Prop("CommentRpt", &TFee::CommentRpt);
-  // The fee kind is published from here on: fee-file tables store it.
-  d.Prop("FeeType", static_cast<TFeeType TFee::*>(&TFee::FFeeType),
-         static_cast<void (TFee::*)(TFeeType)>(&TFee::SetFeeType));
-  d.Prop("JZGCF", &TFee::JZGCF);
-  d.Prop("ZSGCF", &TFee::ZSGCF);
-  d.Prop("DQGCF", &TFee::DQGCF);
-  d.Prop("GPSGCF", &TFee::GPSGCF);
-}
-
 void TFee::LoadFromFeeFile(TDataSet* Reader) {
   static const char* const kColumns[] = {"ID",      "PID",        "FeeTableName", "OrderCode", "FeeName",
                                          "Unit",    "VarCode",    "FeeExpr",      "Tariff",    "TariffExpr",
@@ -171,19 +130,6 @@ void TFee::LoadFromFeeFile(TDataSet* Reader) {
     TField* f = Reader->FindField(column);
     if (f && !f->IsNull()) SetDBFieldValue(column, f->GetValue());
   }
-}
-
-void TBudgetRuleDetail::DeclareProperties(TPropDeclarer<TBudgetRuleDetail>& d) {
-  d.PropAs(SmallintType(), "CalOrder", &TBudgetRuleDetail::CalOrder);
-  d.PropAs(SmallintType(), "CalType", &TBudgetRuleDetail::CalType);
-}
-
-void TSystemVar::DeclareProperties(TPropDeclarer<TSystemVar>& d) {
-  d.Prop("ID", &TSystemVar::ID);
-  d.Prop("PID", &TSystemVar::PID);
-  d.Prop("IndexHJ", &TSystemVar::IndexHJ);
-  d.Prop("XMType", &TSystemVar::XMType);
-  d.Prop("Caption", &TSystemVar::Caption);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -411,19 +357,6 @@ TFeeMng::TFeeMng(NoVars)
 
 TFeeMng::~TFeeMng() = default;
 
-void TFeeMng::DeclareProperties(TPropDeclarer<TFeeMng>& d) {
-  d.Prop("FeeFileID", &TFeeMng::FeeFileID);
-  d.Prop("FeeFileName", &TFeeMng::FeeFileName);
-  d.Prop("SysFeeFileID", &TFeeMng::SysFeeFileID);
-  d.Prop("DEKID", &TFeeMng::DEKID);
-  d.Prop("BudgetRule", &TFeeMng::BudgetRule);
-  d.Prop("Default", &TFeeMng::Default);
-  d.Prop("Sequence", &TFeeMng::Sequence);
-  d.Prop("DefaultPriceAnalysisID", &TFeeMng::DefaultPriceAnalysisID);
-  d.Prop("LX", &TFeeMng::LX);
-  d.Prop("FJFY", &TFeeMng::FJFY);
-}
-
 TBaseUndoObject* TFeeMng::DoClone() const {
   std::unique_ptr<TFeeMng> c(new TFeeMng(NoVars{}));
   c->CopyProps(this);
@@ -536,15 +469,6 @@ TFee* TFeeMngList::FindFee(int32_t Id) const {
 // ---------------------------------------------------------------------------------------------
 // Price expressions
 
-void TPriceExprDetail::DeclareProperties(TPropDeclarer<TPriceExprDetail>& d) {
-  d.Prop("ID", &TPriceExprDetail::ID);
-  d.Prop("VarCode", &TPriceExprDetail::VarCode);
-  d.Prop("FeeName", &TPriceExprDetail::FeeName);
-  d.Prop("FeeExpr", &TPriceExprDetail::FeeExpr);
-  d.Prop("Tariff", &TPriceExprDetail::Tariff);
-  d.Prop("Sequence", &TPriceExprDetail::Sequence);
-}
-
 void TPriceExprDetail::CopyTo(TPriceExprDetail* Target) const {
   if (Target && Target != this) Target->CopyProps(this);
 }
@@ -559,15 +483,6 @@ void TPriceExprDetailList::FullSort() {
 
 TPriceExpr::TPriceExpr() : FDetails(new TPriceExprDetailList()) {}
 TPriceExpr::~TPriceExpr() = default;
-
-void TPriceExpr::DeclareProperties(TPropDeclarer<TPriceExpr>& d) {
-  d.Prop("Name", &TPriceExpr::Name);
-  d.PropAs(SmallintType(), "ID", &TPriceExpr::ID);
-  d.Prop("Comment", &TPriceExpr::Comment);
-  d.PropAs(SmallintType(), "BudgetRule", &TPriceExpr::BudgetRule);
-  d.PropAs(SmallintType(), "BudgetMethod", &TPriceExpr::BudgetMethod);
-  d.Prop("DEKID", &TPriceExpr::DEKID);
-}
 
 TBaseUndoObject* TPriceExpr::DoClone() const {
   std::unique_ptr<TPriceExpr> c(new TPriceExpr());
@@ -646,11 +561,6 @@ int32_t GetDefFeePrcExprID(const TFeeMngList& FeeMngs, const TPriceExprList& Pri
 // ---------------------------------------------------------------------------------------------
 // TXMJJ_Fee, TFYFL_HJ
 
-void TXMJJ_Fee::DeclareProperties(TPropDeclarer<TXMJJ_Fee>& d) {
-  d.Prop("VarCode", &TXMJJ_Fee::VarCode);
-  d.Prop("XMJJ_ID", &TXMJJ_Fee::XMJJ_ID);
-}
-
 TXMJJ_Fee* TXMJJ_FeeList::AddXMJJ_Fee(int32_t XmjjId, const std::string& Code) {
   auto row = std::make_unique<TXMJJ_Fee>();
   row->XMJJ_ID = XmjjId;
@@ -662,37 +572,6 @@ TXMJJ_Fee* TXMJJ_FeeList::AddXMJJ_Fee(int32_t XmjjId, const std::string& Code) {
 
 TXMJJ_Fee* TXMJJ_FeeList::GetXMJJ_Fee(int32_t XmjjId, std::string_view Code) const {
   return FirstThat([&](const TXMJJ_Fee& r) { return r.XMJJ_ID == XmjjId && SameText(r.VarCode, Code); });
-}
-
-void TFYFL_HJ::DeclareProperties(TPropDeclarer<TFYFL_HJ>& d) {
-  d.Prop("FBFX_ID", &TFYFL_HJ::FBFX_ID);
-  d.Prop("FYFL", &TFYFL_HJ::FYFL);
-}
-
-void TFYFL_HJ::InitClassProp(TCustomObjectClass Class, TUndoPropList& List) {
-  TBaseUndoObject::InitClassProp(Class, List);
-  for (int32_t k = 0; k < kHJCount; ++k) List.Add("HJ" + std::to_string(k), udtFloat);
-}
-
-int32_t TFYFL_HJ::HJSlot(int32_t PropIndex) const {
-  int32_t slot = PropIndex - PropList()->PublishedCount;
-  return slot >= 0 && slot < kHJCount ? slot : -1;
-}
-
-bool TFYFL_HJ::GetPropertyValue(TUndoPropStorage& Storage) const {
-  if (Storage.PropIndex < PropList()->PublishedCount) return TBaseUndoObject::GetPropertyValue(Storage);
-  int32_t slot = HJSlot(Storage.PropIndex);
-  if (slot < 0) return false;
-  Storage.Current() = Variant(HJ[size_t(slot)]);
-  return true;
-}
-
-bool TFYFL_HJ::SetPropertyValue(TUndoPropStorage& Storage) {
-  if (Storage.PropIndex < PropList()->PublishedCount) return TBaseUndoObject::SetPropertyValue(Storage);
-  int32_t slot = HJSlot(Storage.PropIndex);
-  if (slot < 0) return false;
-  HJ[size_t(slot)] = Storage.Current().AsFloat();
-  return true;
 }
 
 TFYFL_HJ* TFYFL_HJList::GetFYFL_HJ(int32_t FbfxId, int32_t Fyfl) const {

@@ -63,12 +63,18 @@ public:
 // Calculated store the value and raise the row's modified flag only when the value differs
 // (doubles compared exactly). CalExpr is stored in the column "FEEEXPR", UnitStr (of the
 // descendants that have one) in "UNIT".
+#define SHARERT_COLUMNS_TCUSTOMFEE(X)           \
+  X(field, std::string, VarCode, {}, ckString)  \
+  X(field, std::string, CalExpr, {}, Renamed(ckString, "FEEEXPR")) \
+  X(field, double, Tariff, 0, ckFloat)          \
+  X(field, std::string, TariffExpr, {}, ckString) \
+  X(field, double, Fee, 0, ckFloat)             \
+  X(field, double, CalBase, 0, ckFloat)
 class TCustomFee : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TCustomFee, TBaseUndoObject)
+  SHARERT_COLUMNS(TCustomFee, SHARERT_COLUMNS_TCUSTOMFEE)
 public:
   TCustomFee() = default;
-  static void DeclareProperties(TPropDeclarer<TCustomFee>& d);
-  static std::string ColumnByProp(TCustomObjectClass Class, const std::string& PropName);
   TBaseUndoObject* DoClone() const override { return new TCustomFee(*this); }
 
   const std::string& VarCode() const { return FVarCode; }
@@ -94,23 +100,40 @@ protected:
   TCustomFee(const TCustomFee&) = default;
   explicit TCustomFee(TFeeType AFeeType) : FFeeType(AFeeType) {}
 
-  std::string FVarCode;
-  std::string FCalExpr;
-  double FTariff = 0;
-  std::string FTariffExpr;
-  double FFee = 0;
-  double FCalBase = 0;
   TFeeType FFeeType = ftFeeFile;
   bool FModified = false;
   bool FCalculated = false;
 };
 
 // A row of a fee file (table "TFeeFile"); a row whose PID is another row's ID is its sub-fee.
+#define SHARERT_COLUMNS_TFEE(X)                                    \
+  X(col, int32_t, FeeFileID, 0, ckInteger)                          \
+  X(col, int32_t, ID, 0, ckInteger)                                 \
+  X(col, int32_t, PID, 0, ckInteger)                                \
+  X(col, std::string, FeeTableName, {}, ckString)                   \
+  X(col, std::string, OrderCode, {}, ckString)                      \
+  X(col, std::string, FeeName, {}, ckString)                        \
+  X(col, std::string, UnitStr, {}, Renamed(ckString, "UNIT"))       \
+  X(col, std::string, Comment, {}, ckString)                        \
+  X(col, int32_t, Sequence, 0, ckSmallint)                          \
+  X(col, int32_t, TenderType, 0, ckInteger)                         \
+  X(col, bool, Visible, false, ckBoolean)                           \
+  X(col, int32_t, FeeKind, 0, ckSmallint)                           \
+  X(col, bool, CalTotal, false, ckBoolean)                          \
+  X(col, bool, FixedTariff, false, ckBoolean)                       \
+  X(col, double, FeeExprValue, 0, ckFloat)                          \
+  X(col, std::string, CommentRpt, {}, ckString)                     \
+  X(inherited, TFeeType, FeeType, ftFeeFile, ckEnum)                \
+  X(col, double, JZGCF, 0, ckFloat)                                 \
+  X(col, double, ZSGCF, 0, ckFloat)                                 \
+  X(col, double, DQGCF, 0, ckFloat)                                 \
+  X(col, double, GPSGCF, 0, ckFloat)
 class TFee : public TCustomFee {
   SHARERT_UNDO_CLASS(TFee, TCustomFee)
+  // The fee kind is published from FeeType on: fee-file tables store it.
+  SHARERT_COLUMNS(TFee, SHARERT_COLUMNS_TFEE)
 public:
   TFee() : TCustomFee(ftFeeFile) {}
-  static void DeclareProperties(TPropDeclarer<TFee>& d);
   TBaseUndoObject* DoClone() const override { return new TFee(*this); }
   // Reads the columns of a fee-file table that the record has (absent and null columns are
   // left alone): "ID", "PID", "FeeTableName", "OrderCode", "FeeName", "Unit", "VarCode",
@@ -118,41 +141,20 @@ public:
   // "Visible", "CalTotal", "FixedTariff".
   void LoadFromFeeFile(TDataSet* Reader);
 
-  int32_t FeeFileID = 0;
-  int32_t ID = 0;
-  int32_t PID = 0;
-  std::string FeeTableName;
-  std::string OrderCode;
-  std::string FeeName;
-  std::string UnitStr;
-  std::string Comment;
-  int32_t Sequence = 0;  // Smallint
-  int32_t TenderType = 0;
-  bool Visible = false;
-  int32_t FeeKind = 0;  // Smallint
-  bool CalTotal = false;
-  bool FixedTariff = false;
-  double FeeExprValue = 0;
-  std::string CommentRpt;
-  double JZGCF = 0;
-  double ZSGCF = 0;
-  double DQGCF = 0;
-  double GPSGCF = 0;
-
 protected:
   TFee(const TFee&) = default;
 };
 
 // A row of the budget rule of a fee file.
+#define SHARERT_COLUMNS_TBUDGETRULEDETAIL(X) \
+  X(col, int32_t, CalOrder, 0, ckSmallint)   \
+  X(col, int32_t, CalType, 0, ckSmallint)
 class TBudgetRuleDetail : public TCustomFee {
   SHARERT_UNDO_CLASS(TBudgetRuleDetail, TCustomFee)
+  SHARERT_COLUMNS(TBudgetRuleDetail, SHARERT_COLUMNS_TBUDGETRULEDETAIL)
 public:
   TBudgetRuleDetail() : TCustomFee(ftRule) {}
-  static void DeclareProperties(TPropDeclarer<TBudgetRuleDetail>& d);
   TBaseUndoObject* DoClone() const override { return new TBudgetRuleDetail(*this); }
-
-  int32_t CalOrder = 0;  // Smallint
-  int32_t CalType = 0;   // Smallint
 
 protected:
   TBudgetRuleDetail(const TBudgetRuleDetail&) = default;
@@ -160,18 +162,18 @@ protected:
 
 // A predefined system variable: the sum of one amount (IndexHJ) over one class of budget
 // items (XMType).
+#define SHARERT_COLUMNS_TSYSTEMVAR(X)        \
+  X(col, int32_t, ID, 0, ckInteger)          \
+  X(col, int32_t, PID, 0, ckInteger)         \
+  X(col, int32_t, IndexHJ, 0, ckInteger)     \
+  X(col, TXmType, XMType, xtST, ckEnum)      \
+  X(col, std::string, Caption, {}, ckString)
 class TSystemVar : public TCustomFee {
   SHARERT_UNDO_CLASS(TSystemVar, TCustomFee)
+  SHARERT_COLUMNS(TSystemVar, SHARERT_COLUMNS_TSYSTEMVAR)
 public:
   TSystemVar() : TCustomFee(ftSysVar) {}
-  static void DeclareProperties(TPropDeclarer<TSystemVar>& d);
   TBaseUndoObject* DoClone() const override { return new TSystemVar(*this); }
-
-  int32_t ID = 0;
-  int32_t PID = 0;
-  int32_t IndexHJ = 0;
-  TXmType XMType = xtST;
-  std::string Caption;
 
 protected:
   TSystemVar(const TSystemVar&) = default;
@@ -268,12 +270,23 @@ public:
 
 // A fee file. Its four child lists are the child kinds of its undo interface:
 // 0 "FeeList", 1 "BgtRuleList", 2 "SystemVarList", 3 "FeeFileGLJHZList".
+#define SHARERT_COLUMNS_TFEEMNG(X)                      \
+  X(col, int32_t, FeeFileID, 0, ckInteger)              \
+  X(col, std::string, FeeFileName, {}, ckString)        \
+  X(col, int32_t, SysFeeFileID, 0, ckInteger)           \
+  X(col, int32_t, DEKID, 0, ckInteger)                  \
+  X(col, int32_t, BudgetRule, 0, ckInteger)             \
+  X(col, bool, Default, false, ckBoolean)               \
+  X(col, int32_t, Sequence, 0, ckInteger)               \
+  X(col, int32_t, DefaultPriceAnalysisID, 0, ckInteger) \
+  X(col, int32_t, LX, 0, ckInteger)                     \
+  X(col, bool, FJFY, false, ckBoolean)
 class TFeeMng : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TFeeMng, TBaseUndoObject)
+  SHARERT_COLUMNS(TFeeMng, SHARERT_COLUMNS_TFEEMNG)
 public:
   TFeeMng();
   ~TFeeMng() override;
-  static void DeclareProperties(TPropDeclarer<TFeeMng>& d);
   TBaseUndoObject* DoClone() const override;
 
   TFeeList* FeeList() const { return FFeeList.get(); }
@@ -291,17 +304,6 @@ public:
   void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
   void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
   void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
-
-  int32_t FeeFileID = 0;
-  std::string FeeFileName;
-  int32_t SysFeeFileID = 0;
-  int32_t DEKID = 0;
-  int32_t BudgetRule = 0;
-  bool Default = false;
-  int32_t Sequence = 0;
-  int32_t DefaultPriceAnalysisID = 0;
-  int32_t LX = 0;
-  bool FJFY = false;
 
 private:
   struct NoVars {};
@@ -340,21 +342,21 @@ public:
 // Price expressions
 
 // One part of a price expression.
+#define SHARERT_COLUMNS_TPRICEEXPRDETAIL(X)  \
+  X(col, int32_t, ID, 0, ckInteger)          \
+  X(col, std::string, VarCode, {}, ckString) \
+  X(col, std::string, FeeName, {}, ckString) \
+  X(col, std::string, FeeExpr, {}, ckString) \
+  X(col, double, Tariff, 0, ckFloat)         \
+  X(col, int32_t, Sequence, 0, ckInteger)
 class TPriceExprDetail : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPriceExprDetail, TBaseUndoObject)
+  SHARERT_COLUMNS(TPriceExprDetail, SHARERT_COLUMNS_TPRICEEXPRDETAIL)
 public:
   TPriceExprDetail() = default;
-  static void DeclareProperties(TPropDeclarer<TPriceExprDetail>& d);
   TBaseUndoObject* DoClone() const override { return new TPriceExprDetail(*this); }
   // Copies all values into Target.
   void CopyTo(TPriceExprDetail* Target) const;
-
-  int32_t ID = 0;
-  std::string VarCode;
-  std::string FeeName;
-  std::string FeeExpr;
-  double Tariff = 0;
-  int32_t Sequence = 0;
 
 protected:
   TPriceExprDetail(const TPriceExprDetail&) = default;
@@ -370,12 +372,19 @@ public:
 
 // How a budget item's unit price is built from its parts; its one child list (kind 0,
 // "PriceExprDetailList") holds the parts.
+#define SHARERT_COLUMNS_TPRICEEXPR(X)          \
+  X(col, std::string, Name, {}, ckString)      \
+  X(col, int32_t, ID, 0, ckSmallint)           \
+  X(col, std::string, Comment, {}, ckString)   \
+  X(col, int32_t, BudgetRule, 0, ckSmallint)   \
+  X(col, int32_t, BudgetMethod, 0, ckSmallint) \
+  X(col, int32_t, DEKID, 0, ckInteger)
 class TPriceExpr : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPriceExpr, TBaseUndoObject)
+  SHARERT_COLUMNS(TPriceExpr, SHARERT_COLUMNS_TPRICEEXPR)
 public:
   TPriceExpr();
   ~TPriceExpr() override;
-  static void DeclareProperties(TPropDeclarer<TPriceExpr>& d);
   TBaseUndoObject* DoClone() const override;
   TPriceExprDetailList* PriceExprDetailList() const { return FDetails.get(); }
   // Sets each detail's ID to the expression's ID.
@@ -390,13 +399,6 @@ public:
   void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
   void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
   void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
-
-  std::string Name;
-  int32_t ID = 0;  // Smallint
-  std::string Comment;
-  int32_t BudgetRule = 0;    // Smallint
-  int32_t BudgetMethod = 0;  // Smallint
-  int32_t DEKID = 0;
 
 private:
   std::unique_ptr<TPriceExprDetailList> FDetails;
@@ -426,15 +428,15 @@ int32_t GetDefFeePrcExprID(const TFeeMngList& FeeMngs, const TPriceExprList& Pri
 // Fee variables of budget items
 
 // Attaches a fee variable to a budget item.
+#define SHARERT_COLUMNS_TXMJJ_FEE(X)         \
+  X(col, std::string, VarCode, {}, ckString) \
+  X(col, int32_t, XMJJ_ID, 0, ckInteger)
 class TXMJJ_Fee : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TXMJJ_Fee, TBaseUndoObject)
+  SHARERT_COLUMNS(TXMJJ_Fee, SHARERT_COLUMNS_TXMJJ_FEE)
 public:
   TXMJJ_Fee() = default;
-  static void DeclareProperties(TPropDeclarer<TXMJJ_Fee>& d);
   TBaseUndoObject* DoClone() const override { return new TXMJJ_Fee(*this); }
-
-  std::string VarCode;
-  int32_t XMJJ_ID = 0;
 
 protected:
   TXMJJ_Fee(const TXMJJ_Fee&) = default;
@@ -451,27 +453,20 @@ public:
 
 // Four further amounts of a fee class within a bill section, kept as unpublished storable
 // doubles "HJ0" to "HJ3" after the published properties.
+#define SHARERT_COLUMNS_TFYFL_HJ(X)                     \
+  X(col, int32_t, FBFX_ID, 0, ckInteger)                \
+  X(col, int32_t, FYFL, 0, ckInteger)                   \
+  X(col, TFloatBlock<4>, HJ, {}, AddedFrom(ckFloat, 0))
 class TFYFL_HJ : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TFYFL_HJ, TBaseUndoObject)
+  SHARERT_COLUMNS(TFYFL_HJ, SHARERT_COLUMNS_TFYFL_HJ)
 public:
   static constexpr int32_t kHJCount = 4;
   TFYFL_HJ() = default;
-  static void DeclareProperties(TPropDeclarer<TFYFL_HJ>& d);
-  static void InitClassProp(TCustomObjectClass Class, TUndoPropList& List);
   TBaseUndoObject* DoClone() const override { return new TFYFL_HJ(*this); }
-  bool GetPropertyValue(TUndoPropStorage& Storage) const override;
-  bool SetPropertyValue(TUndoPropStorage& Storage) override;
-
-  int32_t FBFX_ID = 0;
-  int32_t FYFL = 0;
-  std::array<double, kHJCount> HJ{};
 
 protected:
   TFYFL_HJ(const TFYFL_HJ&) = default;
-
-private:
-  // The slot of HJ behind a property index, or -1 for a published property.
-  int32_t HJSlot(int32_t PropIndex) const;
 };
 
 class TFYFL_HJList : public TDBRecordList<TFYFL_HJList, TFYFL_HJ> {

@@ -101,15 +101,6 @@ void CopyRecordByName(const TBaseUndoObject* Source, TCustomObject* Dest, int32_
 // ---------------------------------------------------------------------------------------------
 // TGLJPHB, TPHBList
 
-void TGLJPHB::DeclareProperties(TPropDeclarer<TGLJPHB>& d) {
-  d.Prop("ID", &TGLJPHB::ID);
-  d.Prop("GLJBH", &TGLJPHB::GLJBH);
-  d.Prop("GYF", &TGLJPHB::GYF);
-  d.Prop("PHBCL_BH", &TGLJPHB::PHBCL_BH);
-  d.Prop("PHBCL_GYF", &TGLJPHB::PHBCL_GYF);
-  d.Prop("GCL", &TGLJPHB::GCL);
-}
-
 TBaseUndoObject* TGLJPHB::DoClone() const { return new TGLJPHB(*this); }
 
 TGLJHZ* TGLJPHB::Get_GLJHZ() const { return FGLJHZList ? FGLJHZList->Get_GLJHZ(PHBCL_BH, PHBCL_GYF) : nullptr; }
@@ -143,64 +134,6 @@ bool TPHBList::DeleteItem(int32_t Id) {
 
 // ---------------------------------------------------------------------------------------------
 // TGLJHZ
-
-void TGLJHZ::DeclareProperties(TPropDeclarer<TGLJHZ>& d) {
-  using C = TGLJHZ;
-  d.Prop("GLJBH", &C::GLJBH);
-  d.Prop("GYF", &C::GYF);
-  d.Prop("GLJMC", &C::GLJMC);
-  d.Prop("GLJMC_SX", &C::GLJMC_SX);
-  d.Prop("GG", &C::GG);
-  d.Prop("GCL", &C::GCL);
-  d.PropAs(SmallintType(), "GLLX", &C::GLLX);
-  d.Prop("DW", &C::DW);
-  d.Prop("DEDJ", &C::DEDJ);
-  d.Prop("XXDJ", &C::XXDJ);
-  d.Prop("GYJ", &C::GYJ);
-  d.Prop("YSJ", &C::YSJ);
-  d.Prop("JSJ", &C::JSJ);
-  d.Prop("GSJ", &C::GSJ);
-  d.Prop("JC", &C::JC);
-  d.Prop("HJ", &C::HJ);
-  d.Prop("SCBH", &C::SCBH);
-  d.Prop("SCXS", &C::SCXS);
-  d.Prop("SFTC", &C::SFTC);
-  d.Prop("SFFJ", &C::SFFJ);
-  d.Prop("ZDTJ", &C::ZDTJ);
-  d.Prop("ZYCL", &C::ZYCL);
-  d.Prop("SCD", &C::SCD);
-  d.Prop("SCCJ", &C::SCCJ);
-  d.Prop("CSXM_GCL", &C::CSXM_GCL);
-  d.Prop("STXM_GCL", &C::STXM_GCL);
-  d.Prop("QTXM_GCL", &C::QTXM_GCL);
-  d.Prop("CKDEKID", &C::CKDEKID);
-  d.Prop("CKGLJBH", &C::CKGLJBH);
-  d.Prop("CBFL", &C::CBFL);
-  d.Prop("Sequence", &C::Sequence);
-  d.Prop("Visible", &C::Visible);
-  d.Prop("WasteRate", &C::WasteRate);
-  d.Prop("PB_GCL", &C::PB_GCL);
-  d.Prop("DelFlag", &C::DelFlag);
-  d.Prop("ZGJCL", &C::ZGJCL);
-  d.Prop("ZGJCLCode", &C::ZGJCLCode);
-  d.Prop("ExamMaterialCode", &C::ExamMaterialCode);
-  d.Prop("ExamJGCLCode", &C::ExamJGCLCode);
-  d.Prop("ExamYGCLCode", &C::ExamYGCLCode);
-  d.Prop("Tender_GCL", &C::Tender_GCL);
-  d.Prop("isManualedZYCL", &C::isManualedZYCL);
-  d.Prop("GLJFL", &C::GLJFL);
-  d.Prop("YSJL", &C::YSJL);
-  d.Prop("LockPrice", &C::LockPrice);
-  d.Prop("FYFL", &C::FYFL);
-  d.Prop("LockDeHL", &C::LockDeHL);
-  d.Prop("NotCalYH", &C::NotCalYH);
-  d.Prop("SFBC", &C::SFBC);
-  d.Prop("AuditStatus", &C::AuditStatus);
-  d.Prop("AuditRemark", &C::AuditRemark);
-  d.Prop("AdjustXS", &C::AdjustXS);
-  d.Prop("JDYG", &C::JDYG);
-  d.Prop("HaveOnlineQry", &C::HaveOnlineQry);
-}
 
 TGLJHZ::TGLJHZ() : FPHBList(new TPHBList(true)) {}
 TGLJHZ::~TGLJHZ() = default;
@@ -307,29 +240,6 @@ void TGLJHZList::RelinkMixRatios() {
 // ---------------------------------------------------------------------------------------------
 // TGLJGC, TGLJGCList
 
-void TGLJGC::DeclareProperties(TPropDeclarer<TGLJGC>& d) {
-  using C = TGLJGC;
-  d.Prop("ID", &C::ID);
-  d.Prop("GLJBH", &C::GLJBH);
-  d.Prop("GYF", &C::GYF);
-  d.Prop("GCL", &C::GCL);
-  d.PropAs(SmallintType(), "GLLX", &C::GLLX);
-  d.Prop("DJ", &C::DJ);
-  d.Prop("FXBH", &C::FXBH);
-  d.Prop("Sequence", &C::Sequence);
-  d.Prop("Visible", &C::Visible);
-  d.Prop("LockGCL", &C::LockGCL);
-  d.Prop("XMJJ_ID", &C::XMJJ_ID);
-  d.Prop("HSLX", &C::HSLX);
-  d.Prop("BaseGCL", &C::BaseGCL);
-  d.Prop("CalTotal", &C::CalTotal);
-}
-
-void TGLJGC::InitClassProp(TCustomObjectClass Class, TUndoPropList& List) {
-  TBaseUndoObject::InitClassProp(Class, List);
-  if (TUndoProp* p = List.FindProp("DJ")) p->Storable = false;
-}
-
 TBaseUndoObject* TGLJGC::DoClone() const {
   auto* c = new TGLJGC(*this);
   c->FAuditGLJGC = nullptr;  // a run-time link of this row only
@@ -407,18 +317,6 @@ void TGLJGCList::SetGLJHZList(TGLJHZList* Value) { RelinkRows<TGLJGC>(*this, Val
 // ---------------------------------------------------------------------------------------------
 // TFeeFileGljhz
 
-void TFeeFileGljhz::DeclareProperties(TPropDeclarer<TFeeFileGljhz>& d) {
-  using C = TFeeFileGljhz;
-  d.Prop("FeeFileID", &C::FeeFileID);
-  d.Prop("GLJBH", &C::GLJBH);
-  d.Prop("GYF", &C::GYF);
-  d.Prop("GCL", &C::GCL);
-  d.Prop("CSXM_GCL", &C::CSXM_GCL);
-  d.Prop("STXM_GCL", &C::STXM_GCL);
-  d.Prop("QTXM_GCL", &C::QTXM_GCL);
-  d.Prop("PB_GCL", &C::PB_GCL);
-}
-
 TBaseUndoObject* TFeeFileGljhz::DoClone() const { return new TFeeFileGljhz(*this); }
 
 TGLJHZ* TFeeFileGljhz::Get_GLJHZ() const { return FGLJHZList ? FGLJHZList->Get_GLJHZ(GLJBH, GYF) : nullptr; }
@@ -436,39 +334,11 @@ void TFeeFileGljhzList::SetGLJHZList(TGLJHZList* Value) { RelinkRows<TFeeFileGlj
 // ---------------------------------------------------------------------------------------------
 // Machine sub-items
 
-void TJXZMGC::DeclareProperties(TPropDeclarer<TJXZMGC>& d) {
-  using C = TJXZMGC;
-  d.Prop("ID", &C::ID);
-  d.Prop("GLJBH", &C::GLJBH);
-  d.Prop("GCL", &C::GCL);
-  d.PropAs(SmallintType(), "GLLX", &C::GLLX);
-  d.Prop("DELX", &C::DELX);
-  d.Prop("GLJMC", &C::GLJMC);
-  d.Prop("DW", &C::DW);
-}
-
 TBaseUndoObject* TJXZMGC::DoClone() const { return new TJXZMGC(*this); }
 
 TGLJHZ* TJXZMGC::Get_GLJHZ() const { return FGLJHZList ? FGLJHZList->Get_GLJHZ(GLJBH, GYF_Y.Code) : nullptr; }
 
 void TJXZMGCList::SetGLJHZList(TGLJHZList* Value) { RelinkRows<TJXZMGC>(*this, Value); }
-
-void TJXZM::DeclareProperties(TPropDeclarer<TJXZM>& d) {
-  using C = TJXZM;
-  d.Prop("ID", &C::ID);
-  d.Prop("ZMBH", &C::ZMBH);
-  d.Prop("ZMMC", &C::ZMMC);
-  d.Prop("DW", &C::DW);
-  d.Prop("DELX", &C::DELX);
-  d.Prop("CKDEKID", &C::CKDEKID);
-  d.Prop("CKZMID", &C::CKZMID);
-  d.Prop("isCSDE", &C::isCSDE);
-  d.Prop("CSFYKeyStr", &C::CSFYKeyStr);
-  d.Prop("CSFBKeyStr", &C::CSFBKeyStr);
-  d.Prop("XMJJ_ID", &C::XMJJ_ID);
-  d.Prop("XMJJ_PID", &C::XMJJ_PID);
-  d.Prop("SpecialtyTypeChild", &C::SpecialtyTypeChild);
-}
 
 TJXZM::TJXZM() : FJXZMGCList(new TJXZMGCList(true)) {}
 TJXZM::~TJXZM() = default;
@@ -520,12 +390,6 @@ TJXZM* TJXZMList::FindJXZM(std::string_view Code, int32_t LibraryZmId, bool IsCs
 
 int32_t TJXZMList::NewID() const { return NextNumber([](const TJXZM& r) { return r.ID; }); }
 
-void TJXZM_GLDE::DeclareProperties(TPropDeclarer<TJXZM_GLDE>& d) {
-  d.Prop("XMJJ_ID", &TJXZM_GLDE::XMJJ_ID);
-  d.Prop("JXZM_ID", &TJXZM_GLDE::JXZM_ID);
-  d.Prop("Enabled", &TJXZM_GLDE::Enabled);
-}
-
 TBaseUndoObject* TJXZM_GLDE::DoClone() const { return new TJXZM_GLDE(*this); }
 
 TJXZM_GLDE* TJXZM_GLDEList::AddRow(int32_t XmjjId, int32_t JxzmId) {
@@ -571,44 +435,12 @@ void TJXZM_GLDEList::DeleteItem(TJXZM_GLDE* Row) { Remove(Row); }
 // ---------------------------------------------------------------------------------------------
 // TGLJHZ_CalExpr
 
-void TGLJHZ_CalExpr::DeclareProperties(TPropDeclarer<TGLJHZ_CalExpr>& d) {
-  using C = TGLJHZ_CalExpr;
-  d.Prop("ID", &C::ID);
-  d.Prop("PID", &C::PID);
-  d.Prop("GLJBH", &C::GLJBH);
-  d.Prop("VarCode", &C::VarCode);
-  d.Prop("Name", &C::Name);
-  d.Prop("CalExpr", &C::CalExpr);
-  d.Prop("Value", &C::Value);
-  d.Prop("Sequence", &C::Sequence);
-  d.Prop("RelateGLJBH", &C::RelateGLJBH);
-  d.Prop("ZDTJ", &C::ZDTJ);
-  d.Prop("Tariff", &C::Tariff);
-  d.Prop("Remark", &C::Remark);
-}
-
 TBaseUndoObject* TGLJHZ_CalExpr::DoClone() const { return new TGLJHZ_CalExpr(*this); }
 
 // ---------------------------------------------------------------------------------------------
 // Market prices
 
-void TMarketPrice::DeclareProperties(TPropDeclarer<TMarketPrice>& d) {
-  using C = TMarketPrice;
-  d.Prop("GLJBH", &C::GLJBH);
-  d.Prop("DEKID", &C::DEKID);
-  d.Prop("GLJMC", &C::GLJMC);
-  d.Prop("GG", &C::GG);
-  d.Prop("XXDJ", &C::XXDJ);
-  d.Prop("DW", &C::DW);
-}
-
 TBaseUndoObject* TMarketPrice::DoClone() const { return new TMarketPrice(*this); }
-
-void TMktPrcFile::DeclareProperties(TPropDeclarer<TMktPrcFile>& d) {
-  d.Prop("FileName", &TMktPrcFile::FileName);
-  d.Prop("Value", &TMktPrcFile::Value);
-  d.Prop("Catalog", &TMktPrcFile::Catalog);
-}
 
 double TMktPrcFile::GetRate() const {
   double d = 0;
@@ -618,19 +450,6 @@ double TMktPrcFile::GetRate() const {
 void TMktPrcFile::SetRate(double Rate) { Value = Variant(Rate).AsString(); }
 
 TBaseUndoObject* TMktPrcFile::DoClone() const { return new TMktPrcFile(*this); }
-
-void TMktPrcRange::DeclareProperties(TPropDeclarer<TMktPrcRange>& d) {
-  using C = TMktPrcRange;
-  d.Prop("StartDate", &C::GetStartDate, &C::SetStartDate);
-  d.Prop("EndDate", &C::GetEndDate, &C::SetEndDate);
-  d.Prop("Rate", &C::Rate);
-  d.Prop("Catalog", &C::Catalog);
-}
-
-std::string TMktPrcRange::ColumnByProp(TCustomObjectClass Class, const std::string& PropName) {
-  if (SameText(PropName, "Rate")) return "Value";
-  return TBaseUndoObject::ColumnByProp(Class, PropName);
-}
 
 double TMktPrcRange::MonthToDate(int16_t Year, int16_t Month) {
   if (Year < 1 || Year > 9999 || Month < 1 || Month > 12) return 0;
@@ -654,28 +473,7 @@ TBaseUndoObject* TMktPrcRange::DoClone() const { return new TMktPrcRange(*this);
 // ---------------------------------------------------------------------------------------------
 // User resource classes
 
-void TUserGLJFL::DeclareProperties(TPropDeclarer<TUserGLJFL>& d) {
-  using C = TUserGLJFL;
-  d.Prop("ID", &C::ID);
-  d.Prop("Lable", &C::Lable);
-  d.Prop("FLType", &C::FLType);
-  d.Prop("VarCode", &C::VarCode);
-  d.Prop("Condition", &C::Condition);
-}
-
-std::string TUserGLJFL::ColumnByProp(TCustomObjectClass Class, const std::string& PropName) {
-  if (SameText(PropName, "Lable")) return "Label";
-  if (SameText(PropName, "FLType")) return "Type";
-  return TBaseUndoObject::ColumnByProp(Class, PropName);
-}
-
 TBaseUndoObject* TUserGLJFL::DoClone() const { return new TUserGLJFL(*this); }
-
-void TUserGLJFLDetail::DeclareProperties(TPropDeclarer<TUserGLJFLDetail>& d) {
-  d.Prop("ID", &TUserGLJFLDetail::ID);
-  d.Prop("GLJBH", &TUserGLJFLDetail::GLJBH);
-  d.Prop("GYF", &TUserGLJFLDetail::GYF);
-}
 
 TBaseUndoObject* TUserGLJFLDetail::DoClone() const { return new TUserGLJFLDetail(*this); }
 

@@ -32,19 +32,19 @@ void CopyRecordByName(const TBaseUndoObject* Source, TCustomObject* Dest, int32_
 
 // One component of a mixture (concrete, mortar...): the mixture's key, the component's key
 // and the component's quantity per unit of mixture.
+#define SHARERT_COLUMNS_TGLJPHB(X)            \
+  X(col, int32_t, ID, 0, ckInteger)           \
+  X(col, std::string, GLJBH, {}, ckString)    \
+  X(col, int32_t, GYF, 0, ckInteger)          \
+  X(col, std::string, PHBCL_BH, {}, ckString) \
+  X(col, int32_t, PHBCL_GYF, 0, ckInteger)    \
+  X(col, double, GCL, 0, ckFloat)
 class TGLJPHB : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TGLJPHB, TBaseUndoObject)
+  SHARERT_COLUMNS(TGLJPHB, SHARERT_COLUMNS_TGLJPHB)
 public:
   TGLJPHB() = default;
   explicit TGLJPHB(TGLJHZList* AGLJHZList) : FGLJHZList(AGLJHZList) {}
-  static void DeclareProperties(TPropDeclarer<TGLJPHB>& d);
-
-  int32_t ID = 0;
-  std::string GLJBH;
-  int32_t GYF = 0;
-  std::string PHBCL_BH;
-  int32_t PHBCL_GYF = 0;
-  double GCL = 0;
 
   TBaseUndoObject* DoClone() const override;
   // The summary record of the component (PHBCL_BH, PHBCL_GYF); none without a summary list.
@@ -71,55 +71,67 @@ public:
 
 // One resource of the project: its key, names, quantities and prices, and the mix-ratio rows
 // of a mixture (the record's only child list for undo, kind 0 "PHBList").
+#define SHARERT_COLUMNS_TGLJHZ(X)                     \
+  X(col, std::string, GLJBH, {}, ckString)            \
+  X(col, int32_t, GYF, 0, ckInteger)                  \
+  X(col, std::string, GLJMC, {}, ckString)            \
+  X(col, std::string, GLJMC_SX, {}, ckString)         \
+  X(col, std::string, GG, {}, ckString)               \
+  X(col, double, GCL, 0, ckFloat)                     \
+  X(col, int32_t, GLLX, 0, ckSmallint)                \
+  X(col, std::string, DW, {}, ckString)               \
+  X(col, double, DEDJ, 0, ckFloat)                    \
+  X(col, double, XXDJ, 0, ckFloat)                    \
+  X(col, double, GYJ, 0, ckFloat)                     \
+  X(col, double, YSJ, 0, ckFloat)                     \
+  X(col, double, JSJ, 0, ckFloat)                     \
+  X(col, double, GSJ, 0, ckFloat)                     \
+  X(col, double, JC, 0, ckFloat)                      \
+  X(col, double, HJ, 0, ckFloat)                      \
+  X(col, int32_t, SCBH, 0, ckInteger)                 \
+  X(col, double, SCXS, 0, ckFloat)                    \
+  X(col, bool, SFTC, false, ckBoolean)                \
+  X(col, bool, SFFJ, false, ckBoolean)                \
+  X(col, bool, ZDTJ, true, ckBoolean)                 \
+  X(col, bool, ZYCL, false, ckBoolean)                \
+  X(col, std::string, SCD, {}, ckString)              \
+  X(col, std::string, SCCJ, {}, ckString)             \
+  X(col, double, CSXM_GCL, 0, ckFloat)                \
+  X(col, double, STXM_GCL, 0, ckFloat)                \
+  X(col, double, QTXM_GCL, 0, ckFloat)                \
+  X(col, int32_t, CKDEKID, 0, ckInteger)              \
+  X(col, std::string, CKGLJBH, {}, ckString)          \
+  X(col, double, CBFL, 0, ckFloat)                    \
+  X(col, int32_t, Sequence, 0, ckInteger)             \
+  X(col, bool, Visible, false, ckBoolean)             \
+  X(col, double, WasteRate, 0, ckFloat)               \
+  X(col, double, PB_GCL, 0, ckFloat)                  \
+  X(col, bool, DelFlag, false, ckBoolean)             \
+  X(col, bool, ZGJCL, false, ckBoolean)               \
+  X(col, std::string, ZGJCLCode, {}, ckString)        \
+  X(col, std::string, ExamMaterialCode, {}, ckString) \
+  X(col, std::string, ExamJGCLCode, {}, ckString)     \
+  X(col, std::string, ExamYGCLCode, {}, ckString)     \
+  X(col, double, Tender_GCL, 0, ckFloat)              \
+  X(col, bool, isManualedZYCL, false, ckBoolean)      \
+  X(col, int32_t, GLJFL, 0, ckInteger)                \
+  X(col, double, YSJL, 5.0, ckFloat)                  \
+  X(col, bool, LockPrice, false, ckBoolean)           \
+  X(col, int32_t, FYFL, 0, ckInteger)                 \
+  X(col, bool, LockDeHL, false, ckBoolean)            \
+  X(col, bool, NotCalYH, false, ckBoolean)            \
+  X(col, bool, SFBC, false, ckBoolean)                \
+  X(col, int32_t, AuditStatus, 0, ckInteger)          \
+  X(col, std::string, AuditRemark, {}, ckString)      \
+  X(col, double, AdjustXS, 1.0, ckFloat)              \
+  X(col, bool, JDYG, false, ckBoolean)                \
+  X(col, bool, HaveOnlineQry, false, ckBoolean)
 class TGLJHZ : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TGLJHZ, TBaseUndoObject)
+  SHARERT_COLUMNS(TGLJHZ, SHARERT_COLUMNS_TGLJHZ)
 public:
   TGLJHZ();
   ~TGLJHZ() override;
-  static void DeclareProperties(TPropDeclarer<TGLJHZ>& d);
-
-  std::string GLJBH;
-  int32_t GYF = 0;
-  std::string GLJMC;
-  std::string GLJMC_SX;
-  std::string GG;
-  double GCL = 0;
-  int32_t GLLX = 0;  // Smallint
-  std::string DW;
-  double DEDJ = 0;
-  double XXDJ = 0;
-  double GYJ = 0, YSJ = 0, JSJ = 0, GSJ = 0;
-  double JC = 0;
-  double HJ = 0;
-  int32_t SCBH = 0;
-  double SCXS = 0;
-  bool SFTC = false, SFFJ = false;
-  bool ZDTJ = true;
-  bool ZYCL = false;
-  std::string SCD, SCCJ;
-  double CSXM_GCL = 0, STXM_GCL = 0, QTXM_GCL = 0;
-  int32_t CKDEKID = 0;
-  std::string CKGLJBH;
-  double CBFL = 0;
-  int32_t Sequence = 0;
-  bool Visible = false;
-  double WasteRate = 0;
-  double PB_GCL = 0;
-  bool DelFlag = false;
-  bool ZGJCL = false;
-  std::string ZGJCLCode, ExamMaterialCode, ExamJGCLCode, ExamYGCLCode;
-  double Tender_GCL = 0;
-  bool isManualedZYCL = false;
-  int32_t GLJFL = 0;
-  double YSJL = 5.0;
-  bool LockPrice = false;
-  int32_t FYFL = 0;
-  bool LockDeHL = false, NotCalYH = false;
-  bool SFBC = false;
-  int32_t AuditStatus = 0;
-  std::string AuditRemark;
-  double AdjustXS = 1.0;
-  bool JDYG = false, HaveOnlineQry = false;
 
   TPHBList* PHBList() const { return FPHBList.get(); }
 
@@ -173,29 +185,27 @@ public:
 
 // One resource consumed by a budget item: the resource key and its quantity per unit of the
 // item. The audit counterpart is a run-time link only (set by TGLJGCList::LinkToAudit).
+#define SHARERT_COLUMNS_TGLJGC(X)          \
+  X(col, int32_t, ID, 0, ckInteger)        \
+  X(col, std::string, GLJBH, {}, ckString) \
+  X(col, int32_t, GYF, 0, ckInteger)       \
+  X(col, double, GCL, 0, ckFloat)          \
+  X(col, int32_t, GLLX, 0, ckSmallint)     \
+  X(col, double, DJ, 0, NotStored(ckFloat)) \
+  X(col, int32_t, FXBH, 0, ckInteger)      \
+  X(col, int32_t, Sequence, 0, ckInteger)  \
+  X(col, bool, Visible, false, ckBoolean)  \
+  X(col, bool, LockGCL, false, ckBoolean)  \
+  X(col, int32_t, XMJJ_ID, 0, ckInteger)   \
+  X(col, int32_t, HSLX, 0, ckInteger)      \
+  X(col, double, BaseGCL, 0, ckFloat)      \
+  X(col, bool, CalTotal, true, ckBoolean)
 class TGLJGC : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TGLJGC, TBaseUndoObject)
+  SHARERT_COLUMNS(TGLJGC, SHARERT_COLUMNS_TGLJGC)
 public:
   TGLJGC() = default;
   explicit TGLJGC(TGLJHZList* AGLJHZList) : FGLJHZList(AGLJHZList) {}
-  static void DeclareProperties(TPropDeclarer<TGLJGC>& d);
-  // DJ is a working value: never written to tables.
-  static void InitClassProp(TCustomObjectClass Class, TUndoPropList& List);
-
-  int32_t ID = 0;
-  std::string GLJBH;
-  int32_t GYF = 0;
-  double GCL = 0;
-  int32_t GLLX = 0;  // Smallint
-  double DJ = 0;
-  int32_t FXBH = 0;
-  int32_t Sequence = 0;
-  bool Visible = false;
-  bool LockGCL = false;
-  int32_t XMJJ_ID = 0;
-  int32_t HSLX = 0;
-  double BaseGCL = 0;
-  bool CalTotal = true;
 
   TBaseUndoObject* DoClone() const override;
   TGLJHZ* Get_GLJHZ() const;
@@ -234,17 +244,21 @@ public:
 // Fee-file summaries
 
 // A resource's quantities within one fee file (child of a fee file manager).
+#define SHARERT_COLUMNS_TFEEFILEGLJHZ(X)   \
+  X(col, int32_t, FeeFileID, 0, ckInteger) \
+  X(col, std::string, GLJBH, {}, ckString) \
+  X(col, int32_t, GYF, 0, ckInteger)       \
+  X(col, double, GCL, 0, ckFloat)          \
+  X(col, double, CSXM_GCL, 0, ckFloat)     \
+  X(col, double, STXM_GCL, 0, ckFloat)     \
+  X(col, double, QTXM_GCL, 0, ckFloat)     \
+  X(col, double, PB_GCL, 0, ckFloat)
 class TFeeFileGljhz : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TFeeFileGljhz, TBaseUndoObject)
+  SHARERT_COLUMNS(TFeeFileGljhz, SHARERT_COLUMNS_TFEEFILEGLJHZ)
 public:
   TFeeFileGljhz() = default;
   explicit TFeeFileGljhz(TGLJHZList* AGLJHZList) : FGLJHZList(AGLJHZList) {}
-  static void DeclareProperties(TPropDeclarer<TFeeFileGljhz>& d);
-
-  int32_t FeeFileID = 0;
-  std::string GLJBH;
-  int32_t GYF = 0;
-  double GCL = 0, CSXM_GCL = 0, STXM_GCL = 0, QTXM_GCL = 0, PB_GCL = 0;
 
   TBaseUndoObject* DoClone() const override;
   TGLJHZ* Get_GLJHZ() const;
@@ -267,20 +281,20 @@ public:
 // Machine sub-items
 
 // One resource of a machine sub-item; always the contractor's resource.
+#define SHARERT_COLUMNS_TJXZMGC(X)         \
+  X(col, int32_t, ID, 0, ckInteger)        \
+  X(col, std::string, GLJBH, {}, ckString) \
+  X(col, double, GCL, 0, ckFloat)          \
+  X(col, int32_t, GLLX, 0, ckSmallint)     \
+  X(col, int32_t, DELX, 0, ckInteger)      \
+  X(col, std::string, GLJMC, {}, ckString) \
+  X(col, std::string, DW, {}, ckString)
 class TJXZMGC : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TJXZMGC, TBaseUndoObject)
+  SHARERT_COLUMNS(TJXZMGC, SHARERT_COLUMNS_TJXZMGC)
 public:
   TJXZMGC() = default;
   explicit TJXZMGC(TGLJHZList* AGLJHZList) : FGLJHZList(AGLJHZList) {}
-  static void DeclareProperties(TPropDeclarer<TJXZMGC>& d);
-
-  int32_t ID = 0;
-  std::string GLJBH;
-  double GCL = 0;
-  int32_t GLLX = 0;  // Smallint
-  int32_t DELX = 0;
-  std::string GLJMC;
-  std::string DW;
 
   TBaseUndoObject* DoClone() const override;
   // The summary record of (GLJBH, contractor).
@@ -300,26 +314,26 @@ public:
 
 // A machine sub-item (the machine part of a quota item priced on its own) with its resource
 // rows (child kind 0, "JXZMGCList").
+#define SHARERT_COLUMNS_TJXZM(X)                    \
+  X(col, int32_t, ID, 0, ckInteger)                 \
+  X(col, std::string, ZMBH, {}, ckString)           \
+  X(col, std::string, ZMMC, {}, ckString)           \
+  X(col, std::string, DW, {}, ckString)             \
+  X(col, int32_t, DELX, 0, ckInteger)               \
+  X(col, int32_t, CKDEKID, 0, ckInteger)            \
+  X(col, int32_t, CKZMID, 0, ckInteger)             \
+  X(col, bool, isCSDE, false, ckBoolean)            \
+  X(col, std::string, CSFYKeyStr, {}, ckString)     \
+  X(col, std::string, CSFBKeyStr, {}, ckString)     \
+  X(col, int32_t, XMJJ_ID, 0, ckInteger)            \
+  X(col, int32_t, XMJJ_PID, 0, ckInteger)           \
+  X(col, int32_t, SpecialtyTypeChild, 0, ckInteger)
 class TJXZM : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TJXZM, TBaseUndoObject)
+  SHARERT_COLUMNS(TJXZM, SHARERT_COLUMNS_TJXZM)
 public:
   TJXZM();
   ~TJXZM() override;
-  static void DeclareProperties(TPropDeclarer<TJXZM>& d);
-
-  int32_t ID = 0;
-  std::string ZMBH;
-  std::string ZMMC;
-  std::string DW;
-  int32_t DELX = 0;
-  int32_t CKDEKID = 0;
-  int32_t CKZMID = 0;
-  bool isCSDE = false;
-  std::string CSFYKeyStr;
-  std::string CSFBKeyStr;
-  int32_t XMJJ_ID = 0;
-  int32_t XMJJ_PID = 0;
-  int32_t SpecialtyTypeChild = 0;
 
   TJXZMGCList* JXZMGCList() const { return FJXZMGCList.get(); }
   TBaseUndoObject* DoClone() const override;
@@ -348,13 +362,14 @@ public:
 };
 
 // Links a budget item to a machine sub-item. State is a run-time mark of the editing views.
+#define SHARERT_COLUMNS_TJXZM_GLDE(X)    \
+  X(col, int32_t, XMJJ_ID, 0, ckInteger) \
+  X(col, int32_t, JXZM_ID, 0, ckInteger) \
+  X(col, bool, Enabled, true, ckBoolean)
 class TJXZM_GLDE : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TJXZM_GLDE, TBaseUndoObject)
+  SHARERT_COLUMNS(TJXZM_GLDE, SHARERT_COLUMNS_TJXZM_GLDE)
 public:
-  static void DeclareProperties(TPropDeclarer<TJXZM_GLDE>& d);
-  int32_t XMJJ_ID = 0;
-  int32_t JXZM_ID = 0;
-  bool Enabled = true;
   uint8_t State = 0;
   TBaseUndoObject* DoClone() const override;
 };
@@ -375,22 +390,23 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Calculation expressions of resources
 
+#define SHARERT_COLUMNS_TGLJHZ_CALEXPR(X)        \
+  X(col, int32_t, ID, 0, ckInteger)              \
+  X(col, int32_t, PID, 0, ckInteger)             \
+  X(col, std::string, GLJBH, {}, ckString)       \
+  X(col, std::string, VarCode, {}, ckString)     \
+  X(col, std::string, Name, {}, ckString)        \
+  X(col, std::string, CalExpr, {}, ckString)     \
+  X(col, double, Value, 0, ckFloat)              \
+  X(col, int32_t, Sequence, 0, ckInteger)        \
+  X(col, std::string, RelateGLJBH, {}, ckString) \
+  X(col, bool, ZDTJ, false, ckBoolean)           \
+  X(col, double, Tariff, 0, ckFloat)             \
+  X(col, std::string, Remark, {}, ckString)
 class TGLJHZ_CalExpr : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TGLJHZ_CalExpr, TBaseUndoObject)
+  SHARERT_COLUMNS(TGLJHZ_CalExpr, SHARERT_COLUMNS_TGLJHZ_CALEXPR)
 public:
-  static void DeclareProperties(TPropDeclarer<TGLJHZ_CalExpr>& d);
-  int32_t ID = 0;
-  int32_t PID = 0;
-  std::string GLJBH;
-  std::string VarCode;
-  std::string Name;
-  std::string CalExpr;
-  double Value = 0;
-  int32_t Sequence = 0;
-  std::string RelateGLJBH;
-  bool ZDTJ = false;
-  double Tariff = 0;
-  std::string Remark;
   TBaseUndoObject* DoClone() const override;
 };
 
@@ -404,16 +420,17 @@ public:
 
 // A market (information) price of a resource; DEKID lists the libraries it is valid for,
 // separated by ",".
+#define SHARERT_COLUMNS_TMARKETPRICE(X)    \
+  X(col, std::string, GLJBH, {}, ckString) \
+  X(col, std::string, DEKID, {}, ckString) \
+  X(col, std::string, GLJMC, {}, ckString) \
+  X(col, std::string, GG, {}, ckString)    \
+  X(col, double, XXDJ, 0, ckFloat)         \
+  X(col, std::string, DW, {}, ckString)
 class TMarketPrice : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TMarketPrice, TBaseUndoObject)
+  SHARERT_COLUMNS(TMarketPrice, SHARERT_COLUMNS_TMARKETPRICE)
 public:
-  static void DeclareProperties(TPropDeclarer<TMarketPrice>& d);
-  std::string GLJBH;
-  std::string DEKID;
-  std::string GLJMC;
-  std::string GG;
-  double XXDJ = 0;
-  std::string DW;
   TBaseUndoObject* DoClone() const override;
 };
 
@@ -424,13 +441,14 @@ public:
 
 // An information-price file chosen for the project. Value holds the file's weight (or its
 // term text) as text.
+#define SHARERT_COLUMNS_TMKTPRCFILE(X)        \
+  X(col, std::string, FileName, {}, ckString) \
+  X(col, std::string, Value, {}, ckString)    \
+  X(col, std::string, Catalog, {}, ckString)
 class TMktPrcFile : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TMktPrcFile, TBaseUndoObject)
+  SHARERT_COLUMNS(TMktPrcFile, SHARERT_COLUMNS_TMKTPRCFILE)
 public:
-  static void DeclareProperties(TPropDeclarer<TMktPrcFile>& d);
-  std::string FileName;
-  std::string Value;
-  std::string Catalog;
   // The weight: Value read as a number, 0 when it is none.
   double GetRate() const;
   // Value := the shortest decimal text of the weight.
@@ -445,11 +463,15 @@ public:
 
 // A period of information prices with its weight. Dates keep only year and month and read
 // back as the first day of that month; the weight is stored in the column "Value".
+#define SHARERT_COLUMNS_TMKTPRCRANGE(X)      \
+  X(prop, double, StartDate, 0, ckFloat)     \
+  X(prop, double, EndDate, 0, ckFloat)       \
+  X(col, double, Rate, 0, Renamed(ckFloat, "Value")) \
+  X(col, std::string, Catalog, {}, ckString)
 class TMktPrcRange : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TMktPrcRange, TBaseUndoObject)
+  SHARERT_COLUMNS(TMktPrcRange, SHARERT_COLUMNS_TMKTPRCRANGE)
 public:
-  static void DeclareProperties(TPropDeclarer<TMktPrcRange>& d);
-  static std::string ColumnByProp(TCustomObjectClass Class, const std::string& PropName);
 
   // 0 (no date) while year or month is not set.
   double GetStartDate() const { return MonthToDate(StartYear, StartMonth); }
@@ -459,8 +481,6 @@ public:
 
   int16_t StartYear = 0, StartMonth = 0;
   int16_t EndYear = 0, EndMonth = 0;
-  double Rate = 0;
-  std::string Catalog;
   TBaseUndoObject* DoClone() const override;
 
 private:
@@ -478,16 +498,16 @@ public:
 
 // A resource class the user defines (label, kind, variable code, condition); its members are
 // the TUserGLJFLDetail rows with the same ID. Lable and FLType are stored as "Label"/"Type".
+#define SHARERT_COLUMNS_TUSERGLJFL(X)          \
+  X(col, int32_t, ID, 0, ckInteger)            \
+  X(col, std::string, Lable, {}, Renamed(ckString, "Label")) \
+  X(col, int32_t, FLType, 0, Renamed(ckInteger, "Type")) \
+  X(col, std::string, VarCode, {}, ckString)   \
+  X(col, std::string, Condition, {}, ckString)
 class TUserGLJFL : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TUserGLJFL, TBaseUndoObject)
+  SHARERT_COLUMNS(TUserGLJFL, SHARERT_COLUMNS_TUSERGLJFL)
 public:
-  static void DeclareProperties(TPropDeclarer<TUserGLJFL>& d);
-  static std::string ColumnByProp(TCustomObjectClass Class, const std::string& PropName);
-  int32_t ID = 0;
-  std::string Lable;
-  int32_t FLType = 0;
-  std::string VarCode;
-  std::string Condition;
   TBaseUndoObject* DoClone() const override;
 };
 
@@ -497,13 +517,14 @@ public:
 };
 
 // One resource that belongs to the user resource class ID.
+#define SHARERT_COLUMNS_TUSERGLJFLDETAIL(X) \
+  X(col, int32_t, ID, 0, ckInteger)         \
+  X(col, std::string, GLJBH, {}, ckString)  \
+  X(col, int32_t, GYF, 0, ckInteger)
 class TUserGLJFLDetail : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TUserGLJFLDetail, TBaseUndoObject)
+  SHARERT_COLUMNS(TUserGLJFLDetail, SHARERT_COLUMNS_TUSERGLJFLDETAIL)
 public:
-  static void DeclareProperties(TPropDeclarer<TUserGLJFLDetail>& d);
-  int32_t ID = 0;
-  std::string GLJBH;
-  int32_t GYF = 0;
   TBaseUndoObject* DoClone() const override;
 };
 

@@ -22,90 +22,90 @@ class TParamXMJJList;
 
 // The single project record; DEKID/QDKID select the quota and bill libraries, AuditRole
 // non-zero marks the reviewer's copy, GuidInfo is the project's GUID text.
+#define SHARERT_COLUMNS_TPRJINFO(X)                   \
+  X(col, std::string, PrjCode, {}, ckString)          \
+  X(col, std::string, PrjName, {}, ckString)          \
+  X(col, int32_t, DEKID, 0, ckInteger)                \
+  X(col, std::string, DEKName, {}, ckString)          \
+  X(col, int32_t, QDKID, 0, ckInteger)                \
+  X(col, std::string, QDKMC, {}, ckString)            \
+  X(col, int32_t, BudgetMethod, 0, ckSmallint)        \
+  X(col, int32_t, SpecialtyType, 0, ckSmallint)       \
+  X(col, int32_t, PrjType, 0, ckSmallint)             \
+  X(col, int32_t, RegionId, 0, ckInteger)             \
+  X(col, int32_t, BudgetType, 0, ckInteger)           \
+  X(col, int32_t, FeeFileID, 0, ckSmallint)           \
+  X(col, std::string, FeeFileName, {}, ckString)      \
+  X(col, int32_t, BudgetRule, 0, ckSmallint)          \
+  X(col, std::string, MarketPrice, {}, ckString)      \
+  X(col, double, BuildArea, 0, ckFloat)               \
+  X(col, double, MoneyTotal, 0, ckFloat)              \
+  X(col, std::string, Capitalization, {}, ckString)   \
+  X(col, std::string, PassWord, {}, ckString)         \
+  X(col, std::string, ReadOnlyPassWord, {}, ckString) \
+  X(col, int32_t, TenderType, 0, ckInteger)           \
+  X(col, int32_t, MktPrcType, 0, ckSmallint)          \
+  X(col, int32_t, WageAdjustPlan, 0, ckInteger)       \
+  X(col, int32_t, DQID, 0, ckInteger)                 \
+  X(col, int32_t, BZSMContentID, 0, ckInteger)        \
+  X(col, std::string, AQWMSGBZ, {}, ckString)         \
+  X(col, std::string, AQWMSGBZComment, {}, ckString)  \
+  X(col, std::string, LastQryArea, {}, ckString)      \
+  X(col, std::string, JFDQ, {}, ckString)             \
+  X(col, int32_t, AuditStatus, 0, ckInteger)          \
+  X(col, std::string, DW, {}, ckString)               \
+  X(col, int32_t, ZB_ZYLX, 0, ckInteger)              \
+  X(col, bool, ZB_isDTGS, false, ckBoolean)           \
+  X(col, int32_t, AuditRole, 0, ckInteger)            \
+  X(col, bool, UseNewVerXXJ, false, ckBoolean)        \
+  X(col, std::string, GuidInfo, {}, ckString)
 class TPrjInfo : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPrjInfo, TBaseUndoObject)
+  SHARERT_COLUMNS(TPrjInfo, SHARERT_COLUMNS_TPRJINFO)
 public:
   TPrjInfo() = default;
-  static void DeclareProperties(TPropDeclarer<TPrjInfo>& d);
   TBaseUndoObject* DoClone() const override { return new TPrjInfo(*this); }
   // Reads the columns of the legacy project-information table by name.
   void LoadFromPrjInfo(TDataSet* DataSet) { LoadFromDataSet(DataSet); }
-
-  std::string PrjCode;
-  std::string PrjName;
-  int32_t DEKID = 0;
-  std::string DEKName;
-  int32_t QDKID = 0;
-  std::string QDKMC;
-  int32_t BudgetMethod = 0;   // Smallint; 2 and 9 are bill pricing
-  int32_t SpecialtyType = 0;  // Smallint
-  int32_t PrjType = 0;        // Smallint
-  int32_t RegionId = 0;
-  int32_t BudgetType = 0;
-  int32_t FeeFileID = 0;  // Smallint
-  std::string FeeFileName;
-  int32_t BudgetRule = 0;  // Smallint
-  std::string MarketPrice;
-  double BuildArea = 0;
-  double MoneyTotal = 0;
-  std::string Capitalization;
-  std::string PassWord;
-  std::string ReadOnlyPassWord;
-  int32_t TenderType = 0;
-  int32_t MktPrcType = 0;  // Smallint
-  int32_t WageAdjustPlan = 0;
-  int32_t DQID = 0;
-  int32_t BZSMContentID = 0;
-  std::string AQWMSGBZ;
-  std::string AQWMSGBZComment;
-  std::string LastQryArea;
-  std::string JFDQ;
-  int32_t AuditStatus = 0;
-  std::string DW;
-  int32_t ZB_ZYLX = 0;
-  bool ZB_isDTGS = false;
-  int32_t AuditRole = 0;
-  bool UseNewVerXXJ = false;
-  std::string GuidInfo;
 
 protected:
   TPrjInfo(const TPrjInfo&) = default;
 };
 
 // The single version record; FileType is "Zel4" for unit projects.
+#define SHARERT_COLUMNS_TVERSION(X)            \
+  X(col, int32_t, VersionNumber, 0, ckInteger) \
+  X(col, std::string, FileType, {}, ckString)
 class TVersion : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TVersion, TBaseUndoObject)
+  SHARERT_COLUMNS(TVersion, SHARERT_COLUMNS_TVERSION)
 public:
   TVersion() = default;
-  static void DeclareProperties(TPropDeclarer<TVersion>& d);
   TBaseUndoObject* DoClone() const override { return new TVersion(*this); }
-
-  int32_t VersionNumber = 0;
-  std::string FileType;
 
 protected:
   TVersion(const TVersion&) = default;
 };
 
 // Additional project information: a tree of name/value rows.
+#define SHARERT_COLUMNS_TPRJADDINFO(X)        \
+  X(col, int32_t, ID, 0, ckInteger)           \
+  X(col, int32_t, PID, 0, ckInteger)          \
+  X(col, std::string, Name, {}, ckString)     \
+  X(col, std::string, Value, {}, ckString)    \
+  X(col, std::string, VarCode, {}, ckString)  \
+  X(col, int32_t, Sequence, 0, ckInteger)     \
+  X(col, std::string, Comment, {}, ckString)  \
+  X(col, bool, AddFlag, false, ckBoolean)     \
+  X(col, bool, Visible, false, ckBoolean)     \
+  X(col, int32_t, DataType, 0, ckInteger)     \
+  X(col, bool, IsNecessary, false, ckBoolean)
 class TPrjAddInfo : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPrjAddInfo, TBaseUndoObject)
+  SHARERT_COLUMNS(TPrjAddInfo, SHARERT_COLUMNS_TPRJADDINFO)
 public:
   TPrjAddInfo() = default;
-  static void DeclareProperties(TPropDeclarer<TPrjAddInfo>& d);
   TBaseUndoObject* DoClone() const override { return new TPrjAddInfo(*this); }
-
-  int32_t ID = 0;
-  int32_t PID = 0;
-  std::string Name;
-  std::string Value;
-  std::string VarCode;
-  int32_t Sequence = 0;
-  std::string Comment;
-  bool AddFlag = false;
-  bool Visible = false;
-  int32_t DataType = 0;
-  bool IsNecessary = false;
 
 protected:
   TPrjAddInfo(const TPrjAddInfo&) = default;
@@ -117,15 +117,15 @@ public:
 };
 
 // The structure string of a variable-structure detail table.
+#define SHARERT_COLUMNS_TDETAILTABLEINFO(X)    \
+  X(col, std::string, TableName, {}, ckString) \
+  X(col, std::string, Structon, {}, ckString)
 class TDetailTableInfo : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TDetailTableInfo, TBaseUndoObject)
+  SHARERT_COLUMNS(TDetailTableInfo, SHARERT_COLUMNS_TDETAILTABLEINFO)
 public:
   TDetailTableInfo() = default;
-  static void DeclareProperties(TPropDeclarer<TDetailTableInfo>& d);
   TBaseUndoObject* DoClone() const override { return new TDetailTableInfo(*this); }
-
-  std::string TableName;
-  std::string Structon;
 
 protected:
   TDetailTableInfo(const TDetailTableInfo&) = default;
@@ -139,32 +139,32 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Phases of a staged project
 
+#define SHARERT_COLUMNS_TPRJPHASE(X)                  \
+  X(col, int32_t, ID, 0, ckInteger)                   \
+  X(col, std::string, Name, {}, ckString)             \
+  X(col, int32_t, MktPrcType, 0, ckSmallint)          \
+  X(col, std::string, MarketPrice, {}, ckString)      \
+  X(col, std::string, MktPrcData, {}, ckString)       \
+  X(col, bool, isCurr, false, ckBoolean)              \
+  X(col, double, MoneyTotal, 0, ckFloat)              \
+  X(col, std::string, Capitalization, {}, ckString)   \
+  X(col, std::string, Remark, {}, ckString)           \
+  X(col, double, StartDate, 0, ckDateTime)            \
+  X(col, double, EndDate, 0, ckDateTime)              \
+  X(col, int32_t, Locked, 0, ckInteger)               \
+  X(col, int32_t, PID, 0, ckInteger)                  \
+  X(col, double, TotalFinishRate, 0, ckFloat)         \
+  X(col, bool, Visible, false, ckBoolean)             \
+  X(col, int32_t, Sequence, 0, ckInteger)             \
+  X(col, bool, isInitialized, false, ckBoolean)       \
+  X(col, bool, ShowPhaseHJ, false, ckBoolean)         \
+  X(col, bool, ShowTotalFinishRate, false, ckBoolean)
 class TPrjPhase : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPrjPhase, TBaseUndoObject)
+  SHARERT_COLUMNS(TPrjPhase, SHARERT_COLUMNS_TPRJPHASE)
 public:
   TPrjPhase() = default;
-  static void DeclareProperties(TPropDeclarer<TPrjPhase>& d);
   TBaseUndoObject* DoClone() const override { return new TPrjPhase(*this); }
-
-  int32_t ID = 0;
-  std::string Name;
-  int32_t MktPrcType = 0;  // Smallint
-  std::string MarketPrice;
-  std::string MktPrcData;
-  bool isCurr = false;
-  double MoneyTotal = 0;
-  std::string Capitalization;
-  std::string Remark;
-  double StartDate = 0;  // TDateTime
-  double EndDate = 0;    // TDateTime
-  int32_t Locked = 0;
-  int32_t PID = 0;
-  double TotalFinishRate = 0;
-  bool Visible = false;
-  int32_t Sequence = 0;
-  bool isInitialized = false;
-  bool ShowPhaseHJ = false;
-  bool ShowTotalFinishRate = false;
 
 protected:
   TPrjPhase(const TPrjPhase&) = default;
@@ -177,20 +177,20 @@ public:
 };
 
 // A budget item's quantity and amounts in one phase.
+#define SHARERT_COLUMNS_TPRJPHASEXMJJ(X)    \
+  X(col, int32_t, PhaseID, 0, ckInteger)    \
+  X(col, int32_t, XMJJ_ID, 0, ckInteger)    \
+  X(col, std::string, GCLBDS, {}, ckString) \
+  X(col, double, DWGCL, 0, ckFloat)         \
+  X(col, double, GCL, 0, ckFloat)           \
+  X(col, double, DJ, 0, ckFloat)            \
+  X(col, double, HJ, 0, ckFloat)
 class TPrjPhaseXMJJ : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPrjPhaseXMJJ, TBaseUndoObject)
+  SHARERT_COLUMNS(TPrjPhaseXMJJ, SHARERT_COLUMNS_TPRJPHASEXMJJ)
 public:
   TPrjPhaseXMJJ() = default;
-  static void DeclareProperties(TPropDeclarer<TPrjPhaseXMJJ>& d);
   TBaseUndoObject* DoClone() const override { return new TPrjPhaseXMJJ(*this); }
-
-  int32_t PhaseID = 0;
-  int32_t XMJJ_ID = 0;
-  std::string GCLBDS;
-  double DWGCL = 0;
-  double GCL = 0;
-  double DJ = 0;
-  double HJ = 0;
 
 protected:
   TPrjPhaseXMJJ(const TPrjPhaseXMJJ&) = default;
@@ -203,19 +203,19 @@ public:
 };
 
 // A resource's prices and quantity in one phase.
+#define SHARERT_COLUMNS_TPRJPHASEGLJHZ(X)  \
+  X(col, int32_t, PhaseId, 0, ckInteger)   \
+  X(col, std::string, GLJBH, {}, ckString) \
+  X(col, int32_t, GYF, 0, ckInteger)       \
+  X(col, double, XXDJ, 0, ckFloat)         \
+  X(col, double, DEDJ, 0, ckFloat)         \
+  X(col, double, GCL, 0, ckFloat)
 class TPrjPhaseGLJHZ : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPrjPhaseGLJHZ, TBaseUndoObject)
+  SHARERT_COLUMNS(TPrjPhaseGLJHZ, SHARERT_COLUMNS_TPRJPHASEGLJHZ)
 public:
   TPrjPhaseGLJHZ() = default;
-  static void DeclareProperties(TPropDeclarer<TPrjPhaseGLJHZ>& d);
   TBaseUndoObject* DoClone() const override { return new TPrjPhaseGLJHZ(*this); }
-
-  int32_t PhaseId = 0;
-  std::string GLJBH;
-  int32_t GYF = 0;
-  double XXDJ = 0;
-  double DEDJ = 0;
-  double GCL = 0;
 
 protected:
   TPrjPhaseGLJHZ(const TPrjPhaseGLJHZ&) = default;
@@ -229,17 +229,17 @@ public:
 };
 
 // A fee row's amount in one phase.
+#define SHARERT_COLUMNS_TPRJPHASEFEEFILE(X) \
+  X(col, int32_t, PhaseID, 0, ckInteger)    \
+  X(col, int32_t, FeeFileID, 0, ckInteger)  \
+  X(col, int32_t, ID, 0, ckInteger)         \
+  X(col, double, Fee, 0, ckFloat)
 class TPrjPhaseFeeFile : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPrjPhaseFeeFile, TBaseUndoObject)
+  SHARERT_COLUMNS(TPrjPhaseFeeFile, SHARERT_COLUMNS_TPRJPHASEFEEFILE)
 public:
   TPrjPhaseFeeFile() = default;
-  static void DeclareProperties(TPropDeclarer<TPrjPhaseFeeFile>& d);
   TBaseUndoObject* DoClone() const override { return new TPrjPhaseFeeFile(*this); }
-
-  int32_t PhaseID = 0;
-  int32_t FeeFileID = 0;
-  int32_t ID = 0;
-  double Fee = 0;
 
 protected:
   TPrjPhaseFeeFile(const TPrjPhaseFeeFile&) = default;
@@ -251,17 +251,17 @@ public:
   TPrjPhaseFeeFile* GetPhaseFeeFile(int32_t PhaseId, int32_t FeeFileId, int32_t Id) const;
 };
 
+#define SHARERT_COLUMNS_TPRJPHASEMARKETPRICEDATE(X) \
+  X(col, double, StartDate, 0, ckDateTime)          \
+  X(col, double, EndDate, 0, ckDateTime)            \
+  X(col, double, Value, 0, ckFloat)                 \
+  X(col, int32_t, PhaseID, 0, ckInteger)
 class TPrjPhaseMarketPriceDate : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPrjPhaseMarketPriceDate, TBaseUndoObject)
+  SHARERT_COLUMNS(TPrjPhaseMarketPriceDate, SHARERT_COLUMNS_TPRJPHASEMARKETPRICEDATE)
 public:
   TPrjPhaseMarketPriceDate() = default;
-  static void DeclareProperties(TPropDeclarer<TPrjPhaseMarketPriceDate>& d);
   TBaseUndoObject* DoClone() const override { return new TPrjPhaseMarketPriceDate(*this); }
-
-  double StartDate = 0;  // TDateTime
-  double EndDate = 0;    // TDateTime
-  double Value = 0;
-  int32_t PhaseID = 0;
 
 protected:
   TPrjPhaseMarketPriceDate(const TPrjPhaseMarketPriceDate&) = default;
@@ -272,16 +272,16 @@ public:
   using TDBRecordList::TDBRecordList;
 };
 
+#define SHARERT_COLUMNS_TPRJPHASEMARKETPRICEFILE(X) \
+  X(col, std::string, FileName, {}, ckString)       \
+  X(col, std::string, Value, {}, ckString)          \
+  X(col, int32_t, PhaseID, 0, ckInteger)
 class TPrjPhaseMarketPriceFile : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPrjPhaseMarketPriceFile, TBaseUndoObject)
+  SHARERT_COLUMNS(TPrjPhaseMarketPriceFile, SHARERT_COLUMNS_TPRJPHASEMARKETPRICEFILE)
 public:
   TPrjPhaseMarketPriceFile() = default;
-  static void DeclareProperties(TPropDeclarer<TPrjPhaseMarketPriceFile>& d);
   TBaseUndoObject* DoClone() const override { return new TPrjPhaseMarketPriceFile(*this); }
-
-  std::string FileName;
-  std::string Value;
-  int32_t PhaseID = 0;
 
 protected:
   TPrjPhaseMarketPriceFile(const TPrjPhaseMarketPriceFile&) = default;
@@ -296,24 +296,24 @@ public:
 // Price analysis
 
 // A row of a price-analysis set.
+#define SHARERT_COLUMNS_TPRICEANAL(X)            \
+  X(col, int32_t, ID, 0, ckInteger)              \
+  X(col, int32_t, PID, 0, ckInteger)             \
+  X(col, std::string, OrderCode, {}, ckString)   \
+  X(col, std::string, FeeName, {}, ckString)     \
+  X(col, std::string, UnitStr, {}, Renamed(ckString, "UNIT"))     \
+  X(col, std::string, Comment, {}, ckString)     \
+  X(col, int32_t, Sequence, 0, ckInteger)        \
+  X(col, bool, Visible, false, ckBoolean)        \
+  X(col, bool, FixedTariff, false, ckBoolean)    \
+  X(col, int32_t, PriceAnalysisID, 0, ckInteger) \
+  X(col, int32_t, FeeFileID, 0, ckInteger)
 class TPriceAnal : public TCustomFee {
   SHARERT_UNDO_CLASS(TPriceAnal, TCustomFee)
+  SHARERT_COLUMNS(TPriceAnal, SHARERT_COLUMNS_TPRICEANAL)
 public:
   TPriceAnal() : TCustomFee(ftPrcAnl) {}
-  static void DeclareProperties(TPropDeclarer<TPriceAnal>& d);
   TBaseUndoObject* DoClone() const override { return new TPriceAnal(*this); }
-
-  int32_t ID = 0;
-  int32_t PID = 0;
-  std::string OrderCode;
-  std::string FeeName;
-  std::string UnitStr;
-  std::string Comment;
-  int32_t Sequence = 0;
-  bool Visible = false;
-  bool FixedTariff = false;
-  int32_t PriceAnalysisID = 0;
-  int32_t FeeFileID = 0;
 
 protected:
   TPriceAnal(const TPriceAnal&) = default;
@@ -335,12 +335,21 @@ public:
 };
 
 // A price-analysis set; its child list (kind 0, "PriceAnalList") holds the rows.
+#define SHARERT_COLUMNS_TPRCANALMNG(X)                 \
+  X(col, int32_t, PriceAnalysisID, 0, ckInteger)       \
+  X(col, std::string, PriceAnalysisName, {}, ckString) \
+  X(col, int32_t, SysPriceAnalysisID, 0, ckInteger)    \
+  X(col, int32_t, DEKID, 0, ckInteger)                 \
+  X(col, int32_t, Sequence, 0, ckInteger)              \
+  X(col, int32_t, ZYLB, 0, ckInteger)                  \
+  X(col, int32_t, FeeFileID, 0, ckInteger)             \
+  X(col, std::string, ZYFYDM, {}, ckString)
 class TPrcAnalMng : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPrcAnalMng, TBaseUndoObject)
+  SHARERT_COLUMNS(TPrcAnalMng, SHARERT_COLUMNS_TPRCANALMNG)
 public:
   TPrcAnalMng();
   ~TPrcAnalMng() override;
-  static void DeclareProperties(TPropDeclarer<TPrcAnalMng>& d);
   TBaseUndoObject* DoClone() const override;
   TPriceAnalList* PriceAnalList() const { return FRows.get(); }
   // Sets PriceAnalysisID of every row to the set's own.
@@ -353,15 +362,6 @@ public:
   void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
   void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
   void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
-
-  int32_t PriceAnalysisID = 0;
-  std::string PriceAnalysisName;
-  int32_t SysPriceAnalysisID = 0;
-  int32_t DEKID = 0;
-  int32_t Sequence = 0;
-  int32_t ZYLB = 0;
-  int32_t FeeFileID = 0;
-  std::string ZYFYDM;
 
 private:
   std::unique_ptr<TPriceAnalList> FRows;
@@ -381,23 +381,23 @@ public:
 };
 
 // A budget item's own price-analysis row (kind 3 of TXMJJ).
+#define SHARERT_COLUMNS_TXMJJ_PRCANAL(X)       \
+  X(col, int32_t, XMJJ_ID, 0, ckInteger)       \
+  X(col, int32_t, ID, 0, ckInteger)            \
+  X(col, int32_t, PID, 0, ckInteger)           \
+  X(col, std::string, OrderCode, {}, ckString) \
+  X(col, std::string, GLJBH, {}, ckString)     \
+  X(col, std::string, FeeName, {}, ckString)   \
+  X(col, std::string, UnitStr, {}, Renamed(ckString, "UNIT"))   \
+  X(col, std::string, Comment, {}, ckString)   \
+  X(col, bool, Visible, false, ckBoolean)      \
+  X(col, int32_t, Sequence, 0, ckInteger)
 class TXMJJ_PrcAnal : public TCustomFee {
   SHARERT_UNDO_CLASS(TXMJJ_PrcAnal, TCustomFee)
+  SHARERT_COLUMNS(TXMJJ_PrcAnal, SHARERT_COLUMNS_TXMJJ_PRCANAL)
 public:
   TXMJJ_PrcAnal() : TCustomFee(ftPrcAnl) {}
-  static void DeclareProperties(TPropDeclarer<TXMJJ_PrcAnal>& d);
   TBaseUndoObject* DoClone() const override { return new TXMJJ_PrcAnal(*this); }
-
-  int32_t XMJJ_ID = 0;
-  int32_t ID = 0;
-  int32_t PID = 0;
-  std::string OrderCode;
-  std::string GLJBH;
-  std::string FeeName;
-  std::string UnitStr;
-  std::string Comment;
-  bool Visible = false;
-  int32_t Sequence = 0;
 
 protected:
   TXMJJ_PrcAnal(const TXMJJ_PrcAnal&) = default;
@@ -434,19 +434,19 @@ public:
 
 // Texts of a budget item (ID is the item's ID); the audit opinion lives in braces inside
 // ReformComment.
+#define SHARERT_COLUMNS_TXMJJ_SM(X)                \
+  X(col, int32_t, ID, 0, ckInteger)                \
+  X(col, std::string, QtyCalRule, {}, ckString)    \
+  X(col, std::string, JobCont, {}, ckString)       \
+  X(col, std::string, ReformComment, {}, ckString) \
+  X(col, std::string, XMTZ, {}, ckString)          \
+  X(col, std::string, GZNR, {}, ckString)
 class TXMJJ_SM : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TXMJJ_SM, TBaseUndoObject)
+  SHARERT_COLUMNS(TXMJJ_SM, SHARERT_COLUMNS_TXMJJ_SM)
 public:
   TXMJJ_SM() = default;
-  static void DeclareProperties(TPropDeclarer<TXMJJ_SM>& d);
   TBaseUndoObject* DoClone() const override { return new TXMJJ_SM(*this); }
-
-  int32_t ID = 0;
-  std::string QtyCalRule;
-  std::string JobCont;
-  std::string ReformComment;
-  std::string XMTZ;
-  std::string GZNR;
 
 protected:
   TXMJJ_SM(const TXMJJ_SM&) = default;
@@ -460,22 +460,22 @@ public:
 };
 
 // One feature line of a bill item (kind 1 of TXMJJ).
+#define SHARERT_COLUMNS_TXMTZ(X)             \
+  X(col, int32_t, ID, 0, ckInteger)          \
+  X(col, int32_t, XMJJ_ID, 0, ckInteger)     \
+  X(col, std::string, XMTZ, {}, ckString)    \
+  X(col, std::string, TZMS, {}, ckString)    \
+  X(col, int32_t, Sequence, 0, ckInteger)    \
+  X(col, bool, Visible, false, ckBoolean)    \
+  X(col, bool, UpdateQDMC, false, ckBoolean) \
+  X(col, int32_t, SysXMTZId, 0, ckInteger)   \
+  X(col, int32_t, ShowIndex, 0, ckInteger)
 class TXMTZ : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TXMTZ, TBaseUndoObject)
+  SHARERT_COLUMNS(TXMTZ, SHARERT_COLUMNS_TXMTZ)
 public:
   TXMTZ() = default;
-  static void DeclareProperties(TPropDeclarer<TXMTZ>& d);
   TBaseUndoObject* DoClone() const override { return new TXMTZ(*this); }
-
-  int32_t ID = 0;
-  int32_t XMJJ_ID = 0;
-  std::string XMTZ;
-  std::string TZMS;
-  int32_t Sequence = 0;
-  bool Visible = false;
-  bool UpdateQDMC = false;
-  int32_t SysXMTZId = 0;
-  int32_t ShowIndex = 0;
 
 protected:
   TXMTZ(const TXMTZ&) = default;
@@ -488,22 +488,22 @@ public:
 };
 
 // One replacement detail of a budget item (kind 2 of TXMJJ).
+#define SHARERT_COLUMNS_TZNHSDETAIL(X)       \
+  X(col, int32_t, XMJJ_ID, 0, ckInteger)     \
+  X(col, int32_t, ZNHS_ID, 0, ckInteger)     \
+  X(col, int32_t, ReformType, 0, ckInteger)  \
+  X(col, std::string, OldCode, {}, ckString) \
+  X(col, std::string, OldName, {}, ckString) \
+  X(col, double, OldQty, 0, ckFloat)         \
+  X(col, std::string, NewCode, {}, ckString) \
+  X(col, std::string, NewName, {}, ckString) \
+  X(col, double, NewQty, 0, ckFloat)
 class TZNHSDetail : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TZNHSDetail, TBaseUndoObject)
+  SHARERT_COLUMNS(TZNHSDetail, SHARERT_COLUMNS_TZNHSDETAIL)
 public:
   TZNHSDetail() = default;
-  static void DeclareProperties(TPropDeclarer<TZNHSDetail>& d);
   TBaseUndoObject* DoClone() const override { return new TZNHSDetail(*this); }
-
-  int32_t XMJJ_ID = 0;
-  int32_t ZNHS_ID = 0;
-  int32_t ReformType = 0;
-  std::string OldCode;
-  std::string OldName;
-  double OldQty = 0;
-  std::string NewCode;
-  std::string NewName;
-  double NewQty = 0;
 
 protected:
   TZNHSDetail(const TZNHSDetail&) = default;
@@ -515,25 +515,25 @@ public:
 };
 
 // The replacement history of the project.
+#define SHARERT_COLUMNS_TREFORMINFO(X)       \
+  X(col, int32_t, ID, 0, ckInteger)          \
+  X(col, int32_t, XMJJ_ID, 0, ckInteger)     \
+  X(col, int32_t, Sequence, 0, ckInteger)    \
+  X(col, std::string, OldCode, {}, ckString) \
+  X(col, std::string, OldName, {}, ckString) \
+  X(col, double, OldQty, 0, ckFloat)         \
+  X(col, std::string, NewCode, {}, ckString) \
+  X(col, std::string, NewName, {}, ckString) \
+  X(col, double, NewQty, 0, ckFloat)         \
+  X(col, int32_t, ReformType, 0, ckInteger)  \
+  X(col, std::string, Comment, {}, ckString) \
+  X(col, int32_t, ZNHS_ID, 0, ckInteger)
 class TReformInfo : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TReformInfo, TBaseUndoObject)
+  SHARERT_COLUMNS(TReformInfo, SHARERT_COLUMNS_TREFORMINFO)
 public:
   TReformInfo() = default;
-  static void DeclareProperties(TPropDeclarer<TReformInfo>& d);
   TBaseUndoObject* DoClone() const override { return new TReformInfo(*this); }
-
-  int32_t ID = 0;
-  int32_t XMJJ_ID = 0;
-  int32_t Sequence = 0;
-  std::string OldCode;
-  std::string OldName;
-  double OldQty = 0;
-  std::string NewCode;
-  std::string NewName;
-  double NewQty = 0;
-  int32_t ReformType = 0;
-  std::string Comment;
-  int32_t ZNHS_ID = 0;
 
 protected:
   TReformInfo(const TReformInfo&) = default;
@@ -547,23 +547,23 @@ public:
 };
 
 // A quantity calculation row of a budget item.
+#define SHARERT_COLUMNS_TCOMPQTYEXPR(X)       \
+  X(col, int32_t, ID, 0, ckInteger)           \
+  X(col, int32_t, XMJJ_ID, 0, ckInteger)      \
+  X(col, std::string, CompCode, {}, ckString) \
+  X(col, std::string, QtyExpr, {}, ckString)  \
+  X(col, double, Qty, 0, ckFloat)             \
+  X(col, std::string, VarCode, {}, ckString)  \
+  X(col, int32_t, Sequence, 0, ckInteger)     \
+  X(col, std::string, Remark, {}, ckString)   \
+  X(col, bool, AddSum, false, ckBoolean)      \
+  X(col, bool, isSumRow, false, ckBoolean)
 class TCompQtyExpr : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TCompQtyExpr, TBaseUndoObject)
+  SHARERT_COLUMNS(TCompQtyExpr, SHARERT_COLUMNS_TCOMPQTYEXPR)
 public:
   TCompQtyExpr() = default;
-  static void DeclareProperties(TPropDeclarer<TCompQtyExpr>& d);
   TBaseUndoObject* DoClone() const override { return new TCompQtyExpr(*this); }
-
-  int32_t ID = 0;
-  int32_t XMJJ_ID = 0;
-  std::string CompCode;
-  std::string QtyExpr;
-  double Qty = 0;
-  std::string VarCode;
-  int32_t Sequence = 0;
-  std::string Remark;
-  bool AddSum = false;
-  bool isSumRow = false;
 
 protected:
   TCompQtyExpr(const TCompQtyExpr&) = default;
@@ -576,16 +576,16 @@ public:
   void SortByXMJJIDSeq();
 };
 
+#define SHARERT_COLUMNS_TXMJJ_DELX(X)    \
+  X(col, int32_t, XMJJ_ID, 0, ckInteger) \
+  X(col, int32_t, DELX_ID, 0, ckInteger) \
+  X(col, double, TSGCL, 0, ckFloat)
 class TXMJJ_DELX : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TXMJJ_DELX, TBaseUndoObject)
+  SHARERT_COLUMNS(TXMJJ_DELX, SHARERT_COLUMNS_TXMJJ_DELX)
 public:
   TXMJJ_DELX() = default;
-  static void DeclareProperties(TPropDeclarer<TXMJJ_DELX>& d);
   TBaseUndoObject* DoClone() const override { return new TXMJJ_DELX(*this); }
-
-  int32_t XMJJ_ID = 0;
-  int32_t DELX_ID = 0;
-  double TSGCL = 0;
 
 protected:
   TXMJJ_DELX(const TXMJJ_DELX&) = default;
@@ -597,16 +597,17 @@ public:
 };
 
 // Links a budget item to a machine quota; State is a working mark, not stored.
+#define SHARERT_COLUMNS_TXMJJ_JXDE(X)     \
+  X(col, int32_t, XMJJ_ID, 0, ckInteger)  \
+  X(col, int32_t, JXDE_ID, 0, ckInteger)  \
+  X(col, bool, Enabled, false, ckBoolean)
 class TXMJJ_JXDE : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TXMJJ_JXDE, TBaseUndoObject)
+  SHARERT_COLUMNS(TXMJJ_JXDE, SHARERT_COLUMNS_TXMJJ_JXDE)
 public:
   TXMJJ_JXDE() = default;
-  static void DeclareProperties(TPropDeclarer<TXMJJ_JXDE>& d);
   TBaseUndoObject* DoClone() const override { return new TXMJJ_JXDE(*this); }
 
-  int32_t XMJJ_ID = 0;
-  int32_t JXDE_ID = 0;
-  bool Enabled = false;
   uint8_t State = 0;
 
 protected:
@@ -625,21 +626,21 @@ public:
   void DeleteXMJJ(int32_t XmjjId);
 };
 
+#define SHARERT_COLUMNS_TXMJJKJ(X)        \
+  X(col, int32_t, ID, 0, ckInteger)       \
+  X(col, int32_t, PID, 0, ckInteger)      \
+  X(col, std::string, ZMBH, {}, ckString) \
+  X(col, std::string, ZMMC, {}, ckString) \
+  X(col, double, GCL, 0, ckFloat)         \
+  X(col, int32_t, KJID, 0, ckInteger)     \
+  X(col, int32_t, FYFL, 0, ckInteger)     \
+  X(col, std::string, BZ, {}, ckString)
 class TXMJJKJ : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TXMJJKJ, TBaseUndoObject)
+  SHARERT_COLUMNS(TXMJJKJ, SHARERT_COLUMNS_TXMJJKJ)
 public:
   TXMJJKJ() = default;
-  static void DeclareProperties(TPropDeclarer<TXMJJKJ>& d);
   TBaseUndoObject* DoClone() const override { return new TXMJJKJ(*this); }
-
-  int32_t ID = 0;
-  int32_t PID = 0;
-  std::string ZMBH;
-  std::string ZMMC;
-  double GCL = 0;
-  int32_t KJID = 0;
-  int32_t FYFL = 0;
-  std::string BZ;
 
 protected:
   TXMJJKJ(const TXMJJKJ&) = default;
@@ -651,18 +652,18 @@ public:
 };
 
 // Management-fee rates by fee class.
+#define SHARERT_COLUMNS_TXMJJ_GLFL(X)     \
+  X(col, int32_t, FYFL, 0, ckInteger)     \
+  X(col, std::string, ZJMC, {}, ckString) \
+  X(col, double, GLFFL1, 0, ckFloat)      \
+  X(col, double, GLFFL2, 0, ckFloat)      \
+  X(col, double, GLFFL3, 0, ckFloat)
 class TXMJJ_GLFL : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TXMJJ_GLFL, TBaseUndoObject)
+  SHARERT_COLUMNS(TXMJJ_GLFL, SHARERT_COLUMNS_TXMJJ_GLFL)
 public:
   TXMJJ_GLFL() = default;
-  static void DeclareProperties(TPropDeclarer<TXMJJ_GLFL>& d);
   TBaseUndoObject* DoClone() const override { return new TXMJJ_GLFL(*this); }
-
-  int32_t FYFL = 0;
-  std::string ZJMC;
-  double GLFFL1 = 0;
-  double GLFFL2 = 0;
-  double GLFFL3 = 0;
 
 protected:
   TXMJJ_GLFL(const TXMJJ_GLFL&) = default;
@@ -674,27 +675,27 @@ public:
 };
 
 // A row of a tree of summary rows.
+#define SHARERT_COLUMNS_TSCHZ(X)          \
+  X(col, int32_t, ID, 0, ckInteger)       \
+  X(col, int32_t, PID, 0, ckInteger)      \
+  X(col, int32_t, SCBH, 0, ckInteger)     \
+  X(col, std::string, SCMC, {}, ckString) \
+  X(col, std::string, DW, {}, ckString)   \
+  X(col, double, GCL, 0, ckFloat)         \
+  X(col, double, JG_GCL, 0, ckFloat)      \
+  X(col, double, YG_GCL, 0, ckFloat)      \
+  X(col, int32_t, Sequence, 0, ckInteger) \
+  X(col, bool, Visible, false, ckBoolean) \
+  X(col, double, DJ, 0, ckFloat)          \
+  X(col, double, HJ, 0, ckFloat)          \
+  X(col, bool, ADDFlag, false, ckBoolean) \
+  X(col, int32_t, Level, 0, ckInteger)
 class TSCHZ : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TSCHZ, TBaseUndoObject)
+  SHARERT_COLUMNS(TSCHZ, SHARERT_COLUMNS_TSCHZ)
 public:
   TSCHZ() = default;
-  static void DeclareProperties(TPropDeclarer<TSCHZ>& d);
   TBaseUndoObject* DoClone() const override { return new TSCHZ(*this); }
-
-  int32_t ID = 0;
-  int32_t PID = 0;
-  int32_t SCBH = 0;
-  std::string SCMC;
-  std::string DW;
-  double GCL = 0;
-  double JG_GCL = 0;
-  double YG_GCL = 0;
-  int32_t Sequence = 0;
-  bool Visible = false;
-  double DJ = 0;
-  double HJ = 0;
-  bool ADDFlag = false;
-  int32_t Level = 0;
 
 protected:
   TSCHZ(const TSCHZ&) = default;
@@ -713,15 +714,15 @@ public:
   int32_t GetLevel(TSCHZ* Row);
 };
 
+#define SHARERT_COLUMNS_TBORROWDEZMADJUST(X) \
+  X(col, int32_t, ID, 0, ckInteger)          \
+  X(col, bool, Selected, false, ckBoolean)
 class TBorrowDEZMAdjust : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TBorrowDEZMAdjust, TBaseUndoObject)
+  SHARERT_COLUMNS(TBorrowDEZMAdjust, SHARERT_COLUMNS_TBORROWDEZMADJUST)
 public:
   TBorrowDEZMAdjust() = default;
-  static void DeclareProperties(TPropDeclarer<TBorrowDEZMAdjust>& d);
   TBaseUndoObject* DoClone() const override { return new TBorrowDEZMAdjust(*this); }
-
-  int32_t ID = 0;
-  bool Selected = false;
 
 protected:
   TBorrowDEZMAdjust(const TBorrowDEZMAdjust&) = default;
@@ -738,19 +739,19 @@ public:
 // A budget item taken from the system library as a template, with its library settings and a
 // tree of further template items below it: the fifth child list "SubXMJJ" (child kind 4). The
 // work content is TXMJJ's own GZNR.
+#define SHARERT_COLUMNS_TPARAMXMJJ(X)        \
+  X(col, int32_t, BudgetRule, 0, ckInteger)  \
+  X(col, int32_t, LXBZ, 0, ckInteger)        \
+  X(col, std::string, GCLJSGZ, {}, ckString) \
+  X(col, int32_t, XSSX, 0, ckInteger)
 class TParamXMJJ : public TXMJJ {
   SHARERT_UNDO_CLASS(TParamXMJJ, TXMJJ)
+  SHARERT_COLUMNS(TParamXMJJ, SHARERT_COLUMNS_TPARAMXMJJ)
 public:
   TParamXMJJ();
   ~TParamXMJJ() override;
-  static void DeclareProperties(TPropDeclarer<TParamXMJJ>& d);
   // All values, the detail rows and the whole subtree.
   TBaseUndoObject* DoClone() const override;
-
-  int32_t BudgetRule = 0;
-  int32_t LXBZ = 0;
-  std::string GCLJSGZ;
-  int32_t XSSX = 0;
 
   TParamXMJJList* SubXMJJ() const { return FSubXMJJ.get(); }
 
@@ -836,23 +837,23 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Examination lists
 
+#define SHARERT_COLUMNS_TEXAMGLJ(X)          \
+  X(col, std::string, OrdCode, {}, ckString) \
+  X(col, std::string, GLJBH, {}, ckString)   \
+  X(col, std::string, GLJMC, {}, ckString)   \
+  X(col, std::string, GG, {}, ckString)      \
+  X(col, std::string, DW, {}, ckString)      \
+  X(col, double, GCL, 0, ckFloat)            \
+  X(col, double, XXDJ, 0, ckFloat)           \
+  X(col, int32_t, GLLX, 0, ckInteger)        \
+  X(col, std::string, Remark, {}, ckString)  \
+  X(col, int32_t, Sequence, 0, ckInteger)
 class TExamGLJ : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TExamGLJ, TBaseUndoObject)
+  SHARERT_COLUMNS(TExamGLJ, SHARERT_COLUMNS_TEXAMGLJ)
 public:
   TExamGLJ() = default;
-  static void DeclareProperties(TPropDeclarer<TExamGLJ>& d);
   TBaseUndoObject* DoClone() const override { return new TExamGLJ(*this); }
-
-  std::string OrdCode;
-  std::string GLJBH;
-  std::string GLJMC;
-  std::string GG;
-  std::string DW;
-  double GCL = 0;
-  double XXDJ = 0;
-  int32_t GLLX = 0;
-  std::string Remark;
-  int32_t Sequence = 0;
 
 protected:
   TExamGLJ(const TExamGLJ&) = default;
@@ -863,23 +864,23 @@ public:
   using TDBRecordList::TDBRecordList;
 };
 
+#define SHARERT_COLUMNS_TEXAMZGJCL(X)        \
+  X(col, std::string, OrdCode, {}, ckString) \
+  X(col, std::string, GLJBH, {}, ckString)   \
+  X(col, std::string, GLJMC, {}, ckString)   \
+  X(col, std::string, GG, {}, ckString)      \
+  X(col, std::string, DW, {}, ckString)      \
+  X(col, double, XXDJ, 0, ckFloat)           \
+  X(col, int32_t, GLLX, 0, ckInteger)        \
+  X(col, std::string, Remark, {}, ckString)  \
+  X(col, int32_t, Sequence, 0, ckInteger)    \
+  X(col, double, GCL, 0, ckFloat)
 class TExamZGJCL : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TExamZGJCL, TBaseUndoObject)
+  SHARERT_COLUMNS(TExamZGJCL, SHARERT_COLUMNS_TEXAMZGJCL)
 public:
   TExamZGJCL() = default;
-  static void DeclareProperties(TPropDeclarer<TExamZGJCL>& d);
   TBaseUndoObject* DoClone() const override { return new TExamZGJCL(*this); }
-
-  std::string OrdCode;
-  std::string GLJBH;
-  std::string GLJMC;
-  std::string GG;
-  std::string DW;
-  double XXDJ = 0;
-  int32_t GLLX = 0;
-  std::string Remark;
-  int32_t Sequence = 0;
-  double GCL = 0;
 
 protected:
   TExamZGJCL(const TExamZGJCL&) = default;
@@ -893,26 +894,26 @@ public:
   int32_t Add(TCustomObject* Item) override;
 };
 
+#define SHARERT_COLUMNS_TEXAMJGCL(X)         \
+  X(col, int32_t, ID, 0, ckInteger)          \
+  X(col, std::string, OrdCode, {}, ckString) \
+  X(col, std::string, GLJBH, {}, ckString)   \
+  X(col, std::string, GLJMC, {}, ckString)   \
+  X(col, std::string, GG, {}, ckString)      \
+  X(col, std::string, DW, {}, ckString)      \
+  X(col, double, GCL, 0, ckFloat)            \
+  X(col, double, XXDJ, 0, ckFloat)           \
+  X(col, int32_t, GLLX, 0, ckInteger)        \
+  X(col, std::string, Remark, {}, ckString)  \
+  X(col, std::string, JHFS, {}, ckString)    \
+  X(col, std::string, ToAddr, {}, ckString)  \
+  X(col, int32_t, Sequence, 0, ckInteger)
 class TExamJGCL : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TExamJGCL, TBaseUndoObject)
+  SHARERT_COLUMNS(TExamJGCL, SHARERT_COLUMNS_TEXAMJGCL)
 public:
   TExamJGCL() = default;
-  static void DeclareProperties(TPropDeclarer<TExamJGCL>& d);
   TBaseUndoObject* DoClone() const override { return new TExamJGCL(*this); }
-
-  int32_t ID = 0;
-  std::string OrdCode;
-  std::string GLJBH;
-  std::string GLJMC;
-  std::string GG;
-  std::string DW;
-  double GCL = 0;
-  double XXDJ = 0;
-  int32_t GLLX = 0;
-  std::string Remark;
-  std::string JHFS;
-  std::string ToAddr;
-  int32_t Sequence = 0;
 
 protected:
   TExamJGCL(const TExamJGCL&) = default;
@@ -923,32 +924,32 @@ public:
   using TDBRecordList::TDBRecordList;
 };
 
+#define SHARERT_COLUMNS_TEXAMYGCL(X)          \
+  X(col, int32_t, ID, 0, ckInteger)           \
+  X(col, std::string, OrdCode, {}, ckString)  \
+  X(col, std::string, GLJBH, {}, ckString)    \
+  X(col, std::string, GLJMC, {}, ckString)    \
+  X(col, std::string, GG, {}, ckString)       \
+  X(col, std::string, DW, {}, ckString)       \
+  X(col, double, GCL, 0, ckFloat)             \
+  X(col, double, RiskRate, 0, ckFloat)        \
+  X(col, double, BaseDJ, 0, ckFloat)          \
+  X(col, double, TBDJ, 0, ckFloat)            \
+  X(col, double, ConfirmDJ, 0, ckFloat)       \
+  X(col, double, CostRate, 0, ckFloat)        \
+  X(col, double, BaseZS, 0, ckFloat)          \
+  X(col, std::string, BaseZSDW, {}, ckString) \
+  X(col, double, CurrZS, 0, ckFloat)          \
+  X(col, std::string, CurrZSDW, {}, ckString) \
+  X(col, int32_t, GLLX, 0, ckInteger)         \
+  X(col, std::string, Remark, {}, ckString)   \
+  X(col, int32_t, Sequence, 0, ckInteger)
 class TExamYGCL : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TExamYGCL, TBaseUndoObject)
+  SHARERT_COLUMNS(TExamYGCL, SHARERT_COLUMNS_TEXAMYGCL)
 public:
   TExamYGCL() = default;
-  static void DeclareProperties(TPropDeclarer<TExamYGCL>& d);
   TBaseUndoObject* DoClone() const override { return new TExamYGCL(*this); }
-
-  int32_t ID = 0;
-  std::string OrdCode;
-  std::string GLJBH;
-  std::string GLJMC;
-  std::string GG;
-  std::string DW;
-  double GCL = 0;
-  double RiskRate = 0;
-  double BaseDJ = 0;
-  double TBDJ = 0;
-  double ConfirmDJ = 0;
-  double CostRate = 0;
-  double BaseZS = 0;
-  std::string BaseZSDW;
-  double CurrZS = 0;
-  std::string CurrZSDW;
-  int32_t GLLX = 0;
-  std::string Remark;
-  int32_t Sequence = 0;
 
 protected:
   TExamYGCL(const TExamYGCL&) = default;
@@ -963,16 +964,16 @@ public:
 // Audit links between the submitted project and the reviewed copy
 
 // A budget item of the submitted copy (SndID) and its counterpart in the reviewed copy (AudID).
+#define SHARERT_COLUMNS_TAUDITXMJJ(X)     \
+  X(col, int32_t, SndID, 0, ckInteger)    \
+  X(col, int32_t, AudID, 0, ckInteger)    \
+  X(col, int32_t, Sequence, 0, ckInteger)
 class TAuditXMJJ : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TAuditXMJJ, TBaseUndoObject)
+  SHARERT_COLUMNS(TAuditXMJJ, SHARERT_COLUMNS_TAUDITXMJJ)
 public:
   TAuditXMJJ() = default;
-  static void DeclareProperties(TPropDeclarer<TAuditXMJJ>& d);
   TBaseUndoObject* DoClone() const override { return new TAuditXMJJ(*this); }
-
-  int32_t SndID = 0;
-  int32_t AudID = 0;
-  int32_t Sequence = 0;
 
 protected:
   TAuditXMJJ(const TAuditXMJJ&) = default;
@@ -997,17 +998,17 @@ public:
 };
 
 // A resource key of the submitted copy and its counterpart.
+#define SHARERT_COLUMNS_TAUDITGLJHZ(X)       \
+  X(col, std::string, SrcBH, {}, ckString)   \
+  X(col, int32_t, SrcGYF, 0, ckInteger)      \
+  X(col, std::string, AuditBH, {}, ckString) \
+  X(col, int32_t, AuditGYF, 0, ckInteger)
 class TAuditGLJHZ : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TAuditGLJHZ, TBaseUndoObject)
+  SHARERT_COLUMNS(TAuditGLJHZ, SHARERT_COLUMNS_TAUDITGLJHZ)
 public:
   TAuditGLJHZ() = default;
-  static void DeclareProperties(TPropDeclarer<TAuditGLJHZ>& d);
   TBaseUndoObject* DoClone() const override { return new TAuditGLJHZ(*this); }
-
-  std::string SrcBH;
-  int32_t SrcGYF = 0;
-  std::string AuditBH;
-  int32_t AuditGYF = 0;
 
 protected:
   TAuditGLJHZ(const TAuditGLJHZ&) = default;
@@ -1020,17 +1021,17 @@ public:
 };
 
 // A fee row of the submitted copy and its counterpart.
+#define SHARERT_COLUMNS_TAUDITFEE(X)            \
+  X(col, int32_t, SrcFeeFileID, 0, ckInteger)   \
+  X(col, int32_t, SrcId, 0, ckInteger)          \
+  X(col, int32_t, AuditFeeFileId, 0, ckInteger) \
+  X(col, int32_t, AuditId, 0, ckInteger)
 class TAuditFee : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TAuditFee, TBaseUndoObject)
+  SHARERT_COLUMNS(TAuditFee, SHARERT_COLUMNS_TAUDITFEE)
 public:
   TAuditFee() = default;
-  static void DeclareProperties(TPropDeclarer<TAuditFee>& d);
   TBaseUndoObject* DoClone() const override { return new TAuditFee(*this); }
-
-  int32_t SrcFeeFileID = 0;
-  int32_t SrcId = 0;
-  int32_t AuditFeeFileId = 0;
-  int32_t AuditId = 0;
 
 protected:
   TAuditFee(const TAuditFee&) = default;
@@ -1046,20 +1047,20 @@ public:
 // Documents and stored contents
 
 // An attached document; its bytes are the TBlobMng whose Id is ContentID.
+#define SHARERT_COLUMNS_TDOCMNG(X)            \
+  X(col, int32_t, ID, 0, ckInteger)           \
+  X(col, std::string, FileType, {}, ckString) \
+  X(col, std::string, FileName, {}, ckString) \
+  X(col, int32_t, PrintOrder, 0, ckInteger)   \
+  X(col, int32_t, FileTypeEx, 0, ckInteger)   \
+  X(col, int32_t, ContentID, 0, ckInteger)    \
+  X(col, int32_t, Sequence, 0, ckInteger)
 class TDocMng : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TDocMng, TBaseUndoObject)
+  SHARERT_COLUMNS(TDocMng, SHARERT_COLUMNS_TDOCMNG)
 public:
   TDocMng() = default;
-  static void DeclareProperties(TPropDeclarer<TDocMng>& d);
   TBaseUndoObject* DoClone() const override { return new TDocMng(*this); }
-
-  int32_t ID = 0;
-  std::string FileType;
-  std::string FileName;
-  int32_t PrintOrder = 0;
-  int32_t FileTypeEx = 0;
-  int32_t ContentID = 0;
-  int32_t Sequence = 0;
 
 protected:
   TDocMng(const TDocMng&) = default;
@@ -1077,11 +1078,14 @@ public:
 
 // A byte content of the project (published "Id" and "Content"). The content is loaded on
 // demand: none until then.
+#define SHARERT_COLUMNS_TBLOBMNG(X)                           \
+  X(col, int32_t, BlobID, 0, As(ckInteger, "Id"))             \
+  X(col, std::unique_ptr<TMemoryStream>, Content, {}, ckObject)
 class TBlobMng : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TBlobMng, TBaseUndoObject)
+  SHARERT_COLUMNS(TBlobMng, SHARERT_COLUMNS_TBLOBMNG)
 public:
   TBlobMng() = default;
-  static void DeclareProperties(TPropDeclarer<TBlobMng>& d);
   TBaseUndoObject* DoClone() const override;
 
   // The content becomes a copy of all of Stream (its position is kept); empty without one.
@@ -1090,8 +1094,6 @@ public:
   void LoadContentFromFile(const std::string& Path);
   bool ContentLoaded() const { return Content != nullptr; }
 
-  int32_t BlobID = 0;  // the published "Id"
-  std::unique_ptr<TMemoryStream> Content;
 };
 
 class TBlobMngList : public TDBRecordList<TBlobMngList, TBlobMng> {

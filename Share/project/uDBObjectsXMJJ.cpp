@@ -34,20 +34,6 @@ bool SameDivisionGroup(int32_t a, int32_t b) {
   return (g1(a) && g1(b)) || (g2(a) && g2(b));
 }
 
-// The 34 amount property names, in their index order.
-const std::vector<std::string>& AmountNames() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> n;
-    for (const char* block : {"DJ", "HJ"}) {
-      n.emplace_back(block);
-      for (int i = 1; i < TXMJJ::kPriceParts; ++i) n.push_back(block + std::to_string(i));
-    }
-    for (int i = 1; i <= TXMJJ::kFactors; ++i) n.push_back("XS" + std::to_string(i));
-    return n;
-  }();
-  return names;
-}
-
 void CheckResultList(TCustomObjList* List) {
   if (List) CheckOwnsObjects(List, false);
 }
@@ -56,11 +42,6 @@ void CheckResultList(TCustomObjList* List) {
 
 // ---------------------------------------------------------------------------------------------
 // TTreeItem
-
-void TTreeItem::DeclareProperties(TPropDeclarer<TTreeItem>& d) {
-  d.Prop("ID", &TTreeItem::FID, &TTreeItem::SetID);
-  d.Prop("PID", &TTreeItem::FPID, &TTreeItem::SetPID);
-}
 
 TTreeItem::~TTreeItem() {
   for (TTreeItem* c : FChilds)
@@ -246,45 +227,6 @@ TXMJJ* TFlatXMJJList::GetRows(int32_t Index) const { return static_cast<TXMJJ*>(
 // ---------------------------------------------------------------------------------------------
 // TXMJJ
 
-void TXMJJ::DeclareProperties(TPropDeclarer<TXMJJ>& d) {
-  using C = TXMJJ;
-  DeclareXMJJColumns(d, true);
-  d.Prop("TXMJJ_PrcAnal", &C::FTXMJJ_PrcAnal, &C::SetTXMJJ_PrcAnal);
-  d.Prop("BSGD", &C::BSGD);
-  d.Prop("ZCSD", &C::ZCSD);
-  d.Prop("ZFBS", &C::ZFBS);
-  d.Prop("FeeKind", &C::FeeKind);
-  d.Prop("Tariff", &C::Tariff);
-  d.Prop("BaseGCL", &C::BaseGCL);
-  d.Prop("BaseDW", &C::BaseDW);
-  d.Prop("DERGF", &C::DERGF);
-  d.Prop("DECLF", &C::DECLF);
-  d.Prop("DEJXF", &C::DEJXF);
-  d.Prop("SCRGF", &C::SCRGF);
-  d.Prop("SCCLF", &C::SCCLF);
-  d.Prop("SCJXF", &C::SCJXF);
-  d.Prop("CZYSGD", &C::CZYSGD);
-  d.Prop("CommentRpt", &C::CommentRpt);
-  d.Prop("TPrcAnalTariff", &C::TPrcAnalTariff);
-  d.Prop("ZGJCLF", &C::ZGJCLF);
-  d.Prop("CSGD_ZYLB", &C::CSGD_ZYLB);
-  d.Prop("AuditStatus", &C::AuditStatus);
-  d.Prop("AuditRemark", &C::AuditRemark);
-  d.Prop("AddToJSXM", &C::AddToJSXM);
-  d.Prop("HZSL", &C::HZSL);
-  d.Prop("isNonCompetitive", &C::isNonCompetitive);
-  d.Prop("OldGCL", &C::OldGCL);
-  d.Prop("BuildArea", &C::BuildArea);
-  d.Prop("ExtendInfos", &C::ExtendInfos);
-}
-
-void TXMJJ::InitClassProp(TCustomObjectClass Class, TUndoPropList& List) {
-  TTreeItem::InitClassProp(Class, List);
-  for (const std::string& n : AmountNames()) List.Add(n, udtFloat);
-  for (const char* n : {"Calculated", "JXLX", "XMTZ", "GZNR"})
-    if (TUndoProp* p = List.FindProp(n)) p->Storable = false;
-}
-
 TXMJJ::TXMJJ() { Initialize(); }
 
 TXMJJ::TXMJJ(const TXMJJ& Other) = default;
@@ -443,35 +385,6 @@ void TXMJJ::WriteToXMJJ(TDataSet* DataSet) {
 }
 
 void TXMJJ::WriteToSysXMJJ(TCustomObject* Record) const { CopyRecordByName(this, Record, GetPropertyCount()); }
-
-double* TXMJJ::AmountAt(int32_t Offset) {
-  if (Offset < kPriceParts) return &DJ[size_t(Offset)];
-  if (Offset < 2 * kPriceParts) return &HJ[size_t(Offset - kPriceParts)];
-  return &XS[size_t(Offset - 2 * kPriceParts)];
-}
-
-bool TXMJJ::GetPropertyValue(TUndoPropStorage& Storage) const {
-  const int32_t published = PropList()->PublishedCount;
-  if (Storage.PropIndex < published) return TTreeItem::GetPropertyValue(Storage);
-  const int32_t off = Storage.PropIndex - published;
-  if (off >= kAmountProps) RaiseUndoError("TXMJJ 属性过界");
-  Storage.Current() = Variant(*const_cast<TXMJJ*>(this)->AmountAt(off));
-  return true;
-}
-
-bool TXMJJ::SetPropertyValue(TUndoPropStorage& Storage) {
-  const int32_t published = PropList()->PublishedCount;
-  if (Storage.PropIndex < published) return TTreeItem::SetPropertyValue(Storage);
-  const int32_t off = Storage.PropIndex - published;
-  if (off >= kAmountProps) RaiseUndoError("TXMJJ 属性过界s");
-  *AmountAt(off) = PropVarToFloat(Storage.Current(), AmountNames()[size_t(off)]);
-  return true;
-}
-
-double* TXMJJ::AddedFloatProp(int32_t Index) {
-  const int32_t off = Index - PropList()->PublishedCount;
-  return off >= 0 && off < kAmountProps ? AmountAt(off) : nullptr;
-}
 
 TCustomObjList& TXMJJ::DetailList(int32_t ListIndex) const {
   switch (ListIndex) {

@@ -30,14 +30,17 @@ class TXMJJ_PrcAnalList;
 
 // A record with an identifier and its parent's identifier (0 for a root). While it belongs to
 // a tree list in tree mode it also holds its parent and child pointers.
+#define SHARERT_COLUMNS_TTREEITEM(X)   \
+  X(field, int32_t, ID, 0, ckInteger)  \
+  X(field, int32_t, PID, 0, ckInteger)
 class TTreeItem : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TTreeItem, TBaseUndoObject)
+  SHARERT_COLUMNS(TTreeItem, SHARERT_COLUMNS_TTREEITEM)
 public:
   TTreeItem() = default;
   // Children lose their parent pointer; the item leaves its parent's child list and the
   // owner's root list.
   ~TTreeItem() override;
-  static void DeclareProperties(TPropDeclarer<TTreeItem>& d);
 
   int32_t ID() const { return FID; }
   // Keeps the owner's indexes and, in tree mode, its links in step with the new value.
@@ -57,8 +60,6 @@ protected:
 
 private:
   friend class TTreeList;
-  int32_t FID = 0;
-  int32_t FPID = 0;
   TTreeItem* FParent = nullptr;
   TTreeList* FOwner = nullptr;
   std::vector<TTreeItem*> FChilds;
@@ -148,8 +149,45 @@ template <class T> struct TNotCopied {
 // One budget item. Beside its published properties it carries three blocks of amounts that
 // are undoable, storable properties of their own ("DJ", "DJ1".."DJ12", "HJ", "HJ1".."HJ12",
 // "XS1".."XS8") and a block of working amounts that is neither stored nor copied.
-class TXMJJ : public TTreeItem, public TXMJJColumns {
+#define SHARERT_COLUMNS_TXMJJ(X)                                  \
+  SHARERT_COLUMNS_XMJJ_SHARED(X, ckSmallint, NotStored)           \
+  X(field, std::string, TXMJJ_PrcAnal, {}, ckString)              \
+  X(col, int32_t, BSGD, 0, ckInteger)                             \
+  X(col, bool, ZCSD, false, ckBoolean)                            \
+  X(col, bool, ZFBS, false, ckBoolean)                            \
+  X(col, int32_t, FeeKind, 0, ckInteger)                          \
+  X(col, double, Tariff, 100, ckFloat)                            \
+  X(col, double, BaseGCL, 0, ckFloat)                             \
+  X(col, std::string, BaseDW, {}, ckString)                       \
+  X(col, double, DERGF, 0, ckFloat)                               \
+  X(col, double, DECLF, 0, ckFloat)                               \
+  X(col, double, DEJXF, 0, ckFloat)                               \
+  X(col, double, SCRGF, 0, ckFloat)                               \
+  X(col, double, SCCLF, 0, ckFloat)                               \
+  X(col, double, SCJXF, 0, ckFloat)                               \
+  X(col, int32_t, CZYSGD, 0, ckInteger)                           \
+  X(col, std::string, CommentRpt, {}, ckString)                   \
+  X(col, std::string, TPrcAnalTariff, {}, ckString)               \
+  X(col, double, ZGJCLF, 0, ckFloat)                              \
+  X(col, int32_t, CSGD_ZYLB, 0, ckInteger)                        \
+  X(col, int32_t, AuditStatus, 0, ckInteger)                      \
+  X(col, std::string, AuditRemark, {}, ckString)                  \
+  X(col, bool, AddToJSXM, false, ckBoolean)                       \
+  X(col, bool, HZSL, false, ckBoolean)                            \
+  X(col, bool, isNonCompetitive, false, ckBoolean)                \
+  X(col, double, OldGCL, 0, ckFloat)                              \
+  X(col, double, BuildArea, 0, ckFloat)                           \
+  X(col, std::string, ExtendInfos, {}, ckString)                  \
+  X(col, TFloatBlock<13>, DJ, {}, Added(ckFloat))                 \
+  X(col, TFloatBlock<13>, HJ, {}, Added(ckFloat))                 \
+  X(col, TFloatBlock<8>, XS, {}, AddedFrom(ckFloat, 1))
+class TXMJJ : public TTreeItem {
   SHARERT_UNDO_CLASS(TXMJJ, TTreeItem)
+  // Published after ID and PID: the shared columns (XMTZ and GZNR start as kNullText), the
+  // price-analysis text (see SetTXMJJ_PrcAnal) and the item's own columns. The amount blocks
+  // follow the published properties: DJ[0] is "DJ", DJ[i] "DJi"; HJ likewise; XS[i] is
+  // "XS(i+1)".
+  SHARERT_COLUMNS(TXMJJ, SHARERT_COLUMNS_TXMJJ)
 public:
   static constexpr int32_t kPriceParts = 13;  // DJ, DJ1..DJ12 and HJ, HJ1..HJ12
   static constexpr int32_t kFactors = 8;      // XS1..XS8
@@ -158,40 +196,7 @@ public:
 
   TXMJJ();
   ~TXMJJ() override;
-  static void DeclareProperties(TPropDeclarer<TXMJJ>& d);
-  // Appends the 34 amounts after the published properties; Calculated, JXLX, XMTZ and GZNR
-  // are not stored.
-  static void InitClassProp(TCustomObjectClass Class, TUndoPropList& List);
 
-  // Published properties after ID and PID, in their order: the shared columns (TXMJJColumns,
-  // XMTZ and GZNR start as kNullText), then these.
-  // TXMJJ_PrcAnal: see GetTXMJJ_PrcAnal/SetTXMJJ_PrcAnal.
-  int32_t BSGD = 0;
-  bool ZCSD = false;
-  bool ZFBS = false;
-  int32_t FeeKind = 0;
-  double Tariff = 100;
-  double BaseGCL = 0;
-  std::string BaseDW;
-  double DERGF = 0, DECLF = 0, DEJXF = 0, SCRGF = 0, SCCLF = 0, SCJXF = 0;
-  int32_t CZYSGD = 0;
-  std::string CommentRpt;
-  std::string TPrcAnalTariff;
-  double ZGJCLF = 0;
-  int32_t CSGD_ZYLB = 0;
-  int32_t AuditStatus = 0;
-  std::string AuditRemark;
-  bool AddToJSXM = false;
-  bool HZSL = false;
-  bool isNonCompetitive = false;
-  double OldGCL = 0;
-  double BuildArea = 0;
-  std::string ExtendInfos;
-
-  // The amount blocks: DJ[0] is "DJ", DJ[i] "DJi"; HJ likewise; XS[i] is "XS(i+1)".
-  std::array<double, kPriceParts> DJ{};
-  std::array<double, kPriceParts> HJ{};
-  std::array<double, kFactors> XS{};
   // Working amounts of the calculators: not stored, not copied, not undone.
   std::array<double, kPriceParts>& WorkHJ() { return FWorkHJ.Value; }
   const std::array<double, kPriceParts>& WorkHJ() const { return FWorkHJ.Value; }
@@ -234,12 +239,6 @@ public:
   // Copies the published properties into a supplementary-library item that has them (by name).
   void WriteToSysXMJJ(TCustomObject* Record) const;
 
-  // Undo: the amounts behind the published properties; an index past them raises
-  // "TXMJJ 属性过界" (read) / "TXMJJ 属性过界s" (write).
-  bool GetPropertyValue(TUndoPropStorage& Storage) const override;
-  bool SetPropertyValue(TUndoPropStorage& Storage) override;
-  double* AddedFloatProp(int32_t Index) override;
-
   // Undo child lists: 0 "GLJGCList", 1 "XMTZList", 2 "ZNHSDetailList", 3 "XMJJ_PrcAnalList".
   TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
   int32_t ObjectCount(int32_t ListIndex) const override;
@@ -265,8 +264,6 @@ protected:
   void CloneDetails(const TXMJJ& Source);
 
 private:
-  double* AmountAt(int32_t Offset);
-  std::string FTXMJJ_PrcAnal;
   TDetailListHolder<TGLJGCList> FGLJGCList;
   TDetailListHolder<TXMTZList> FXMTZList;
   TDetailListHolder<TZNHSDetailList> FZNHSDetailList;

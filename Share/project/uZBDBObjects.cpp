@@ -78,38 +78,6 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Unpublished double blocks
 
-// Appends the storable double properties Base, Base1 … Base<Count-1> (FirstBare) or
-// Base1 … Base<Count> (not FirstBare).
-void AppendBlock(TUndoPropList& List, const char* Base, int Count, bool FirstBare, bool Storable = true) {
-  for (int i = 0; i < Count; ++i) {
-    std::string name = Base;
-    if (!(FirstBare && i == 0)) name += std::to_string(FirstBare ? i : i + 1);
-    TUndoProp* p = List.Add(name, udtFloat);
-    p->Storable = Storable;
-  }
-}
-
-// The slot of unpublished double Index across consecutive blocks (first slot, length);
-// null past them.
-double* SlotOf(int32_t Index, std::initializer_list<std::pair<double*, int32_t>> Blocks) {
-  if (Index < 0) return nullptr;
-  for (const auto& b : Blocks) {
-    if (Index < b.second) return b.first + Index;
-    Index -= b.second;
-  }
-  return nullptr;
-}
-
-// Reads or writes one unpublished double; a slot past the class's additions is an error.
-bool ServeSlot(TUndoPropStorage& Storage, double* Slot, bool Write, const char* ClassName) {
-  if (!Slot) RaiseUndoError(std::string(ClassName) + (Write ? " 属性过界s" : " 属性过界"));
-  if (Write)
-    *Slot = Storage.Current().AsFloat();
-  else
-    Storage.Current() = Variant(*Slot);
-  return true;
-}
-
 int CompareInt(int32_t a, int32_t b) { return (a > b) - (a < b); }
 int CompareFloat(double a, double b) { return (a > b) - (a < b); }
 
@@ -176,13 +144,6 @@ void TKeyIDBaseUndoObj::SetParentID(int32_t Value) {
   if (i >= 0) Set_OrdProp(i, Value);
 }
 
-void TZBBaseUndoObj::DeclareProperties(TPropDeclarer<TZBBaseUndoObj>& d) {
-  d.Prop("ZXYXZ", &TZBBaseUndoObj::ZXYXZ);
-  d.Prop("ZDYXZ", &TZBBaseUndoObj::ZDYXZ);
-  d.Prop("ZBCKZ", &TZBBaseUndoObj::ZBCKZ);
-  d.Prop("ZY", &TZBBaseUndoObj::ZY);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TKeyIDList
 
@@ -237,62 +198,9 @@ const TKeyIDLayout& TFBGCZX::Layout() const {
   return l;
 }
 
-void TFBGCZX::DeclareProperties(TPropDeclarer<TFBGCZX>& d) {
-  d.Prop("ZBID", &TFBGCZX::ZBID);
-  d.Prop("FBBH", &TFBGCZX::FBBH);
-  d.Prop("HJ", &TFBGCZX::HJ);
-  d.Prop("ZJZB", &TFBGCZX::ZJZB);
-  d.Prop("RGHJ", &TFBGCZX::RGHJ);
-  d.Prop("DFZJ", &TFBGCZX::DFZJ);
-  d.Prop("DFYL", &TFBGCZX::DFYL);
-  d.Prop("DFZBDW", &TFBGCZX::DFZBDW);
-  d.Prop("DFZJ2", &TFBGCZX::DFZJ2);
-  d.Prop("DFYL2", &TFBGCZX::DFYL2);
-  d.Prop("DFZBDW2", &TFBGCZX::DFZBDW2);
-  d.Prop("ZJBFB", &TFBGCZX::ZJBFB);
-  d.Prop("DWZJ", &TFBGCZX::DWZJ);
-  d.Prop("FMSJ", &TFBGCZX::FMSJ);
-}
-
-void TFBGC_GLZM::DeclareProperties(TPropDeclarer<TFBGC_GLZM>& d) {
-  d.Prop("FBBH", &TFBGC_GLZM::FBBH);
-  d.Prop("ZMLX", &TFBGC_GLZM::ZMLX);
-  d.Prop("ZMBH", &TFBGC_GLZM::ZMBH);
-  d.Prop("DEKID", &TFBGC_GLZM::DEKID);
-  d.Prop("HSXS", &TFBGC_GLZM::HSXS);
-  d.Prop("SubZY", &TFBGC_GLZM::SubZY);
-}
-
 const TKeyIDLayout& TZB_XMJJ::Layout() const {
   static const TKeyIDLayout l("ZMID", nullptr, nullptr);
   return l;
-}
-
-void TZB_XMJJ::DeclareProperties(TPropDeclarer<TZB_XMJJ>& d) {
-  d.Prop("FBBH", &TZB_XMJJ::FBBH);
-  d.Prop("ZMID", &TZB_XMJJ::ZMID);
-  d.Prop("FBHSXS", &TZB_XMJJ::FBHSXS);
-  d.Prop("JGHSXS", &TZB_XMJJ::JGHSXS);
-  d.Prop("IsMmanual", &TZB_XMJJ::IsMmanual);
-}
-
-void TZB_XMJJ::InitClassProp(TCustomObjectClass Class, TUndoPropList& List) {
-  TKeyIDBaseUndoObj::InitClassProp(Class, List);
-  AppendBlock(List, "GCL", 1, true, false);
-  AppendBlock(List, "HJ", 13, true, false);
-}
-
-bool TZB_XMJJ::GetPropertyValue(TUndoPropStorage& Storage) const {
-  int32_t i = Storage.PropIndex - PropList()->PublishedCount;
-  if (i < 0) return TKeyIDBaseUndoObj::GetPropertyValue(Storage);
-  auto* self = const_cast<TZB_XMJJ*>(this);
-  return ServeSlot(Storage, SlotOf(i, {{&self->GCL, 1}, {self->HJ.data(), 13}}), false, "TZB_XMJJ");
-}
-
-bool TZB_XMJJ::SetPropertyValue(TUndoPropStorage& Storage) {
-  int32_t i = Storage.PropIndex - PropList()->PublishedCount;
-  if (i < 0) return TKeyIDBaseUndoObj::SetPropertyValue(Storage);
-  return ServeSlot(Storage, SlotOf(i, {{&GCL, 1}, {HJ.data(), 13}}), true, "TZB_XMJJ");
 }
 
 TFBGC_GLZM* TFBGC_GLZMList::GetByZMBH(const std::string& Code) const {
@@ -323,49 +231,6 @@ void TZB_XMJJList::RemoveByZMID(int32_t Id) {
 const TKeyIDLayout& TFBGC::Layout() const {
   static const TKeyIDLayout l("FBBH", "PID", "XSSX");
   return l;
-}
-
-void TFBGC::DeclareProperties(TPropDeclarer<TFBGC>& d) {
-  d.Prop("FBBH", &TFBGC::FBBH);
-  d.Prop("PID", &TFBGC::PID);
-  d.Prop("DT_Z", &TFBGC::DT_Z);
-  d.Prop("DT_J", &TFBGC::DT_J);
-  d.Prop("FBMC", &TFBGC::FBMC);
-  d.Prop("DW", &TFBGC::DW);
-  d.Prop("GCL", &TFBGC::GCL);
-  d.Prop("DFYL", &TFBGC::DFYL);
-  d.Prop("DFZJ", &TFBGC::DFZJ);
-  d.Prop("BDS", &TFBGC::BDS);
-  d.Prop("BZ", &TFBGC::BZ);
-  d.Prop("SCLB", &TFBGC::SCLB);
-  d.Prop("XSSX", &TFBGC::XSSX);
-  d.Prop("ZJXS", &TFBGC::ZJXS);
-  d.Prop("CalType", &TFBGC::CalType);
-  d.Prop("XH", &TFBGC::XH);
-  d.Prop("Level", &TFBGC::Level);
-  d.Prop("DT_Code", &TFBGC::DT_Code);
-  d.Prop("DT_fmExpress", &TFBGC::DT_fmExpress);
-  d.Prop("DT_gszbitemtype", &TFBGC::DT_gszbitemtype);
-  d.Prop("DT_gclfmExpress", &TFBGC::DT_gclfmExpress);
-  d.Prop("DT_fmExpress2", &TFBGC::DT_fmExpress2);
-  d.Prop("DT_gclfmExpress2", &TFBGC::DT_gclfmExpress2);
-}
-
-void TFBGC::InitClassProp(TCustomObjectClass Class, TUndoPropList& List) {
-  TZBBaseUndoObj::InitClassProp(Class, List);
-  AppendBlock(List, "HJ", 13, true);
-}
-
-bool TFBGC::GetPropertyValue(TUndoPropStorage& Storage) const {
-  int32_t i = Storage.PropIndex - PropList()->PublishedCount;
-  if (i < 0) return TZBBaseUndoObj::GetPropertyValue(Storage);
-  return ServeSlot(Storage, SlotOf(i, {{const_cast<double*>(HJ.data()), 13}}), false, "TFBGC");
-}
-
-bool TFBGC::SetPropertyValue(TUndoPropStorage& Storage) {
-  int32_t i = Storage.PropIndex - PropList()->PublishedCount;
-  if (i < 0) return TZBBaseUndoObj::SetPropertyValue(Storage);
-  return ServeSlot(Storage, SlotOf(i, {{HJ.data(), 13}}), true, "TFBGC");
 }
 
 int32_t TFBGC::ObjectCount(int32_t ListIndex) const {
@@ -484,15 +349,6 @@ const TKeyIDLayout& TPrj_FBGC_ZB::Layout() const {
   return l;
 }
 
-void TPrj_FBGC_ZB::DeclareProperties(TPropDeclarer<TPrj_FBGC_ZB>& d) {
-  d.Prop("FBID", &TPrj_FBGC_ZB::FBID);
-  d.Prop("GCL", &TPrj_FBGC_ZB::GCL);
-  d.Prop("FBZJ", &TPrj_FBGC_ZB::FBZJ);
-  d.Prop("DFZJ", &TPrj_FBGC_ZB::DFZJ);
-  d.Prop("ZJBL", &TPrj_FBGC_ZB::ZJBL);
-  d.Prop("SCLB", &TPrj_FBGC_ZB::SCLB);
-}
-
 TPrj_FBGC_ZB* TPrj_FBGC_ZB::CreateByFBGC(const TFBGC* FBGC) {
   auto* r = new TPrj_FBGC_ZB();
   if (!FBGC) return r;
@@ -517,34 +373,6 @@ TPrj_FBGC_ZB* TPrj_FBGC_ZB::CreateByFBGC(const TFBGC* FBGC) {
 // ---------------------------------------------------------------------------------------------
 // Resource-class records
 
-void TGLJFL_GLZM::DeclareProperties(TPropDeclarer<TGLJFL_GLZM>& d) {
-  d.Prop("SCBH", &TGLJFL_GLZM::SCBH);
-  d.Prop("GLJBH", &TGLJFL_GLZM::GLJBH);
-  d.Prop("DEKID", &TGLJFL_GLZM::DEKID);
-  d.Prop("HSXS", &TGLJFL_GLZM::HSXS);
-  d.Prop("ZMMC", &TGLJFL_GLZM::ZMMC);
-  d.Prop("DW", &TGLJFL_GLZM::DW);
-}
-
-void TGLJFL_GLZM::InitClassProp(TCustomObjectClass Class, TUndoPropList& List) {
-  TKeyIDBaseUndoObj::InitClassProp(Class, List);
-  AppendBlock(List, "GCL", 1, true, false);
-  AppendBlock(List, "HJ", 1, true, false);
-}
-
-bool TGLJFL_GLZM::GetPropertyValue(TUndoPropStorage& Storage) const {
-  int32_t i = Storage.PropIndex - PropList()->PublishedCount;
-  if (i < 0) return TKeyIDBaseUndoObj::GetPropertyValue(Storage);
-  auto* self = const_cast<TGLJFL_GLZM*>(this);
-  return ServeSlot(Storage, SlotOf(i, {{&self->GCL, 1}, {&self->HJ, 1}}), false, "TGLJFL_GLZM");
-}
-
-bool TGLJFL_GLZM::SetPropertyValue(TUndoPropStorage& Storage) {
-  int32_t i = Storage.PropIndex - PropList()->PublishedCount;
-  if (i < 0) return TKeyIDBaseUndoObj::SetPropertyValue(Storage);
-  return ServeSlot(Storage, SlotOf(i, {{&GCL, 1}, {&HJ, 1}}), true, "TGLJFL_GLZM");
-}
-
 TGLJFL_GLZM* TGLJFL_GLZMList::GetByDeAndBH(int32_t DekId, const std::string& Code) const {
   for (TCustomObject* o : *this) {
     auto* r = static_cast<TGLJFL_GLZM*>(o);
@@ -565,28 +393,6 @@ void TGLJFL_GLZMList::RemoveByBH(int32_t DekId, const std::string& Code) {
 const TKeyIDLayout& TGLJFL::Layout() const {
   static const TKeyIDLayout l("SCBH", "PID", "XSSX");
   return l;
-}
-
-void TGLJFL::DeclareProperties(TPropDeclarer<TGLJFL>& d) {
-  d.Prop("SCBH", &TGLJFL::SCBH);
-  d.Prop("PID", &TGLJFL::PID);
-  d.Prop("MC", &TGLJFL::MC);
-  d.Prop("DW", &TGLJFL::DW);
-  d.Prop("GG", &TGLJFL::GG);
-  d.Prop("GCL", &TGLJFL::GCL);
-  d.Prop("HJ", &TGLJFL::HJ);
-  d.Prop("BDS", &TGLJFL::BDS);
-  d.Prop("ZJBFB", &TGLJFL::ZJBFB);
-  d.Prop("BZ", &TGLJFL::BZ);
-  d.Prop("XSSX", &TGLJFL::XSSX);
-  d.Prop("SCLB", &TGLJFL::SCLB);
-  d.Prop("DFYL", &TGLJFL::DFYL);
-  d.Prop("DFZJ", &TGLJFL::DFZJ);
-  d.Prop("DFYL2", &TGLJFL::DFYL2);
-  d.Prop("DFZJ2", &TGLJFL::DFZJ2);
-  d.Prop("DFYL3", &TGLJFL::DFYL3);
-  d.Prop("DFZJ3", &TGLJFL::DFZJ3);
-  d.Prop("UserAdded", &TGLJFL::UserAdded);
 }
 
 int32_t TGLJFL::ObjectCount(int32_t ListIndex) const {
@@ -638,51 +444,9 @@ const TKeyIDLayout& TFY::Layout() const {
   return l;
 }
 
-void TFY::DeclareProperties(TPropDeclarer<TFY>& d) {
-  d.Prop("ID", &TFY::ID);
-  d.Prop("PID", &TFY::PID);
-  d.Prop("FYMC", &TFY::FYMC);
-  d.Prop("DW", &TFY::DW);
-  d.Prop("BZ", &TFY::BZ);
-  d.Prop("DFZJ", &TFY::DFZJ);
-  d.Prop("ZJBFB", &TFY::ZJBFB);
-  d.Prop("XSSX", &TFY::XSSX);
-  d.Prop("FZSJ", &TFY::FZSJ);
-  d.Prop("FZSJY", &TFY::FZSJY);
-  d.Prop("SCLB", &TFY::SCLB);
-  d.Prop("FZSJYDisName", &TFY::FZSJYDisName);
-  d.Prop("ZBID", &TFY::ZBID);
-  d.Prop("FYBH", &TFY::FYBH);
-  d.Prop("XTBS", &TFY::XTBS);
-  d.Prop("FMSJ", &TFY::FMSJ);
-  d.Prop("FMSJY", &TFY::FMSJY);
-  d.Prop("FMSJYDisName", &TFY::FMSJYDisName);
-  d.Prop("ZB_SpecName", &TFY::ZB_SpecName);
-  d.Prop("ParentSpecname", &TFY::ParentSpecname);
-}
-
 const TKeyIDLayout& TGCTZ::Layout() const {
   static const TKeyIDLayout l("ID", "PID", "Sequence");
   return l;
-}
-
-void TGCTZ::DeclareProperties(TPropDeclarer<TGCTZ>& d) {
-  d.Prop("ID", &TGCTZ::ID);
-  d.Prop("PID", &TGCTZ::PID);
-  d.Prop("Name", &TGCTZ::Name);
-  d.Prop("Value", &TGCTZ::Value);
-  d.Prop("Sequence", &TGCTZ::Sequence);
-  d.Prop("Comment", &TGCTZ::Comment);
-  d.Prop("AddFlag", &TGCTZ::AddFlag);
-  d.Prop("Visible", &TGCTZ::Visible);
-  d.Prop("DataType", &TGCTZ::DataType);
-  d.Prop("IsFM", &TGCTZ::IsFM);
-  d.Prop("CanFM", &TGCTZ::CanFM);
-  d.Prop("ZDID", &TGCTZ::ZDID);
-  d.Prop("ZY", &TGCTZ::ZY);
-  d.Prop("IsRequired", &TGCTZ::IsRequired);
-  d.Prop("Code", &TGCTZ::Code);
-  d.Prop("DW", &TGCTZ::DW);
 }
 
 TGCTZ* TGCTZList::GetFMTZ() const {
@@ -694,35 +458,6 @@ TGCTZ* TGCTZList::GetFMTZ() const {
 const TKeyIDLayout& TZBMS::Layout() const {
   static const TKeyIDLayout l(nullptr, nullptr, "XSSX");
   return l;
-}
-
-void TZBMS::DeclareProperties(TPropDeclarer<TZBMS>& d) {
-  d.Prop("ZBID", &TZBMS::ZBID);
-  d.Prop("ZDMC", &TZBMS::ZDMC);
-  d.Prop("XTBS", &TZBMS::XTBS);
-  d.Prop("ZWMC", &TZBMS::ZWMC);
-  d.Prop("XSMC", &TZBMS::XSMC);
-  d.Prop("ZDLX", &TZBMS::ZDLX);
-  d.Prop("SJY", &TZBMS::SJY);
-  d.Prop("SJYDisName", &TZBMS::SJYDisName);
-  d.Prop("XSSX", &TZBMS::XSSX);
-  d.Prop("SCLB", &TZBMS::SCLB);
-  d.Prop("SM", &TZBMS::SM);
-  d.Prop("ALIGN", &TZBMS::ALIGN);
-  d.Prop("WIDTH", &TZBMS::WIDTH);
-  d.Prop("WORDWRAP", &TZBMS::WORDWRAP);
-  d.Prop("FORMAT", &TZBMS::FORMAT);
-  d.Prop("FONTNAME", &TZBMS::FONTNAME);
-  d.Prop("FONTCOLOR", &TZBMS::FONTCOLOR);
-  d.Prop("FONTSIZE", &TZBMS::FONTSIZE);
-  d.Prop("FONTSTYLE", &TZBMS::FONTSTYLE);
-  d.Prop("FONTCHARSET", &TZBMS::FONTCHARSET);
-  d.Prop("TitleFONTNAME", &TZBMS::TitleFONTNAME);
-  d.Prop("TitleFONTCOLOR", &TZBMS::TitleFONTCOLOR);
-  d.Prop("TitleFONTSIZE", &TZBMS::TitleFONTSIZE);
-  d.Prop("TitleFONTSTYLE", &TZBMS::TitleFONTSTYLE);
-  d.Prop("TitleFONTCHARSET", &TZBMS::TitleFONTCHARSET);
-  d.Prop("SFDY", &TZBMS::SFDY);
 }
 
 void TZBMSList::CopyTo(TZBMSList& Target, int32_t ZBID) const {
@@ -745,40 +480,6 @@ void TZBMSList::CopyTo(TZBMSList& Target, int32_t ZBID) const {
 const TKeyIDLayout& TZBGL::Layout() const {
   static const TKeyIDLayout l("ZBID", "PID", "XSSX");
   return l;
-}
-
-void TZBGL::DeclareProperties(TPropDeclarer<TZBGL>& d) {
-  d.Prop("ZBID", &TZBGL::ZBID);
-  d.Prop("ZBLX", &TZBGL::ZBLX);
-  d.Prop("PID", &TZBGL::PID);
-  d.Prop("ZBMC", &TZBGL::ZBMC);
-  d.Prop("XTBS", &TZBGL::XTBS);
-  d.Prop("ImageIndex", &TZBGL::ImageIndex);
-  d.Prop("XSSX", &TZBGL::XSSX);
-  d.Prop("ActOnGcl", &TZBGL::ActOnGcl);
-  d.Prop("FilterMethod", &TZBGL::FilterMethod);
-  d.Prop("FilterBL", &TZBGL::FilterBL);
-  d.Prop("FilterValue", &TZBGL::FilterValue);
-  d.Prop("REP_BT_Id", &TZBGL::REP_BT_Id);
-  d.Prop("PAPer_LX", &TZBGL::PAPer_LX);
-  d.Prop("PAPer_FX", &TZBGL::PAPer_FX);
-  d.Prop("Paper_heigth", &TZBGL::Paper_heigth);
-  d.Prop("Paper_width", &TZBGL::Paper_width);
-  d.Prop("PAPer_LEFT", &TZBGL::PAPer_LEFT);
-  d.Prop("PAPer_RIGHT", &TZBGL::PAPer_RIGHT);
-  d.Prop("PAPer_TOP", &TZBGL::PAPer_TOP);
-  d.Prop("PAPer_BOTTOM", &TZBGL::PAPer_BOTTOM);
-  d.Prop("BM_1_Id", &TZBGL::BM_1_Id);
-  d.Prop("BM_2_Id", &TZBGL::BM_2_Id);
-  d.Prop("BM_3_Id", &TZBGL::BM_3_Id);
-  d.Prop("YJ_1_Id", &TZBGL::YJ_1_Id);
-  d.Prop("YJ_2_Id", &TZBGL::YJ_2_Id);
-  d.Prop("YJ_3_Id", &TZBGL::YJ_3_Id);
-  d.Prop("YWBZ_Id", &TZBGL::YWBZ_Id);
-  d.Prop("CustomDesigned", &TZBGL::CustomDesigned);
-  d.Prop("AddXHL", &TZBGL::AddXHL);
-  d.Prop("ZYID", &TZBGL::ZYID);
-  d.Prop("OPClass", &TZBGL::OPClass);
 }
 
 int32_t TZBGL::ObjectCount(int32_t ListIndex) const {
@@ -812,23 +513,6 @@ void TZBGL::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewI
 // ---------------------------------------------------------------------------------------------
 // Specialty resources and items
 
-void TZYGLJ::DeclareProperties(TPropDeclarer<TZYGLJ>& d) {
-  d.Prop("GLJBH", &TZYGLJ::GLJBH);
-  d.Prop("GLJMC", &TZYGLJ::GLJMC);
-  d.Prop("DW", &TZYGLJ::DW);
-  d.Prop("DFZJ", &TZYGLJ::DFZJ);
-  d.Prop("ZJBFB", &TZYGLJ::ZJBFB);
-  d.Prop("DFYL", &TZYGLJ::DFYL);
-  d.Prop("HJ", &TZYGLJ::HJ);
-  d.Prop("GCL", &TZYGLJ::GCL);
-  d.Prop("XXDJ", &TZYGLJ::XXDJ);
-  d.Prop("GG", &TZYGLJ::GG);
-  d.Prop("DFYL2", &TZYGLJ::DFYL2);
-  d.Prop("DFZJ2", &TZYGLJ::DFZJ2);
-  d.Prop("DFYL3", &TZYGLJ::DFYL3);
-  d.Prop("DFZJ3", &TZYGLJ::DFZJ3);
-}
-
 TZb_TGljhz* TZYGLJ::GetZb_TGljhzByBH(const TZb_TGljhzList& List) const {
   for (TCustomObject* o : List)
     if (o && SameText(static_cast<TZb_TGljhz*>(o)->Gljbh, GLJBH)) return static_cast<TZb_TGljhz*>(o);
@@ -860,13 +544,6 @@ const TKeyIDLayout& TZYXM::Layout() const {
   return l;
 }
 
-void TZYXM::DeclareProperties(TPropDeclarer<TZYXM>& d) {
-  d.Prop("ZMID", &TZYXM::ZMID);
-  d.Prop("DFZJ", &TZYXM::DFZJ);
-  d.Prop("ZJBFB", &TZYXM::ZJBFB);
-  d.Prop("DFYL", &TZYXM::DFYL);
-}
-
 void TZYXMList::SortByDfzjDesc() {
   DeleteNil();
   Sort(&CompareZYXMDfzjDesc);
@@ -880,35 +557,6 @@ TZb_Txmjj::TZb_Txmjj() {
 const TKeyIDLayout& TZb_Txmjj::Layout() const {
   static const TKeyIDLayout l("ID", "PID", "Sequence");
   return l;
-}
-
-void TZb_Txmjj::DeclareProperties(TPropDeclarer<TZb_Txmjj>& d) {
-  using C = TZb_Txmjj;
-  d.Prop("Lx", &C::Lx);
-  d.Prop("ID", &C::ID);
-  d.Prop("PID", &C::PID);
-  DeclareXMJJColumns(d, false);
-}
-
-void TZb_Txmjj::InitClassProp(TCustomObjectClass Class, TUndoPropList& List) {
-  TKeyIDBaseUndoObj::InitClassProp(Class, List);
-  AppendBlock(List, "DJ", 13, true);
-  AppendBlock(List, "HJ", 13, true);
-  AppendBlock(List, "XS", 8, false);
-}
-
-bool TZb_Txmjj::GetPropertyValue(TUndoPropStorage& Storage) const {
-  int32_t i = Storage.PropIndex - PropList()->PublishedCount;
-  if (i < 0) return TKeyIDBaseUndoObj::GetPropertyValue(Storage);
-  auto* self = const_cast<TZb_Txmjj*>(this);
-  return ServeSlot(Storage, SlotOf(i, {{self->DJ.data(), 13}, {self->HJ.data(), 13}, {self->XS.data(), 8}}), false,
-                   "TZb_Txmjj");
-}
-
-bool TZb_Txmjj::SetPropertyValue(TUndoPropStorage& Storage) {
-  int32_t i = Storage.PropIndex - PropList()->PublishedCount;
-  if (i < 0) return TKeyIDBaseUndoObj::SetPropertyValue(Storage);
-  return ServeSlot(Storage, SlotOf(i, {{DJ.data(), 13}, {HJ.data(), 13}, {XS.data(), 8}}), true, "TZb_Txmjj");
 }
 
 TZb_Txmjj* TZb_TxmjjList::GetByZMBH(const std::string& Code, int32_t Lx, TCustomObjList* List) const {
@@ -944,15 +592,6 @@ const TKeyIDLayout& TZb_ZYTree::Layout() const {
   return l;
 }
 
-void TZb_ZYTree::DeclareProperties(TPropDeclarer<TZb_ZYTree>& d) {
-  d.Prop("ID", &TZb_ZYTree::ID);
-  d.Prop("PID", &TZb_ZYTree::PID);
-  d.Prop("Sequence", &TZb_ZYTree::Sequence);
-  d.Prop("ZYName", &TZb_ZYTree::ZYName);
-  d.Prop("ZZY", &TZb_ZYTree::ZZY);
-  d.Prop("Used", &TZb_ZYTree::Used);
-}
-
 TZb_ZYTree* TZb_ZYTreeList::GetByID(int32_t Id) const {
   for (TCustomObject* o : *this)
     if (o && static_cast<TZb_ZYTree*>(o)->ID == Id) return static_cast<TZb_ZYTree*>(o);
@@ -973,29 +612,9 @@ const TKeyIDLayout& TGCTP::Layout() const {
   return l;
 }
 
-void TGCTP::DeclareProperties(TPropDeclarer<TGCTP>& d) {
-  d.Prop("Id", &TGCTP::Id_);
-  d.Prop("TPMC", &TGCTP::TPMC);
-  d.Prop("FileType", &TGCTP::FileType);
-  d.Prop("TPNRId", &TGCTP::TPNRId);
-  d.Prop("GCGK", &TGCTP::GCGK);
-  d.Prop("IsPrint", &TGCTP::IsPrint);
-  d.Prop("Sequence", &TGCTP::Sequence);
-}
-
 const TKeyIDLayout& TReferencePrj::Layout() const {
   static const TKeyIDLayout l("Id", nullptr, nullptr);
   return l;
-}
-
-void TReferencePrj::DeclareProperties(TPropDeclarer<TReferencePrj>& d) {
-  d.Prop("Id", &TReferencePrj::Id_);
-  d.Prop("PrjName", &TReferencePrj::PrjName);
-  d.Prop("TypeName", &TReferencePrj::TypeName);
-  d.Prop("PrjType", &TReferencePrj::PrjType);
-  d.Prop("BuildArea", &TReferencePrj::BuildArea);
-  d.Prop("TotalMoney", &TReferencePrj::TotalMoney);
-  d.Prop("IsRef", &TReferencePrj::IsRef);
 }
 
 const TKeyIDLayout& TTZMain::Layout() const {
@@ -1003,44 +622,14 @@ const TKeyIDLayout& TTZMain::Layout() const {
   return l;
 }
 
-void TTZMain::DeclareProperties(TPropDeclarer<TTZMain>& d) {
-  d.Prop("ID", &TTZMain::ID);
-  d.Prop("PID", &TTZMain::PID);
-  d.Prop("TZName", &TTZMain::TZName);
-  d.Prop("Sequence", &TTZMain::Sequence);
-  d.Prop("TZtype", &TTZMain::TZtype);
-}
-
 const TKeyIDLayout& TTZDetail::Layout() const {
   static const TKeyIDLayout l("ID", nullptr, "Sequence");
   return l;
 }
 
-void TTZDetail::DeclareProperties(TPropDeclarer<TTZDetail>& d) {
-  d.Prop("ID", &TTZDetail::ID);
-  d.Prop("TZID", &TTZDetail::TZID);
-  d.Prop("ProName", &TTZDetail::ProName);
-  d.Prop("ProValue", &TTZDetail::ProValue);
-  d.Prop("DataType", &TTZDetail::DataType);
-  d.Prop("Sequence", &TTZDetail::Sequence);
-  d.Prop("Required", &TTZDetail::Required);
-  d.Prop("DictID", &TTZDetail::DictID);
-}
-
 const TKeyIDLayout& TZBZD::Layout() const {
   static const TKeyIDLayout l("ID", nullptr, "Sequence");
   return l;
-}
-
-void TZBZD::DeclareProperties(TPropDeclarer<TZBZD>& d) {
-  d.Prop("ID", &TZBZD::ID);
-  d.Prop("TZID", &TZBZD::TZID);
-  d.Prop("LX", &TZBZD::LX);
-  d.Prop("DM", &TZBZD::DM);
-  d.Prop("ZWMC", &TZBZD::ZWMC);
-  d.Prop("YWMC", &TZBZD::YWMC);
-  d.Prop("SXMC", &TZBZD::SXMC);
-  d.Prop("Sequence", &TZBZD::Sequence);
 }
 
 void TZBZDList::GetDictItems(TStringList& Names, int32_t Lx, std::vector<std::string>* Codes) const {
@@ -1057,30 +646,6 @@ void TZBZDList::GetDictItems(TStringList& Names, int32_t Lx, std::vector<std::st
 const TKeyIDLayout& TColorSet::Layout() const {
   static const TKeyIDLayout l("ID", nullptr, nullptr);
   return l;
-}
-
-void TColorSet::DeclareProperties(TPropDeclarer<TColorSet>& d) {
-  d.Prop("ID", &TColorSet::ID);
-  d.Prop("Limit", &TColorSet::Limit);
-  d.Prop("LmColor", &TColorSet::LmColor);
-}
-
-void TZb_TGljhz::DeclareProperties(TPropDeclarer<TZb_TGljhz>& d) {
-  d.Prop("Gljbh", &TZb_TGljhz::Gljbh);
-  d.Prop("Gcl", &TZb_TGljhz::Gcl);
-  d.Prop("Hj", &TZb_TGljhz::Hj);
-  d.Prop("Jc", &TZb_TGljhz::Jc);
-  d.Prop("Gljmc", &TZb_TGljhz::Gljmc);
-  d.Prop("GG", &TZb_TGljhz::GG);
-  d.Prop("Gllx", &TZb_TGljhz::Gllx);
-  d.Prop("Dw", &TZb_TGljhz::Dw);
-  d.Prop("Dedj", &TZb_TGljhz::Dedj);
-  d.Prop("Xxdj", &TZb_TGljhz::Xxdj);
-  d.Prop("Scbh", &TZb_TGljhz::Scbh);
-  d.Prop("Scxs", &TZb_TGljhz::Scxs);
-  d.Prop("Scd", &TZb_TGljhz::Scd);
-  d.Prop("Ckdekid", &TZb_TGljhz::Ckdekid);
-  d.Prop("CKGLJBH", &TZb_TGljhz::CKGLJBH);
 }
 
 }  // namespace sharert

@@ -123,15 +123,16 @@ private:
 };
 
 // Indicator record with the reference values shared by several indicator kinds.
+#define SHARERT_COLUMNS_TZBBASEUNDOOBJ(X) \
+  X(col, double, ZXYXZ, 0, ckFloat)       \
+  X(col, double, ZDYXZ, 0, ckFloat)       \
+  X(col, double, ZBCKZ, 0, ckFloat)       \
+  X(col, int32_t, ZY, 0, ckInteger)
 class TZBBaseUndoObj : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TZBBaseUndoObj, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TZBBaseUndoObj, SHARERT_COLUMNS_TZBBASEUNDOOBJ)
 public:
   TZBBaseUndoObj() = default;
-  static void DeclareProperties(TPropDeclarer<TZBBaseUndoObj>& d);
-  double ZXYXZ = 0;
-  double ZDYXZ = 0;
-  double ZBCKZ = 0;
-  int32_t ZY = 0;
 
 protected:
   TZBBaseUndoObj(const TZBBaseUndoObj&) = default;
@@ -173,47 +174,47 @@ class TZB_XMJJList;
 class TFBGCZX;
 
 // The cost record of a division ("Zb_FBGCZX").
+#define SHARERT_COLUMNS_TFBGCZX(X)           \
+  X(col, int32_t, ZBID, 0, ckInteger)        \
+  X(col, int32_t, FBBH, 0, ckInteger)        \
+  X(col, double, HJ, 0, ckFloat)             \
+  X(col, double, ZJZB, 0, ckFloat)           \
+  X(col, double, RGHJ, 0, ckFloat)           \
+  X(col, double, DFZJ, 0, ckFloat)           \
+  X(col, double, DFYL, 0, ckFloat)           \
+  X(col, std::string, DFZBDW, {}, ckString)  \
+  X(col, double, DFZJ2, 0, ckFloat)          \
+  X(col, double, DFYL2, 0, ckFloat)          \
+  X(col, std::string, DFZBDW2, {}, ckString) \
+  X(col, double, ZJBFB, 0, ckFloat)          \
+  X(col, double, DWZJ, 0, ckFloat)           \
+  X(col, double, FMSJ, 0, ckFloat)
 class TFBGCZX : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TFBGCZX, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TFBGCZX, SHARERT_COLUMNS_TFBGCZX)
 public:
   TFBGCZX() = default;
-  static void DeclareProperties(TPropDeclarer<TFBGCZX>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TFBGCZX(*this); }
-
-  int32_t ZBID = 0;
-  int32_t FBBH = 0;
-  double HJ = 0;
-  double ZJZB = 0;
-  double RGHJ = 0;
-  double DFZJ = 0;
-  double DFYL = 0;
-  std::string DFZBDW;
-  double DFZJ2 = 0;
-  double DFYL2 = 0;
-  std::string DFZBDW2;
-  double ZJBFB = 0;
-  double DWZJ = 0;
-  double FMSJ = 0;
 
 protected:
   TFBGCZX(const TFBGCZX&) = default;
 };
 
 // A quota item linked to a division ("ZB_FBGC_GLZM").
+#define SHARERT_COLUMNS_TFBGC_GLZM(X)     \
+  X(col, int32_t, FBBH, 0, ckInteger)     \
+  X(col, int32_t, ZMLX, 0, ckInteger)     \
+  X(col, std::string, ZMBH, {}, ckString) \
+  X(col, int32_t, DEKID, 0, ckInteger)    \
+  X(col, double, HSXS, 0, ckFloat)        \
+  X(col, int32_t, SubZY, 0, ckInteger)
 class TFBGC_GLZM : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TFBGC_GLZM, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TFBGC_GLZM, SHARERT_COLUMNS_TFBGC_GLZM)
 public:
   TFBGC_GLZM() = default;
-  static void DeclareProperties(TPropDeclarer<TFBGC_GLZM>& d);
   TBaseUndoObject* DoClone() const override { return new TFBGC_GLZM(*this); }
-
-  int32_t FBBH = 0;
-  int32_t ZMLX = 0;
-  std::string ZMBH;
-  int32_t DEKID = 0;
-  double HSXS = 0;
-  int32_t SubZY = 0;
 
 protected:
   TFBGC_GLZM(const TFBGC_GLZM&) = default;
@@ -222,25 +223,22 @@ protected:
 // A budget item linked to a division ("ZB_XMJJ"), with the item's quantity and its 13 amount
 // parts as the host filled them. Those 14 values are undoable but not stored: they mirror the
 // budget item and are filled again before every calculation.
+#define SHARERT_COLUMNS_TZB_XMJJ(X)                          \
+  X(col, int32_t, FBBH, 0, ckInteger)                        \
+  X(col, int32_t, ZMID, 0, ckInteger)                        \
+  X(col, double, FBHSXS, 0, ckFloat)                         \
+  X(col, double, JGHSXS, 0, ckFloat)                         \
+  X(col, bool, IsMmanual, false, ckBoolean)                  \
+  X(col, double, GCL, 0, NotStored(Added(ckFloat)))          \
+  X(col, TFloatBlock<13>, HJ, {}, NotStored(Added(ckFloat)))
 class TZB_XMJJ : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TZB_XMJJ, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TZB_XMJJ, SHARERT_COLUMNS_TZB_XMJJ)
 public:
   TZB_XMJJ() = default;
-  static void DeclareProperties(TPropDeclarer<TZB_XMJJ>& d);
-  static void InitClassProp(TCustomObjectClass Class, TUndoPropList& List);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TZB_XMJJ(*this); }
-  bool GetPropertyValue(TUndoPropStorage& Storage) const override;
-  bool SetPropertyValue(TUndoPropStorage& Storage) override;
 
-  int32_t FBBH = 0;
-  int32_t ZMID = 0;
-  double FBHSXS = 0;
-  double JGHSXS = 0;
-  bool IsMmanual = false;
-  // Unpublished: the item's quantity (property "GCL") and amount parts ("HJ", "HJ1" … "HJ12").
-  double GCL = 0;
-  std::array<double, 13> HJ{};
 
 protected:
   TZB_XMJJ(const TZB_XMJJ&) = default;
@@ -264,16 +262,38 @@ public:
 // quota items, its linked budget items and at most one cost record; those are its child lists
 // for undo (0 linked quota items, 1 linked budget items, 2 the cost record as a list of 0 or 1).
 // Its 13 amount parts "HJ" … "HJ12" are undoable unpublished properties.
+#define SHARERT_COLUMNS_TFBGC(X)                      \
+  X(col, int32_t, FBBH, 0, ckInteger)                 \
+  X(col, int32_t, PID, 0, ckInteger)                  \
+  X(col, double, DT_Z, 0, ckFloat)                    \
+  X(col, double, DT_J, 0, ckFloat)                    \
+  X(col, std::string, FBMC, {}, ckString)             \
+  X(col, std::string, DW, {}, ckString)               \
+  X(col, double, GCL, 0, ckFloat)                     \
+  X(col, double, DFYL, 0, ckFloat)                    \
+  X(col, double, DFZJ, 0, ckFloat)                    \
+  X(col, std::string, BDS, {}, ckString)              \
+  X(col, std::string, BZ, {}, ckString)               \
+  X(col, int32_t, SCLB, 0, ckInteger)                 \
+  X(col, int32_t, XSSX, 0, ckInteger)                 \
+  X(col, double, ZJXS, 0, ckFloat)                    \
+  X(col, int32_t, CalType, 0, ckInteger)              \
+  X(col, std::string, XH, {}, ckString)               \
+  X(col, int32_t, Level, 0, ckInteger)                \
+  X(col, std::string, DT_Code, {}, ckString)          \
+  X(col, std::string, DT_fmExpress, {}, ckString)     \
+  X(col, int32_t, DT_gszbitemtype, 0, ckInteger)      \
+  X(col, std::string, DT_gclfmExpress, {}, ckString)  \
+  X(col, std::string, DT_fmExpress2, {}, ckString)    \
+  X(col, std::string, DT_gclfmExpress2, {}, ckString) \
+  X(col, TFloatBlock<13>, HJ, {}, Added(ckFloat))
 class TFBGC : public TZBBaseUndoObj {
   SHARERT_UNDO_CLASS(TFBGC, TZBBaseUndoObj)
+  SHARERT_COLUMNS(TFBGC, SHARERT_COLUMNS_TFBGC)
 public:
   TFBGC() = default;
-  static void DeclareProperties(TPropDeclarer<TFBGC>& d);
-  static void InitClassProp(TCustomObjectClass Class, TUndoPropList& List);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TFBGC(*this); }
-  bool GetPropertyValue(TUndoPropStorage& Storage) const override;
-  bool SetPropertyValue(TUndoPropStorage& Storage) override;
   int32_t ObjListCount() const override { return 3; }
   int32_t ObjectCount(int32_t ListIndex) const override;
   TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
@@ -291,31 +311,6 @@ public:
   // Amounts and quantity from the linked budget items (see the indicator notes in the cpp).
   void CalByZM(double Area, double Total);
 
-  int32_t FBBH = 0;
-  int32_t PID = 0;
-  double DT_Z = 0;
-  double DT_J = 0;
-  std::string FBMC;
-  std::string DW;
-  double GCL = 0;
-  double DFYL = 0;
-  double DFZJ = 0;
-  std::string BDS;
-  std::string BZ;
-  int32_t SCLB = 0;
-  int32_t XSSX = 0;
-  double ZJXS = 0;
-  int32_t CalType = 0;
-  std::string XH;
-  int32_t Level = 0;
-  std::string DT_Code;
-  std::string DT_fmExpress;
-  int32_t DT_gszbitemtype = 0;
-  std::string DT_gclfmExpress;
-  std::string DT_fmExpress2;
-  std::string DT_gclfmExpress2;
-  // Unpublished amount parts "HJ", "HJ1" … "HJ12".
-  std::array<double, 13> HJ{};
 
 protected:
   TFBGC(const TFBGC&) = default;
@@ -333,23 +328,23 @@ public:
 };
 
 // A division's figures as a report sees them (not stored).
+#define SHARERT_COLUMNS_TPRJ_FBGC_ZB(X) \
+  X(col, int32_t, FBID, 0, ckInteger)   \
+  X(col, double, GCL, 0, ckFloat)       \
+  X(col, double, FBZJ, 0, ckFloat)      \
+  X(col, double, DFZJ, 0, ckFloat)      \
+  X(col, double, ZJBL, 0, ckFloat)      \
+  X(col, int32_t, SCLB, 0, ckInteger)
 class TPrj_FBGC_ZB : public TZBBaseUndoObj {
   SHARERT_UNDO_CLASS(TPrj_FBGC_ZB, TZBBaseUndoObj)
+  SHARERT_COLUMNS(TPrj_FBGC_ZB, SHARERT_COLUMNS_TPRJ_FBGC_ZB)
 public:
   TPrj_FBGC_ZB() = default;
-  static void DeclareProperties(TPropDeclarer<TPrj_FBGC_ZB>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TPrj_FBGC_ZB(*this); }
   // A new record from a division: its key, quantity, cost (from the cost record when it has
   // one), cost per unit area and share of the total.
   static TPrj_FBGC_ZB* CreateByFBGC(const TFBGC* FBGC);
-
-  int32_t FBID = 0;
-  double GCL = 0;
-  double FBZJ = 0;
-  double DFZJ = 0;
-  double ZJBL = 0;
-  int32_t SCLB = 0;
 
 protected:
   TPrj_FBGC_ZB(const TPrj_FBGC_ZB&) = default;
@@ -362,25 +357,21 @@ class TPrj_FBGC_ZBList : public TKeyIDListOf<TPrj_FBGC_ZB, TPrj_FBGC_ZBList> {};
 
 // A resource linked to a resource class ("ZB_GLJFL_GLZM"), with its quantity ("GCL") and
 // amount ("HJ") as the host filled them: undoable, not stored.
+#define SHARERT_COLUMNS_TGLJFL_GLZM(X)              \
+  X(col, int32_t, SCBH, 0, ckInteger)               \
+  X(col, std::string, GLJBH, {}, ckString)          \
+  X(col, int32_t, DEKID, 0, ckInteger)              \
+  X(col, double, HSXS, 0, ckFloat)                  \
+  X(col, std::string, ZMMC, {}, ckString)           \
+  X(col, std::string, DW, {}, ckString)             \
+  X(col, double, GCL, 0, NotStored(Added(ckFloat))) \
+  X(col, double, HJ, 0, NotStored(Added(ckFloat)))
 class TGLJFL_GLZM : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TGLJFL_GLZM, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TGLJFL_GLZM, SHARERT_COLUMNS_TGLJFL_GLZM)
 public:
   TGLJFL_GLZM() = default;
-  static void DeclareProperties(TPropDeclarer<TGLJFL_GLZM>& d);
-  static void InitClassProp(TCustomObjectClass Class, TUndoPropList& List);
   TBaseUndoObject* DoClone() const override { return new TGLJFL_GLZM(*this); }
-  bool GetPropertyValue(TUndoPropStorage& Storage) const override;
-  bool SetPropertyValue(TUndoPropStorage& Storage) override;
-
-  int32_t SCBH = 0;
-  std::string GLJBH;
-  int32_t DEKID = 0;
-  double HSXS = 0;
-  std::string ZMMC;
-  std::string DW;
-  // Unpublished.
-  double GCL = 0;
-  double HJ = 0;
 
 protected:
   TGLJFL_GLZM(const TGLJFL_GLZM&) = default;
@@ -395,11 +386,31 @@ public:
 
 // A resource class ("Zb_GLJFL", key SCBH, parent PID, sequence XSSX); its linked resources
 // are its child list 0 for undo.
+#define SHARERT_COLUMNS_TGLJFL(X)           \
+  X(col, int32_t, SCBH, 0, ckInteger)       \
+  X(col, int32_t, PID, 0, ckInteger)        \
+  X(col, std::string, MC, {}, ckString)     \
+  X(col, std::string, DW, {}, ckString)     \
+  X(col, std::string, GG, {}, ckString)     \
+  X(col, double, GCL, 0, ckFloat)           \
+  X(col, double, HJ, 0, ckFloat)            \
+  X(col, std::string, BDS, {}, ckString)    \
+  X(col, double, ZJBFB, 0, ckFloat)         \
+  X(col, std::string, BZ, {}, ckString)     \
+  X(col, int32_t, XSSX, 0, ckInteger)       \
+  X(col, int32_t, SCLB, 0, ckInteger)       \
+  X(col, double, DFYL, 0, ckFloat)          \
+  X(col, double, DFZJ, 0, ckFloat)          \
+  X(col, double, DFYL2, 0, ckFloat)         \
+  X(col, double, DFZJ2, 0, ckFloat)         \
+  X(col, double, DFYL3, 0, ckFloat)         \
+  X(col, double, DFZJ3, 0, ckFloat)         \
+  X(col, bool, UserAdded, false, ckBoolean)
 class TGLJFL : public TZBBaseUndoObj {
   SHARERT_UNDO_CLASS(TGLJFL, TZBBaseUndoObj)
+  SHARERT_COLUMNS(TGLJFL, SHARERT_COLUMNS_TGLJFL)
 public:
   TGLJFL() = default;
-  static void DeclareProperties(TPropDeclarer<TGLJFL>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TGLJFL(*this); }
   int32_t ObjListCount() const override { return 1; }
@@ -412,26 +423,6 @@ public:
   TGLJFL_GLZMList* GLZMList() const { return FGLZMList.get(); }
   // Amount and quantity from the linked resources; Kind is accepted for the callers' sake.
   void CalByZM(int32_t Kind, double Area, double Total);
-
-  int32_t SCBH = 0;
-  int32_t PID = 0;
-  std::string MC;
-  std::string DW;
-  std::string GG;
-  double GCL = 0;
-  double HJ = 0;
-  std::string BDS;
-  double ZJBFB = 0;
-  std::string BZ;
-  int32_t XSSX = 0;
-  int32_t SCLB = 0;
-  double DFYL = 0;
-  double DFZJ = 0;
-  double DFYL2 = 0;
-  double DFZJ2 = 0;
-  double DFYL3 = 0;
-  double DFZJ3 = 0;
-  bool UserAdded = false;
 
 protected:
   TGLJFL(const TGLJFL&) = default;
@@ -446,34 +437,34 @@ class TGLJFLList : public TKeyIDListOf<TGLJFL, TGLJFLList> {};
 // Fees, features and report layout
 
 // A fee indicator ("Zb_FY", key ID, parent PID, sequence XSSX).
+#define SHARERT_COLUMNS_TFY(X)                      \
+  X(col, int32_t, ID, 0, ckInteger)                 \
+  X(col, int32_t, PID, 0, ckInteger)                \
+  X(col, std::string, FYMC, {}, ckString)           \
+  X(col, std::string, DW, {}, ckString)             \
+  X(col, std::string, BZ, {}, ckString)             \
+  X(col, double, DFZJ, 0, ckFloat)                  \
+  X(col, double, ZJBFB, 0, ckFloat)                 \
+  X(col, int32_t, XSSX, 0, ckInteger)               \
+  X(col, std::string, FZSJ, {}, ckString)           \
+  X(col, std::string, FZSJY, {}, ckString)          \
+  X(col, int32_t, SCLB, 0, ckInteger)               \
+  X(col, std::string, FZSJYDisName, {}, ckString)   \
+  X(col, int32_t, ZBID, 0, ckInteger)               \
+  X(col, std::string, FYBH, {}, ckString)           \
+  X(col, int32_t, XTBS, 0, ckInteger)               \
+  X(col, std::string, FMSJ, {}, ckString)           \
+  X(col, std::string, FMSJY, {}, ckString)          \
+  X(col, std::string, FMSJYDisName, {}, ckString)   \
+  X(col, std::string, ZB_SpecName, {}, ckString)    \
+  X(col, std::string, ParentSpecname, {}, ckString)
 class TFY : public TZBBaseUndoObj {
   SHARERT_UNDO_CLASS(TFY, TZBBaseUndoObj)
+  SHARERT_COLUMNS(TFY, SHARERT_COLUMNS_TFY)
 public:
   TFY() = default;
-  static void DeclareProperties(TPropDeclarer<TFY>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TFY(*this); }
-
-  int32_t ID = 0;
-  int32_t PID = 0;
-  std::string FYMC;
-  std::string DW;
-  std::string BZ;
-  double DFZJ = 0;
-  double ZJBFB = 0;
-  int32_t XSSX = 0;
-  std::string FZSJ;
-  std::string FZSJY;
-  int32_t SCLB = 0;
-  std::string FZSJYDisName;
-  int32_t ZBID = 0;
-  std::string FYBH;
-  int32_t XTBS = 0;
-  std::string FMSJ;
-  std::string FMSJY;
-  std::string FMSJYDisName;
-  std::string ZB_SpecName;
-  std::string ParentSpecname;
 
 protected:
   TFY(const TFY&) = default;
@@ -482,30 +473,30 @@ protected:
 class TFYList : public TKeyIDListOf<TFY, TFYList> {};
 
 // A project feature ("ZB_GCTZ", key ID, parent PID, sequence Sequence).
+#define SHARERT_COLUMNS_TGCTZ(X)             \
+  X(col, int32_t, ID, 0, ckInteger)          \
+  X(col, int32_t, PID, 0, ckInteger)         \
+  X(col, std::string, Name, {}, ckString)    \
+  X(col, std::string, Value, {}, ckString)   \
+  X(col, int32_t, Sequence, 0, ckInteger)    \
+  X(col, std::string, Comment, {}, ckString) \
+  X(col, bool, AddFlag, false, ckBoolean)    \
+  X(col, bool, Visible, true, ckBoolean)     \
+  X(col, int32_t, DataType, 0, ckInteger)    \
+  X(col, bool, IsFM, false, ckBoolean)       \
+  X(col, bool, CanFM, false, ckBoolean)      \
+  X(col, int32_t, ZDID, 0, ckInteger)        \
+  X(col, int32_t, ZY, 0, ckInteger)          \
+  X(col, bool, IsRequired, false, ckBoolean) \
+  X(col, std::string, Code, {}, ckString)    \
+  X(col, std::string, DW, {}, ckString)
 class TGCTZ : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TGCTZ, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TGCTZ, SHARERT_COLUMNS_TGCTZ)
 public:
   TGCTZ() = default;
-  static void DeclareProperties(TPropDeclarer<TGCTZ>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TGCTZ(*this); }
-
-  int32_t ID = 0;
-  int32_t PID = 0;
-  std::string Name;
-  std::string Value;
-  int32_t Sequence = 0;
-  std::string Comment;
-  bool AddFlag = false;
-  bool Visible = true;
-  int32_t DataType = 0;
-  bool IsFM = false;
-  bool CanFM = false;
-  int32_t ZDID = 0;
-  int32_t ZY = 0;
-  bool IsRequired = false;
-  std::string Code;
-  std::string DW;
 
 protected:
   TGCTZ(const TGCTZ&) = default;
@@ -518,40 +509,40 @@ public:
 };
 
 // A report column of an indicator ("Zb_ZBMS", sequence XSSX).
+#define SHARERT_COLUMNS_TZBMS(X)                   \
+  X(col, int32_t, ZBID, 0, ckInteger)              \
+  X(col, std::string, ZDMC, {}, ckString)          \
+  X(col, int32_t, XTBS, 0, ckInteger)              \
+  X(col, std::string, ZWMC, {}, ckString)          \
+  X(col, std::string, XSMC, {}, ckString)          \
+  X(col, int32_t, ZDLX, 0, ckInteger)              \
+  X(col, std::string, SJY, {}, ckString)           \
+  X(col, std::string, SJYDisName, {}, ckString)    \
+  X(col, int32_t, XSSX, 0, ckInteger)              \
+  X(col, int32_t, SCLB, 0, ckInteger)              \
+  X(col, std::string, SM, {}, ckString)            \
+  X(col, int32_t, ALIGN, 0, ckInteger)             \
+  X(col, int32_t, WIDTH, 0, ckInteger)             \
+  X(col, bool, WORDWRAP, false, ckBoolean)         \
+  X(col, std::string, FORMAT, {}, ckString)        \
+  X(col, std::string, FONTNAME, {}, ckString)      \
+  X(col, int32_t, FONTCOLOR, 0, ckInteger)         \
+  X(col, int32_t, FONTSIZE, 0, ckInteger)          \
+  X(col, int32_t, FONTSTYLE, 0, ckInteger)         \
+  X(col, int32_t, FONTCHARSET, 0, ckInteger)       \
+  X(col, std::string, TitleFONTNAME, {}, ckString) \
+  X(col, int32_t, TitleFONTCOLOR, 0, ckInteger)    \
+  X(col, int32_t, TitleFONTSIZE, 0, ckInteger)     \
+  X(col, int32_t, TitleFONTSTYLE, 0, ckInteger)    \
+  X(col, int32_t, TitleFONTCHARSET, 0, ckInteger)  \
+  X(col, bool, SFDY, false, ckBoolean)
 class TZBMS : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TZBMS, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TZBMS, SHARERT_COLUMNS_TZBMS)
 public:
   TZBMS() = default;
-  static void DeclareProperties(TPropDeclarer<TZBMS>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TZBMS(*this); }
-
-  int32_t ZBID = 0;
-  std::string ZDMC;
-  int32_t XTBS = 0;
-  std::string ZWMC;
-  std::string XSMC;
-  int32_t ZDLX = 0;
-  std::string SJY;
-  std::string SJYDisName;
-  int32_t XSSX = 0;
-  int32_t SCLB = 0;
-  std::string SM;
-  int32_t ALIGN = 0;
-  int32_t WIDTH = 0;
-  bool WORDWRAP = false;
-  std::string FORMAT;
-  std::string FONTNAME;
-  int32_t FONTCOLOR = 0;
-  int32_t FONTSIZE = 0;
-  int32_t FONTSTYLE = 0;
-  int32_t FONTCHARSET = 0;
-  std::string TitleFONTNAME;
-  int32_t TitleFONTCOLOR = 0;
-  int32_t TitleFONTSIZE = 0;
-  int32_t TitleFONTSTYLE = 0;
-  int32_t TitleFONTCHARSET = 0;
-  bool SFDY = false;
 
 protected:
   TZBMS(const TZBMS&) = default;
@@ -565,11 +556,43 @@ public:
 
 // An indicator ("Zb_ZBGL", key ZBID, parent PID, sequence XSSX) with its report columns as
 // child list 0 for undo.
+#define SHARERT_COLUMNS_TZBGL(X)                 \
+  X(col, int32_t, ZBID, 0, ckInteger)            \
+  X(col, int32_t, ZBLX, 0, ckInteger)            \
+  X(col, int32_t, PID, 0, ckInteger)             \
+  X(col, std::string, ZBMC, {}, ckString)        \
+  X(col, int32_t, XTBS, 0, ckInteger)            \
+  X(col, int32_t, ImageIndex, 0, ckInteger)      \
+  X(col, int32_t, XSSX, 0, ckInteger)            \
+  X(col, bool, ActOnGcl, false, ckBoolean)       \
+  X(col, int32_t, FilterMethod, 0, ckInteger)    \
+  X(col, double, FilterBL, 0, ckFloat)           \
+  X(col, double, FilterValue, 0, ckFloat)        \
+  X(col, int32_t, REP_BT_Id, 0, ckInteger)       \
+  X(col, int32_t, PAPer_LX, 0, ckInteger)        \
+  X(col, int32_t, PAPer_FX, 0, ckInteger)        \
+  X(col, double, Paper_heigth, 0, ckFloat)       \
+  X(col, double, Paper_width, 0, ckFloat)        \
+  X(col, double, PAPer_LEFT, 0, ckFloat)         \
+  X(col, double, PAPer_RIGHT, 0, ckFloat)        \
+  X(col, double, PAPer_TOP, 0, ckFloat)          \
+  X(col, double, PAPer_BOTTOM, 0, ckFloat)       \
+  X(col, int32_t, BM_1_Id, 0, ckInteger)         \
+  X(col, int32_t, BM_2_Id, 0, ckInteger)         \
+  X(col, int32_t, BM_3_Id, 0, ckInteger)         \
+  X(col, int32_t, YJ_1_Id, 0, ckInteger)         \
+  X(col, int32_t, YJ_2_Id, 0, ckInteger)         \
+  X(col, int32_t, YJ_3_Id, 0, ckInteger)         \
+  X(col, int32_t, YWBZ_Id, 0, ckInteger)         \
+  X(col, bool, CustomDesigned, false, ckBoolean) \
+  X(col, bool, AddXHL, false, ckBoolean)         \
+  X(col, int32_t, ZYID, 0, ckInteger)            \
+  X(col, std::string, OPClass, {}, ckString)
 class TZBGL : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TZBGL, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TZBGL, SHARERT_COLUMNS_TZBGL)
 public:
   TZBGL() = default;
-  static void DeclareProperties(TPropDeclarer<TZBGL>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TZBGL(*this); }
   int32_t ObjListCount() const override { return 1; }
@@ -580,38 +603,6 @@ public:
   void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
 
   TZBMSList* ZBMSList() const { return FZBMSList.get(); }
-
-  int32_t ZBID = 0;
-  int32_t ZBLX = 0;
-  int32_t PID = 0;
-  std::string ZBMC;
-  int32_t XTBS = 0;
-  int32_t ImageIndex = 0;
-  int32_t XSSX = 0;
-  bool ActOnGcl = false;
-  int32_t FilterMethod = 0;
-  double FilterBL = 0;
-  double FilterValue = 0;
-  int32_t REP_BT_Id = 0;
-  int32_t PAPer_LX = 0;
-  int32_t PAPer_FX = 0;
-  double Paper_heigth = 0;
-  double Paper_width = 0;
-  double PAPer_LEFT = 0;
-  double PAPer_RIGHT = 0;
-  double PAPer_TOP = 0;
-  double PAPer_BOTTOM = 0;
-  int32_t BM_1_Id = 0;
-  int32_t BM_2_Id = 0;
-  int32_t BM_3_Id = 0;
-  int32_t YJ_1_Id = 0;
-  int32_t YJ_2_Id = 0;
-  int32_t YJ_3_Id = 0;
-  int32_t YWBZ_Id = 0;
-  bool CustomDesigned = false;
-  bool AddXHL = false;
-  int32_t ZYID = 0;
-  std::string OPClass;
 
 protected:
   TZBGL(const TZBGL&) = default;
@@ -629,29 +620,29 @@ class TZb_TGljhzList;
 class TZb_TGljhz;
 
 // A resource of a specialty ("Zb_ZYGLJ").
+#define SHARERT_COLUMNS_TZYGLJ(X)          \
+  X(col, std::string, GLJBH, {}, ckString) \
+  X(col, std::string, GLJMC, {}, ckString) \
+  X(col, std::string, DW, {}, ckString)    \
+  X(col, double, DFZJ, 0, ckFloat)         \
+  X(col, double, ZJBFB, 0, ckFloat)        \
+  X(col, double, DFYL, 0, ckFloat)         \
+  X(col, double, HJ, 0, ckFloat)           \
+  X(col, double, GCL, 0, ckFloat)          \
+  X(col, double, XXDJ, 0, ckFloat)         \
+  X(col, std::string, GG, {}, ckString)    \
+  X(col, double, DFYL2, 0, ckFloat)        \
+  X(col, double, DFZJ2, 0, ckFloat)        \
+  X(col, double, DFYL3, 0, ckFloat)        \
+  X(col, double, DFZJ3, 0, ckFloat)
 class TZYGLJ : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TZYGLJ, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TZYGLJ, SHARERT_COLUMNS_TZYGLJ)
 public:
   TZYGLJ() = default;
-  static void DeclareProperties(TPropDeclarer<TZYGLJ>& d);
   TBaseUndoObject* DoClone() const override { return new TZYGLJ(*this); }
   // The first row of List whose Gljbh equals this GLJBH (case-blind), or none.
   TZb_TGljhz* GetZb_TGljhzByBH(const TZb_TGljhzList& List) const;
-
-  std::string GLJBH;
-  std::string GLJMC;
-  std::string DW;
-  double DFZJ = 0;
-  double ZJBFB = 0;
-  double DFYL = 0;
-  double HJ = 0;
-  double GCL = 0;
-  double XXDJ = 0;
-  std::string GG;
-  double DFYL2 = 0;
-  double DFZJ2 = 0;
-  double DFYL3 = 0;
-  double DFZJ3 = 0;
 
 protected:
   TZYGLJ(const TZYGLJ&) = default;
@@ -664,18 +655,18 @@ public:
 };
 
 // A budget item of a specialty ("Zb_ZYXM", key ZMID).
+#define SHARERT_COLUMNS_TZYXM(X)      \
+  X(col, int32_t, ZMID, 0, ckInteger) \
+  X(col, double, DFZJ, 0, ckFloat)    \
+  X(col, double, ZJBFB, 0, ckFloat)   \
+  X(col, double, DFYL, 0, ckFloat)
 class TZYXM : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TZYXM, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TZYXM, SHARERT_COLUMNS_TZYXM)
 public:
   TZYXM() = default;
-  static void DeclareProperties(TPropDeclarer<TZYXM>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TZYXM(*this); }
-
-  int32_t ZMID = 0;
-  double DFZJ = 0;
-  double ZJBFB = 0;
-  double DFYL = 0;
 
 protected:
   TZYXM(const TZYXM&) = default;
@@ -689,24 +680,21 @@ public:
 // A copy of a budget item kept with the indicators ("Zb_Txmjj", key ID, parent PID, sequence
 // Sequence): the kind Lx and the item's fields from ID to ZSCG, with the item's three undoable
 // amount blocks ("DJ" … "DJ12", "HJ" … "HJ12", "XS1" … "XS8"), stored like the item's.
-class TZb_Txmjj : public TKeyIDBaseUndoObj, public TXMJJColumns {
+#define SHARERT_COLUMNS_TZB_TXMJJ(X)                   \
+  X(col, int32_t, Lx, 0, ckInteger)                    \
+  X(col, int32_t, ID, 0, ckInteger)                    \
+  X(col, int32_t, PID, 0, ckInteger)                   \
+  SHARERT_COLUMNS_XMJJ_SHARED(X, ckInteger, Stored)    \
+  X(col, TFloatBlock<13>, DJ, {}, Added(ckFloat))      \
+  X(col, TFloatBlock<13>, HJ, {}, Added(ckFloat))      \
+  X(col, TFloatBlock<8>, XS, {}, AddedFrom(ckFloat, 1))
+class TZb_Txmjj : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TZb_Txmjj, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TZb_Txmjj, SHARERT_COLUMNS_TZB_TXMJJ)
 public:
   TZb_Txmjj();
-  static void DeclareProperties(TPropDeclarer<TZb_Txmjj>& d);
-  static void InitClassProp(TCustomObjectClass Class, TUndoPropList& List);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TZb_Txmjj(*this); }
-  bool GetPropertyValue(TUndoPropStorage& Storage) const override;
-  bool SetPropertyValue(TUndoPropStorage& Storage) override;
-
-  int32_t Lx = 0;
-  int32_t ID = 0;
-  int32_t PID = 0;
-  // Unpublished amount blocks.
-  std::array<double, 13> DJ{};
-  std::array<double, 13> HJ{};
-  std::array<double, 8> XS{};
 
 protected:
   TZb_Txmjj(const TZb_Txmjj&) = default;
@@ -725,20 +713,20 @@ public:
 };
 
 // A specialty in the specialty tree ("Zb_ZYTree", key ID, parent PID, sequence Sequence).
+#define SHARERT_COLUMNS_TZB_ZYTREE(X)       \
+  X(col, int32_t, ID, 0, ckInteger)         \
+  X(col, int32_t, PID, 0, ckInteger)        \
+  X(col, int32_t, Sequence, 0, ckInteger)   \
+  X(col, std::string, ZYName, {}, ckString) \
+  X(col, int32_t, ZZY, 0, ckInteger)        \
+  X(col, bool, Used, false, ckBoolean)
 class TZb_ZYTree : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TZb_ZYTree, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TZb_ZYTree, SHARERT_COLUMNS_TZB_ZYTREE)
 public:
   TZb_ZYTree() = default;
-  static void DeclareProperties(TPropDeclarer<TZb_ZYTree>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TZb_ZYTree(*this); }
-
-  int32_t ID = 0;
-  int32_t PID = 0;
-  int32_t Sequence = 0;
-  std::string ZYName;
-  int32_t ZZY = 0;
-  bool Used = false;
 
 protected:
   TZb_ZYTree(const TZb_ZYTree&) = default;
@@ -755,21 +743,21 @@ public:
 
 // A picture of the project ("Zb_GCTP", key Id, sequence Sequence); its bytes are a blob of the
 // project.
+#define SHARERT_COLUMNS_TGCTP(X)              \
+  X(col, int32_t, Id_, 0, As(ckInteger, "Id")) \
+  X(col, std::string, TPMC, {}, ckString)     \
+  X(col, std::string, FileType, {}, ckString) \
+  X(col, int32_t, TPNRId, 0, ckInteger)       \
+  X(col, std::string, GCGK, {}, ckString)     \
+  X(col, bool, IsPrint, false, ckBoolean)     \
+  X(col, int32_t, Sequence, 0, ckInteger)
 class TGCTP : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TGCTP, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TGCTP, SHARERT_COLUMNS_TGCTP)
 public:
   TGCTP() = default;
-  static void DeclareProperties(TPropDeclarer<TGCTP>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TGCTP(*this); }
-
-  int32_t Id_ = 0;  // published as "Id"
-  std::string TPMC;
-  std::string FileType;
-  int32_t TPNRId = 0;
-  std::string GCGK;
-  bool IsPrint = false;
-  int32_t Sequence = 0;
 
 protected:
   TGCTP(const TGCTP&) = default;
@@ -778,21 +766,21 @@ protected:
 class TGCTPList : public TKeyIDListOf<TGCTP, TGCTPList> {};
 
 // A reference project ("Zb_PrefPrj", key Id).
+#define SHARERT_COLUMNS_TREFERENCEPRJ(X)      \
+  X(col, int32_t, Id_, 0, As(ckInteger, "Id")) \
+  X(col, std::string, PrjName, {}, ckString)  \
+  X(col, std::string, TypeName, {}, ckString) \
+  X(col, int32_t, PrjType, 0, ckInteger)      \
+  X(col, double, BuildArea, 0, ckFloat)       \
+  X(col, double, TotalMoney, 0, ckFloat)      \
+  X(col, bool, IsRef, false, ckBoolean)
 class TReferencePrj : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TReferencePrj, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TReferencePrj, SHARERT_COLUMNS_TREFERENCEPRJ)
 public:
   TReferencePrj() = default;
-  static void DeclareProperties(TPropDeclarer<TReferencePrj>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TReferencePrj(*this); }
-
-  int32_t Id_ = 0;  // published as "Id"
-  std::string PrjName;
-  std::string TypeName;
-  int32_t PrjType = 0;
-  double BuildArea = 0;
-  double TotalMoney = 0;
-  bool IsRef = false;
 
 protected:
   TReferencePrj(const TReferencePrj&) = default;
@@ -801,19 +789,19 @@ protected:
 class TReferencePrjList : public TKeyIDListOf<TReferencePrj, TReferencePrjList> {};
 
 // A feature group of the feature template ("Zb_TZMain", key ID, parent PID, sequence Sequence).
+#define SHARERT_COLUMNS_TTZMAIN(X)          \
+  X(col, int32_t, ID, 0, ckInteger)         \
+  X(col, int32_t, PID, 0, ckInteger)        \
+  X(col, std::string, TZName, {}, ckString) \
+  X(col, int32_t, Sequence, 0, ckInteger)   \
+  X(col, int32_t, TZtype, 0, ckInteger)
 class TTZMain : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TTZMain, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TTZMain, SHARERT_COLUMNS_TTZMAIN)
 public:
   TTZMain() = default;
-  static void DeclareProperties(TPropDeclarer<TTZMain>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TTZMain(*this); }
-
-  int32_t ID = 0;
-  int32_t PID = 0;
-  std::string TZName;
-  int32_t Sequence = 0;
-  int32_t TZtype = 0;
 
 protected:
   TTZMain(const TTZMain&) = default;
@@ -822,22 +810,22 @@ protected:
 class TTZMainList : public TKeyIDListOf<TTZMain, TTZMainList> {};
 
 // A feature of a feature group ("Zb_TZDetail", key ID, sequence Sequence).
+#define SHARERT_COLUMNS_TTZDETAIL(X)          \
+  X(col, int32_t, ID, 0, ckInteger)           \
+  X(col, int32_t, TZID, 0, ckInteger)         \
+  X(col, std::string, ProName, {}, ckString)  \
+  X(col, std::string, ProValue, {}, ckString) \
+  X(col, int32_t, DataType, 0, ckInteger)     \
+  X(col, int32_t, Sequence, 0, ckInteger)     \
+  X(col, bool, Required, false, ckBoolean)    \
+  X(col, int32_t, DictID, 0, ckInteger)
 class TTZDetail : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TTZDetail, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TTZDetail, SHARERT_COLUMNS_TTZDETAIL)
 public:
   TTZDetail() = default;
-  static void DeclareProperties(TPropDeclarer<TTZDetail>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TTZDetail(*this); }
-
-  int32_t ID = 0;
-  int32_t TZID = 0;
-  std::string ProName;
-  std::string ProValue;
-  int32_t DataType = 0;
-  int32_t Sequence = 0;
-  bool Required = false;
-  int32_t DictID = 0;
 
 protected:
   TTZDetail(const TTZDetail&) = default;
@@ -846,22 +834,22 @@ protected:
 class TTZDetailList : public TKeyIDListOf<TTZDetail, TTZDetailList> {};
 
 // A dictionary entry of the feature values ("Zb_ZD", key ID, sequence Sequence).
+#define SHARERT_COLUMNS_TZBZD(X)          \
+  X(col, int32_t, ID, 0, ckInteger)       \
+  X(col, int32_t, TZID, 0, ckInteger)     \
+  X(col, int32_t, LX, 0, ckInteger)       \
+  X(col, std::string, DM, {}, ckString)   \
+  X(col, std::string, ZWMC, {}, ckString) \
+  X(col, std::string, YWMC, {}, ckString) \
+  X(col, std::string, SXMC, {}, ckString) \
+  X(col, int32_t, Sequence, 0, ckInteger)
 class TZBZD : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TZBZD, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TZBZD, SHARERT_COLUMNS_TZBZD)
 public:
   TZBZD() = default;
-  static void DeclareProperties(TPropDeclarer<TZBZD>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TZBZD(*this); }
-
-  int32_t ID = 0;
-  int32_t TZID = 0;
-  int32_t LX = 0;
-  std::string DM;
-  std::string ZWMC;
-  std::string YWMC;
-  std::string SXMC;
-  int32_t Sequence = 0;
 
 protected:
   TZBZD(const TZBZD&) = default;
@@ -875,17 +863,17 @@ public:
 };
 
 // A colour band of the indicator charts (not stored; key ID).
+#define SHARERT_COLUMNS_TCOLORSET(X)     \
+  X(col, int32_t, ID, 0, ckInteger)      \
+  X(col, double, Limit, 0, ckFloat)      \
+  X(col, int32_t, LmColor, 0, ckInteger)
 class TColorSet : public TZBBaseUndoObj {
   SHARERT_UNDO_CLASS(TColorSet, TZBBaseUndoObj)
+  SHARERT_COLUMNS(TColorSet, SHARERT_COLUMNS_TCOLORSET)
 public:
   TColorSet() = default;
-  static void DeclareProperties(TPropDeclarer<TColorSet>& d);
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TColorSet(*this); }
-
-  int32_t ID = 0;
-  double Limit = 0;
-  int32_t LmColor = 0;
 
 protected:
   TColorSet(const TColorSet&) = default;
@@ -894,28 +882,28 @@ protected:
 class TColorSetList : public TKeyIDListOf<TColorSet, TColorSetList> {};
 
 // A resource summary row gathered for the indicators (not stored).
+#define SHARERT_COLUMNS_TZB_TGLJHZ(X)        \
+  X(col, std::string, Gljbh, {}, ckString)   \
+  X(col, double, Gcl, 0, ckFloat)            \
+  X(col, double, Hj, 0, ckFloat)             \
+  X(col, double, Jc, 0, ckFloat)             \
+  X(col, std::string, Gljmc, {}, ckString)   \
+  X(col, std::string, GG, {}, ckString)      \
+  X(col, int32_t, Gllx, 0, ckInteger)        \
+  X(col, std::string, Dw, {}, ckString)      \
+  X(col, double, Dedj, 0, ckFloat)           \
+  X(col, double, Xxdj, 0, ckFloat)           \
+  X(col, int32_t, Scbh, 0, ckInteger)        \
+  X(col, double, Scxs, 0, ckFloat)           \
+  X(col, std::string, Scd, {}, ckString)     \
+  X(col, int32_t, Ckdekid, 0, ckInteger)     \
+  X(col, std::string, CKGLJBH, {}, ckString)
 class TZb_TGljhz : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TZb_TGljhz, TKeyIDBaseUndoObj)
+  SHARERT_COLUMNS(TZb_TGljhz, SHARERT_COLUMNS_TZB_TGLJHZ)
 public:
   TZb_TGljhz() = default;
-  static void DeclareProperties(TPropDeclarer<TZb_TGljhz>& d);
   TBaseUndoObject* DoClone() const override { return new TZb_TGljhz(*this); }
-
-  std::string Gljbh;
-  double Gcl = 0;
-  double Hj = 0;
-  double Jc = 0;
-  std::string Gljmc;
-  std::string GG;
-  int32_t Gllx = 0;
-  std::string Dw;
-  double Dedj = 0;
-  double Xxdj = 0;
-  int32_t Scbh = 0;
-  double Scxs = 0;
-  std::string Scd;
-  int32_t Ckdekid = 0;
-  std::string CKGLJBH;
 
 protected:
   TZb_TGljhz(const TZb_TGljhz&) = default;

@@ -117,18 +117,36 @@ const TClassTypeInfo* FindTypeInfo(TCustomObjectClass Class) {
   return it == r.byClass.end() ? nullptr : it->second.get();
 }
 
-const std::vector<const TPropInfo*>& TClassTypeInfo::PublishedProps() const {
+void TClassTypeInfo::Build() const {
   std::call_once(built_, [this] {
-    if (Class && Class->Parent) all_ = GetPublishedProps(Class->Parent);
+    if (Class && Class->Parent) {
+      all_ = GetPublishedProps(Class->Parent);
+      added_ = GetAddedProps(Class->Parent);
+    }
     if (Declare) Declare(own_);
-    for (auto& p : own_) all_.push_back(p.get());
+    for (auto& p : own_) (p->AddedSlots > 0 ? added_ : all_).push_back(p.get());
   });
+}
+
+const std::vector<const TPropInfo*>& TClassTypeInfo::PublishedProps() const {
+  Build();
   return all_;
+}
+
+const std::vector<const TPropInfo*>& TClassTypeInfo::AddedProps() const {
+  Build();
+  return added_;
 }
 
 const std::vector<const TPropInfo*>& GetPublishedProps(TCustomObjectClass Class) {
   for (TCustomObjectClass c = Class; c; c = c->Parent)
     if (const TClassTypeInfo* ti = FindTypeInfo(c)) return ti->PublishedProps();
+  return NoProps();
+}
+
+const std::vector<const TPropInfo*>& GetAddedProps(TCustomObjectClass Class) {
+  for (TCustomObjectClass c = Class; c; c = c->Parent)
+    if (const TClassTypeInfo* ti = FindTypeInfo(c)) return ti->AddedProps();
   return NoProps();
 }
 

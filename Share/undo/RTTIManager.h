@@ -3,6 +3,7 @@
 // accessor functions behind it); this unit keeps those tables per class reference and builds
 // RTTIMng, the registry that lists the published properties of any class on request.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,9 @@ public:
   // An integer, enumeration or boolean property as the ordinal GetValue().AsInteger() gives
   // (booleans 1 / 0); false for the other kinds.
   virtual bool GetOrdinal(const TCustomObject*, int32_t&) const { return false; }
+  // An added (unpublished) float column: where its slot Slot keeps the value; null for
+  // every other property.
+  virtual double* FloatSlot(TCustomObject*, int32_t /*Slot*/) const { return nullptr; }
   // The object behind a class-kind property (null for other kinds and for none).
   virtual TStream* GetStream(const TCustomObject*) const { return nullptr; }
   virtual TCustomObject* GetRecord(const TCustomObject*) const { return nullptr; }
@@ -67,6 +71,13 @@ struct TPropInfo {
   TTypeInfo PropType;  // run-time kind and type name ("Integer", "Boolean", "TXMJJList", ...)
   TPropObjectKind ObjectKind = TPropObjectKind::pokNone;
   std::unique_ptr<TPropAccessor> Access;
+  // What a column declaration adds: whether tables store the property, the table column when
+  // it is not the property's name, and for an added block of float columns (not published)
+  // its number of slots and the number its second slot's name ends in (see TColumnKind).
+  bool Stored = true;
+  std::string Column;
+  int32_t AddedSlots = 0;  // 0: a published property
+  int32_t AddedFirstNumber = -1;
 
   Variant GetValue(const TCustomObject* Obj) const { return Access->GetValue(Obj); }
   void SetValue(TCustomObject* Obj, const Variant& V) const { Access->SetValue(Obj, V); }
@@ -325,6 +336,145 @@ private:
 
 }  // namespace rtti_detail
 
+// ---------------------------------------------------------------------------------------------
+// Column declarations
+//
+// A record class writes its columns once, as a list in table order; each line gives the
+// C++ type, the name, the default and the storage kind:
+//
+//   #define SHARERT_COLUMNS_TFOO(X)                                    \
+//     X(col, int32_t, ID, 0, ckInteger)                                \
+//     X(col, int32_t, Kind, 0, ckSmallint)                             \
+//     X(col, std::string, Unit, {}, Renamed(ckString, "DW"))           \
+//     X(field, double, Qty, 0, ckFloat)                                \
+//     X(prop, double, StartDate, 0, ckDateTime)                        \
+//     X(col, double, Price, 0, NotStored(ckFloat))                     \
+//     X(col, TFloatBlock<13>, HJ, {}, Added(ckFloat))
+//   class TFoo : public TBaseUndoObject {
+//     SHARERT_UNDO_CLASS(TFoo, TBaseUndoObject)
+//     SHARERT_COLUMNS(TFoo, SHARERT_COLUMNS_TFOO)
+//     ...
+//
+// col: a public data member Name, published as Name. field: a protected data member FName,
+// read directly and written through SetName(value). prop: no member, read through GetName() and
+// written through SetName(value). inherited: an ancestor's field FName (with SetName),
+// published from this class on. The list expands into the data members (declaration order =
+// list order) and into the class's DeclareProperties, so a column cannot be a member without
+// being published or the other way round.
+//
+// The storage kind gives the type name tables and generic code see; a kind that does not fit
+// the C++ type fails to compile. NotStored: undone and copied but never written to tables.
+// Renamed: stored under another column name. As: published under another property name than
+// the member's (for names the base classes take). Added / AddedFrom: a block of unpublished
+// double columns appended to the property list after every published one, named Name,
+// Name1, Name2 ... (Added) or NameK, NameK+1 ... (AddedFrom(kind, K)).
+
+struct TColumnKind {
+  TTypeKind Kind = TTypeKind::tkUnknown;
+  const char* TypeName = "";
+  bool Stored = true;
+  const char* Column = nullptr;   // table column, when not the property name
+  const char* Property = nullptr;  // property name, when not the member name
+  bool IsAdded = false;
+  int32_t FirstNumber = -1;  // added blocks: -1 = first slot bare, then 1, 2 ...
+};
+
+namespace colkind {
+inline constexpr TColumnKind ckInteger{TTypeKind::tkInteger, "Integer"};
+inline constexpr TColumnKind ckSmallint{TTypeKind::tkInteger, "Smallint"};
+inline constexpr TColumnKind ckInt64{TTypeKind::tkInt64, "Int64"};
+inline constexpr TColumnKind ckFloat{TTypeKind::tkFloat, "Double"};
+inline constexpr TColumnKind ckDateTime{TTypeKind::tkFloat, "TDateTime"};
+inline constexpr TColumnKind ckString{TTypeKind::tkLString, "string"};
+inline constexpr TColumnKind ckWideString{TTypeKind::tkWString, "WideString"};
+inline constexpr TColumnKind ckBoolean{TTypeKind::tkEnumeration, "Boolean"};
+inline constexpr TColumnKind ckEnum{TTypeKind::tkEnumeration, "Enumeration"};
+inline constexpr TColumnKind ckVariant{TTypeKind::tkVariant, "Variant"};
+// Class-kind properties (streams, records, lists): the type name is the pointee's class name.
+inline constexpr TColumnKind ckObject{TTypeKind::tkClass, ""};
+constexpr TColumnKind Stored(TColumnKind K) { return K; }
+constexpr TColumnKind NotStored(TColumnKind K) {
+  K.Stored = false;
+  return K;
+}
+constexpr TColumnKind Renamed(TColumnKind K, const char* Column) {
+  K.Column = Column;
+  return K;
+}
+constexpr TColumnKind As(TColumnKind K, const char* Property) {
+  K.Property = Property;
+  return K;
+}
+constexpr TColumnKind Added(TColumnKind K) {
+  K.IsAdded = true;
+  return K;
+}
+constexpr TColumnKind AddedFrom(TColumnKind K, int32_t FirstNumber) {
+  K.IsAdded = true;
+  K.FirstNumber = FirstNumber;
+  return K;
+}
+}  // namespace colkind
+
+// A block of added float columns held as one member.
+template <size_t N> using TFloatBlock = std::array<double, N>;
+
+namespace rtti_detail {
+template <class T> struct FloatBlockSize : std::integral_constant<size_t, 0> {};
+template <> struct FloatBlockSize<double> : std::integral_constant<size_t, 1> {};
+template <size_t N> struct FloatBlockSize<std::array<double, N>> : std::integral_constant<size_t, N> {};
+
+template <class T> constexpr bool IsObjectType() {
+  if constexpr (IsUniquePtr<T>::value)
+    return true;
+  else
+    return std::is_pointer_v<T>;
+}
+
+// Whether a storage kind fits the C++ type of its member.
+template <class T> constexpr bool ColumnKindFits(const TColumnKind& K) {
+  if (K.IsAdded) return K.Kind == TTypeKind::tkFloat && FloatBlockSize<T>::value > 0;
+  if constexpr (FloatBlockSize<T>::value > 1)
+    return false;  // a block is only ever added
+  else if constexpr (IsObjectType<T>())
+    return K.Kind == TTypeKind::tkClass;
+  else if constexpr (std::is_enum_v<T>)
+    return K.Kind == TTypeKind::tkEnumeration || K.Kind == TTypeKind::tkInteger;
+  else if constexpr (std::is_same_v<T, int32_t>)
+    return K.Kind == TTypeKind::tkInteger || K.Kind == TTypeKind::tkChar || K.Kind == TTypeKind::tkSet;
+  else
+    return K.Kind == PropTraits<T>::Kind;
+}
+
+// The slots of an added block member.
+template <class C, class T> class AddedAccessor final : public TPropAccessor {
+public:
+  explicit AddedAccessor(T C::*M) : m_(M) {}
+  double* FloatSlot(TCustomObject* Obj, int32_t Slot) const override {
+    if (Slot < 0 || size_t(Slot) >= FloatBlockSize<T>::value) return nullptr;
+    T& v = static_cast<C*>(Obj)->*m_;
+    if constexpr (std::is_same_v<T, double>)
+      return &v;
+    else
+      return v.data() + Slot;
+  }
+  Variant GetValue(const TCustomObject*) const override { return Variant(); }
+  void SetValue(TCustomObject*, const Variant&) const override {}
+  bool SameValue(const TCustomObject* A, const TCustomObject* B) const override {
+    return static_cast<const C*>(A)->*m_ == static_cast<const C*>(B)->*m_;
+  }
+  void CopyValue(TCustomObject* Dest, const TCustomObject* Source) const override {
+    static_cast<C*>(Dest)->*m_ = static_cast<const C*>(Source)->*m_;
+  }
+  bool ReadOnly() const override { return false; }
+
+private:
+  T C::*m_;
+};
+}  // namespace rtti_detail
+
+using rtti_detail::ColumnKindFits;
+
 // The declaration of the published properties of class C, in declaration order:
 //   static void DeclareProperties(TPropDeclarer<TFoo>& d) {
 //     d.Prop("Code", &TFoo::FCode, &TFoo::SetCode);   // member read, setter write
@@ -377,7 +527,53 @@ public:
                  rtti_detail::FuncSet<C, A>{Base<BS>(Setter)});
   }
 
+  // A declared column (see SHARERT_COLUMNS): a data member, a data member with a setter, or
+  // a getter with a setter, with its storage kind.
+  template <class T, class B> void Column(const char* Name, T B::*Member, const TColumnKind& K) {
+    T C::*m = Base<B>(Member);
+    if constexpr (rtti_detail::FloatBlockSize<T>::value > 1) {
+      AddBlock(Name, m, K);
+    } else {
+      if constexpr (rtti_detail::FloatBlockSize<T>::value == 1) {
+        if (K.IsAdded) return AddBlock(Name, m, K);
+      }
+      if constexpr (rtti_detail::IsObjectType<T>())
+        Prop(K.Property ? K.Property : Name, Member);
+      else
+        PropAs(TTypeInfo{K.Kind, K.TypeName}, K.Property ? K.Property : Name, Member);
+      Mark(K);
+    }
+  }
+  template <class T> void AddBlock(const char* Name, T C::*m, const TColumnKind& K) {
+    {
+      auto p = std::make_unique<TPropInfo>();
+      p->Name = Name;
+      p->PropType = TTypeInfo{K.Kind, K.TypeName};
+      p->Access = std::make_unique<rtti_detail::AddedAccessor<C, T>>(m);
+      p->AddedSlots = int32_t(rtti_detail::FloatBlockSize<T>::value);
+      p->AddedFirstNumber = K.FirstNumber;
+      p->Stored = K.Stored;
+      out_.push_back(std::move(p));
+    }
+  }
+  template <class T, class B, class BS, class A>
+  void Column(const char* Name, T B::*Member, void (BS::*Setter)(A), const TColumnKind& K) {
+    PropAs(TTypeInfo{K.Kind, K.TypeName}, K.Property ? K.Property : Name, Member, Setter);
+    Mark(K);
+  }
+  template <class R, class B, class BS, class A>
+  void Column(const char* Name, R (B::*Getter)() const, void (BS::*Setter)(A), const TColumnKind& K) {
+    using T = std::remove_cvref_t<R>;
+    AddSimple<T>(K.Property ? K.Property : Name, TTypeInfo{K.Kind, K.TypeName},
+                 rtti_detail::FuncGet<C, R>{Base<B>(Getter)}, rtti_detail::FuncSet<C, A>{Base<BS>(Setter)});
+    Mark(K);
+  }
+
 private:
+  void Mark(const TColumnKind& K) {
+    out_.back()->Stored = K.Stored;
+    if (K.Column) out_.back()->Column = K.Column;
+  }
   template <class T, class Get, class Set> void AddSimple(std::string Name, TTypeInfo Type, Get G, Set S) {
     auto p = std::make_unique<TPropInfo>();
     p->Name = Name;
@@ -424,12 +620,16 @@ public:
 
   // Built on first use and kept for the life of the process.
   const std::vector<const TPropInfo*>& PublishedProps() const;
+  // The added (unpublished) column blocks, ancestors first.
+  const std::vector<const TPropInfo*>& AddedProps() const;
 
 private:
   friend const TClassTypeInfo* FindTypeInfo(TCustomObjectClass);
+  void Build() const;
   mutable std::once_flag built_;
   mutable std::vector<std::unique_ptr<TPropInfo>> own_;
   mutable std::vector<const TPropInfo*> all_;
+  mutable std::vector<const TPropInfo*> added_;
 };
 
 // Registers the type information of a class; called once per class from its StaticClass().
@@ -440,6 +640,8 @@ const TClassTypeInfo* FindTypeInfo(TCustomObjectClass Class);
 // The published properties of a class: those of its nearest ancestor that has type
 // information, when the class itself declares none; empty when no ancestor has any.
 const std::vector<const TPropInfo*>& GetPublishedProps(TCustomObjectClass Class);
+// The added column blocks of a class and its ancestors, in the same way.
+const std::vector<const TPropInfo*>& GetAddedProps(TCustomObjectClass Class);
 // The class-level operations attached to the class or its nearest ancestor that has some.
 const void* FindClassMethods(TCustomObjectClass Class);
 
@@ -481,6 +683,33 @@ template <class C> void DeclarePublished(std::vector<std::unique_ptr<TPropInfo>>
   friend struct ::sharert::TPublishedAccess;
 
 #define SHARERT_PUBLISHED_CLASS(Cls, ParentCls) SHARERT_PUBLISHED_CLASS_EX(Cls, ParentCls, nullptr)
+
+// The column list of a record class (see "Column declarations" above): its data members and
+// its DeclareProperties. Put it after the class macro; it leaves the access public.
+#define SHARERT_COLUMNS(Cls, LIST)                                                                 \
+ public:                                                                                            \
+  LIST(SHARERT_COLUMN_MEMBER_)                                                                      \
+  static void DeclareProperties(::sharert::TPropDeclarer<Cls>& d) {                                \
+    using Self = Cls;                                                                               \
+    using namespace ::sharert::colkind;                                                             \
+    LIST(SHARERT_COLUMN_DECLARE_)                                                                   \
+  }
+
+#define SHARERT_COLUMN_MEMBER_(Form, Type, Name, Default, Kind) SHARERT_COLUMN_MEMBER_##Form(Type, Name, Default)
+#define SHARERT_COLUMN_MEMBER_col(Type, Name, Default) Type Name = Default;
+#define SHARERT_COLUMN_MEMBER_field(Type, Name, Default) \
+ protected:                                            \
+  Type F##Name = Default;                              \
+ public:
+#define SHARERT_COLUMN_MEMBER_prop(Type, Name, Default)
+#define SHARERT_COLUMN_MEMBER_inherited(Type, Name, Default)
+#define SHARERT_COLUMN_DECLARE_(Form, Type, Name, Default, Kind)                                   \
+  static_assert(::sharert::ColumnKindFits<Type>(Kind), "column " #Name ": storage kind does not fit its type"); \
+  SHARERT_COLUMN_DECLARE_##Form(Name, Kind);
+#define SHARERT_COLUMN_DECLARE_col(Name, Kind) d.Column(#Name, &Self::Name, Kind)
+#define SHARERT_COLUMN_DECLARE_field(Name, Kind) d.Column(#Name, &Self::F##Name, &Self::Set##Name, Kind)
+#define SHARERT_COLUMN_DECLARE_prop(Name, Kind) d.Column(#Name, &Self::Get##Name, &Self::Set##Name, Kind)
+#define SHARERT_COLUMN_DECLARE_inherited(Name, Kind) SHARERT_COLUMN_DECLARE_field(Name, Kind)
 
 // ---------------------------------------------------------------------------------------------
 // Per-class registries

@@ -170,17 +170,59 @@ void Fin() { g_PropMng.Fin("UndoClasses"); }
 void TBaseUndoObject::InitClassProp(TCustomObjectClass Class, TUndoPropList& List) {
   int32_t n = 0;
   for (const TPropInfo* p : GetPublishedProps(Class)) {
-    List.Add(new TUndoProp(p->Name, TypeKindToUndoDataType(p), true, p));
+    List.Add(new TUndoProp(p->Name, TypeKindToUndoDataType(p), true, p))->Storable = p->Stored;
     ++n;
   }
   List.PublishedCount = n;
+  // The declared added columns follow, slot by slot.
+  for (const TPropInfo* p : GetAddedProps(Class)) {
+    for (int32_t i = 0; i < p->AddedSlots; ++i) {
+      std::string name = p->Name;
+      if (p->AddedFirstNumber >= 0)
+        name += std::to_string(p->AddedFirstNumber + i);
+      else if (i > 0)
+        name += std::to_string(i);
+      TUndoProp* u = List.Add(new TUndoProp(std::move(name), udtFloat, false, p));
+      u->Storable = p->Stored;
+      u->Slot = i;
+    }
+  }
 }
 
-std::string TBaseUndoObject::ColumnByProp(TCustomObjectClass, const std::string& PropName) { return PropName; }
+std::string TBaseUndoObject::ColumnByProp(TCustomObjectClass Class, const std::string& PropName) {
+  for (const TPropInfo* p : GetPublishedProps(Class))
+    if (!p->Column.empty() && SameText(p->Name, PropName)) return p->Column;
+  return PropName;
+}
+
+namespace {
+
+// The slot of a declared added column behind property Index; null for any other property.
+// An index past the property list of a class with added columns is an error.
+double* AddedSlot(const TBaseUndoObject* Obj, int32_t Index, bool Write) {
+  const TUndoPropList* l = Obj->PropList();
+  if (Index < l->PublishedCount) return nullptr;
+  if (Index >= l->Count()) {
+    if (GetAddedProps(Obj->ClassType()).empty()) return nullptr;
+    RaiseUndoError(Obj->ClassName() + (Write ? " 属性过界s" : " 属性过界"));
+  }
+  const TUndoProp* p = (*l)[Index];
+  if (!p || p->Published || !p->PropInfo) return nullptr;
+  return p->PropInfo->Access->FloatSlot(const_cast<TBaseUndoObject*>(Obj), p->Slot);
+}
+
+}  // namespace
+
+double* TBaseUndoObject::AddedFloatProp(int32_t Index) { return Index < 0 ? nullptr : AddedSlot(this, Index, true); }
 
 bool TBaseUndoObject::GetPropertyValue(TUndoPropStorage& Storage) const {
   const TUndoPropList* l = PropList();
-  if (Storage.PropIndex < 0 || Storage.PropIndex >= l->Count()) return false;
+  if (Storage.PropIndex < 0) return false;
+  if (double* slot = AddedSlot(this, Storage.PropIndex, false)) {
+    Storage.Current() = Variant(*slot);
+    return true;
+  }
+  if (Storage.PropIndex >= l->Count()) return false;
   const TUndoProp* p = (*l)[Storage.PropIndex];
   if (!p || !p->Published || !p->PropInfo || !p->IsSimpleProp()) return false;
   Storage.Current() = p->PropInfo->GetValue(this);
@@ -189,7 +231,12 @@ bool TBaseUndoObject::GetPropertyValue(TUndoPropStorage& Storage) const {
 
 bool TBaseUndoObject::SetPropertyValue(TUndoPropStorage& Storage) {
   const TUndoPropList* l = PropList();
-  if (Storage.PropIndex < 0 || Storage.PropIndex >= l->Count()) return false;
+  if (Storage.PropIndex < 0) return false;
+  if (double* slot = AddedSlot(this, Storage.PropIndex, true)) {
+    *slot = PropVarToFloat(Storage.Current(), (*l)[Storage.PropIndex]->Name);
+    return true;
+  }
+  if (Storage.PropIndex >= l->Count()) return false;
   const TUndoProp* p = (*l)[Storage.PropIndex];
   if (!p || !p->Published || !p->PropInfo || !p->IsSimpleProp()) return false;
   p->PropInfo->SetValue(this, Storage.Current());

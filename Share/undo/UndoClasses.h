@@ -61,7 +61,8 @@ public:
   TUndoDataType DataType = udtUnknow;
   bool Storable = true;   // false: never written to tables
   bool Published = false;  // true: taken from the class's published properties
-  const TPropInfo* PropInfo = nullptr;
+  const TPropInfo* PropInfo = nullptr;  // published, or the added block the property is a slot of
+  int32_t Slot = 0;                     // the slot within an added block
   bool IsSimpleProp() const { return DataType >= udtInteger && DataType <= udtStream; }
 };
 
@@ -206,15 +207,17 @@ public:
   // A new object of the same class with all its values and deep copies of its child lists
   // (children copied with Clone, so that they keep their identifiers).
   virtual TBaseUndoObject* DoClone() const = 0;
-  // Published simple properties: writes the storage's current value (Value, or OldValue when
-  // UseOld) and returns true. Other properties: false. Classes with additions override both
-  // and serve the indexes past the published ones.
+  // Published simple properties and the slots of declared added columns: writes the
+  // storage's current value (Value, or OldValue when UseOld) and returns true. Other
+  // properties: false. In a class with added columns an index past them raises
+  // "<class> 属性过界" (read) or "<class> 属性过界s" (write). Classes with additions of their
+  // own override both and serve the indexes past the declared ones.
   virtual bool SetPropertyValue(TUndoPropStorage& Storage);
   virtual bool GetPropertyValue(TUndoPropStorage& Storage) const;
   // Where an added floating-point property (an index past the published ones) keeps its
-  // value, so that tables can move it without a variant; none (the default) sends it
-  // through the two functions above, which must give the same value.
-  virtual double* AddedFloatProp(int32_t Index) { return nullptr; }
+  // value, so that tables can move it without a variant; none sends it through the two
+  // functions above, which must give the same value.
+  virtual double* AddedFloatProp(int32_t Index);
   // True: the property is recorded with every command, changed or not.
   virtual bool IsPropSaveAnyway(int32_t Index) const { return false; }
   // The child-list protocol. A class whose child lists are TCustomObjList descendants only

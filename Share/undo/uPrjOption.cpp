@@ -7,17 +7,6 @@ namespace sharert {
 const char* const _Msg_ErrorNullIdent = "Cant use a null string as identifier!";
 const char* const _Msg_ErrorDestroyAttr = "Inner object! You can't destroy it!";
 
-void TPrjOption::DeclareProperties(TPropDeclarer<TPrjOption>& d) {
-  d.Prop("VarCode", &TPrjOption::FVarCode, &TPrjOption::SetVarCode);
-  d.Prop("Name", &TPrjOption::FName, &TPrjOption::SetName);
-  d.Prop("Value", &TPrjOption::FValue, &TPrjOption::SetValue);
-  d.Prop("DefaultValue", &TPrjOption::FDefaultValue, &TPrjOption::SetDefaultValue);
-  d.Prop("VirtualValue", &TPrjOption::FVirtualValue, &TPrjOption::SetVirtualValue);
-  d.Prop("Comment", &TPrjOption::FComment, &TPrjOption::SetComment);
-  d.Prop("Sequence", &TPrjOption::FSequence, &TPrjOption::SetSequence);
-  d.Prop("Visible", &TPrjOption::FVisible, &TPrjOption::SetVisible);
-}
-
 TStringList* TPrjOption::VVStrings() {
   FVVStrings->Clear();
   FVVStrings->Delimiter = '/';

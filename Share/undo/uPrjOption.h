@@ -16,8 +16,18 @@ namespace sharert {
 extern const char* const _Msg_ErrorNullIdent;    // "Cant use a null string as identifier!"
 extern const char* const _Msg_ErrorDestroyAttr;  // "Inner object! You can't destroy it!"
 
+#define SHARERT_COLUMNS_TPRJOPTION(X)               \
+  X(field, std::string, VarCode, {}, ckString)      \
+  X(field, std::string, Name, {}, ckString)         \
+  X(field, std::string, Value, {}, ckString)        \
+  X(field, std::string, DefaultValue, {}, ckString) \
+  X(field, std::string, VirtualValue, {}, ckString) \
+  X(field, std::string, Comment, {}, ckString)      \
+  X(field, int32_t, Sequence, 0, ckInteger)         \
+  X(field, bool, Visible, false, ckBoolean)
 class TPrjOption : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPrjOption, TBaseUndoObject)
+  SHARERT_COLUMNS(TPrjOption, SHARERT_COLUMNS_TPRJOPTION)
 public:
   TPrjOption() = default;
 
@@ -46,12 +56,8 @@ public:
   void SetBoolValue(bool B) { FValue = B ? "True" : "False"; }
 
   TBaseUndoObject* DoClone() const override;
-  static void DeclareProperties(TPropDeclarer<TPrjOption>& d);
 
 private:
-  std::string FVarCode, FName, FValue, FDefaultValue, FVirtualValue, FComment;
-  int32_t FSequence = 0;
-  bool FVisible = false;
   std::unique_ptr<TStringList> FVVStrings = std::make_unique<TStringList>();
 };
 
