@@ -18,65 +18,8 @@ int32_t NextIdAfter(int64_t MaxValue) {
 // ---------------------------------------------------------------------------------------------
 // Child lists
 
-namespace dbobjects_detail {
 
-static TBaseUndoObject* AsRecord(TCustomObject* o) { return static_cast<TBaseUndoObject*>(o); }
 
-void DeleteChild(TCustomObjList& List, int32_t Index, int32_t ObjectId, const std::string& Name) {
-  if (Index < 0 || Index >= List.Count()) RaiseUndoError("DeleteListObject " + Name + " index error");
-  TCustomObject* o = List.List()[size_t(Index)];
-  if (o && AsRecord(o)->Id() == ObjectId) {
-    List.Delete(Index);
-    return;
-  }
-  for (int32_t i = List.Count() - 1; i >= 0; --i) {
-    o = List.List()[size_t(i)];
-    if (o && AsRecord(o)->Id() == ObjectId) {
-      List.Delete(i);
-      return;
-    }
-  }
-  RaiseUndoError("DeleteListObject " + Name + " error");
-}
-
-void ExchangeChild(TCustomObjList& List, int32_t ObjectId, int32_t NewIndex, const std::string& Name) {
-  for (int32_t i = 0; i < List.Count(); ++i) {
-    TCustomObject* o = List.List()[size_t(i)];
-    if (o && AsRecord(o)->Id() == ObjectId) {
-      // Moved, not swapped: the undo engine replays a reordering as moves of single children
-      // whose neighbours keep their relative order.
-      NewIndex = std::clamp(NewIndex, 0, List.Count() - 1);
-      if (i != NewIndex) List.Move(i, NewIndex);
-      return;
-    }
-  }
-  RaiseUndoError(Name + " exchange obj error");
-}
-
-void AddChild(TCustomObjList& List, int32_t Index, TBaseUndoObject* Child) {
-  std::unique_ptr<TBaseUndoObject> keep(Child);  // freed when the insertion fails
-  List.Insert(Index, Child);
-  (void)keep.release();
-}
-
-TBaseUndoObject* ChildAt(const TCustomObjList& List, int32_t Index) {
-  if (Index < 0 || Index >= List.Count()) RaiseUndoError("Error ListIndex");
-  return AsRecord(List.List()[size_t(Index)]);
-}
-
-void CloneRows(const TCustomObjList& Source, TCustomObjList& Dest) {
-  Dest.SetCapacity(Dest.Count() + Source.Count());
-  for (TCustomObject* o : Source.List()) {
-    if (!o) continue;
-    std::unique_ptr<TBaseUndoObject> c(AsRecord(o)->Clone());
-    Dest.Insert(Dest.Count(), c.get());
-    (void)c.release();
-  }
-}
-
-}  // namespace dbobjects_detail
-
-using namespace dbobjects_detail;
 
 // ---------------------------------------------------------------------------------------------
 // TCustomFee
@@ -360,23 +303,8 @@ TFeeMng::~TFeeMng() = default;
 TBaseUndoObject* TFeeMng::DoClone() const {
   std::unique_ptr<TFeeMng> c(new TFeeMng(NoVars{}));
   c->CopyProps(this);
-  for (int32_t k = 0; k < 4; ++k) CloneRows(*ListOfKind(k, nullptr), *c->ListOfKind(k, nullptr));
+  c->CloneChildren(*this);
   return c.release();
-}
-
-TCustomObjList* TFeeMng::ChildList(int32_t ListIndex) const {
-  switch (ListIndex) {
-    case 0: return FFeeList.get();
-    case 1: return FBgtRuleList.get();
-    case 2: return FSystemVarList.get();
-    case 3: return FFeeFileGLJHZList.get();
-    default: return nullptr;
-  }
-}
-
-TCustomObjList* TFeeMng::ListOfKind(int32_t ListIndex, const char* Error) const {
-  if (TCustomObjList* l = ChildList(ListIndex)) return l;
-  RaiseUndoError(Error ? Error : "Error ListIndex");
 }
 
 void TFeeMng::UpdateChildRelation() {
@@ -384,28 +312,6 @@ void TFeeMng::UpdateChildRelation() {
     if (o) static_cast<TFee*>(o)->FeeFileID = FeeFileID;
   for (TCustomObject* o : FFeeFileGLJHZList->List())
     if (o) static_cast<TFeeFileGljhz*>(o)->FeeFileID = FeeFileID;
-}
-
-TBaseUndoObject* TFeeMng::GetObject(int32_t ListIndex, int32_t Index) const {
-  return ChildAt(*ListOfKind(ListIndex, "Error ListIndex"), Index);
-}
-
-int32_t TFeeMng::ObjectCount(int32_t ListIndex) const { return ListOfKind(ListIndex, "Error ListIndex")->Count(); }
-
-void TFeeMng::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
-  std::unique_ptr<TBaseUndoObject> keep(Child);
-  TCustomObjList* list = ListOfKind(ListIndex, "Error ListIndex");
-  AddChild(*list, Index, keep.release());
-}
-
-void TFeeMng::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
-  TCustomObjList* list = ListOfKind(ListIndex, "TFeeMng no such list");
-  DeleteChild(*list, Index, ObjectId, kFeeMngListNames[ListIndex]);
-}
-
-void TFeeMng::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
-  TCustomObjList* list = ListOfKind(ListIndex, "TFeeMng no such list");
-  ExchangeChild(*list, ObjectId, NewIndex, kFeeMngListNames[ListIndex]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -487,39 +393,13 @@ TPriceExpr::~TPriceExpr() = default;
 TBaseUndoObject* TPriceExpr::DoClone() const {
   std::unique_ptr<TPriceExpr> c(new TPriceExpr());
   c->CopyProps(this);
-  CloneRows(*FDetails, *c->FDetails);
+  c->CloneChildren(*this);
   return c.release();
 }
 
 void TPriceExpr::UpdateChildRelation() {
   for (TCustomObject* o : FDetails->List())
     if (o) static_cast<TPriceExprDetail*>(o)->ID = ID;
-}
-
-TBaseUndoObject* TPriceExpr::GetObject(int32_t ListIndex, int32_t Index) const {
-  if (ListIndex != 0) RaiseUndoError("Error ListIndex");
-  return ChildAt(*FDetails, Index);
-}
-
-int32_t TPriceExpr::ObjectCount(int32_t ListIndex) const {
-  if (ListIndex != 0) RaiseUndoError("Error ListIndex");
-  return FDetails->Count();
-}
-
-void TPriceExpr::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
-  std::unique_ptr<TBaseUndoObject> keep(Child);
-  if (ListIndex != 0) RaiseUndoError("Error ListIndex");
-  AddChild(*FDetails, Index, keep.release());
-}
-
-void TPriceExpr::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
-  if (ListIndex != 0) RaiseUndoError("TPriceExpr no such list");
-  DeleteChild(*FDetails, Index, ObjectId, "PriceExprDetailList");
-}
-
-void TPriceExpr::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
-  if (ListIndex != 0) RaiseUndoError("TPriceExpr no such list");
-  ExchangeChild(*FDetails, ObjectId, NewIndex, "PriceExprDetailList");
 }
 
 TPriceExpr* TPriceExprList::Get_PriceExpr(int32_t Id) const {

@@ -281,9 +281,11 @@ public:
   X(col, int32_t, DefaultPriceAnalysisID, 0, ckInteger) \
   X(col, int32_t, LX, 0, ckInteger)                     \
   X(col, bool, FJFY, false, ckBoolean)
+#define SHARERT_CHILDREN_TFEEMNG(L) L(FeeList) L(BgtRuleList) L(SystemVarList) L(FeeFileGLJHZList)
 class TFeeMng : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TFeeMng, TBaseUndoObject)
   SHARERT_COLUMNS(TFeeMng, SHARERT_COLUMNS_TFEEMNG)
+  SHARERT_CHILD_LISTS(TFeeMng, SHARERT_CHILDREN_TFEEMNG, "Error ListIndex", "TFeeMng no such list")
 public:
   TFeeMng();
   ~TFeeMng() override;
@@ -297,19 +299,9 @@ public:
   // Sets FeeFileID of every fee row and every summary row to this fee file's own.
   void UpdateChildRelation();
 
-  TCustomObjList* ChildList(int32_t ListIndex) const override;
-  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
-  int32_t ObjectCount(int32_t ListIndex) const override;
-  int32_t ObjListCount() const override { return 4; }
-  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
-  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
-  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
-
 private:
   struct NoVars {};
   explicit TFeeMng(NoVars);
-  // The child list of a kind; raises the undo error Error for any other kind.
-  TCustomObjList* ListOfKind(int32_t ListIndex, const char* Error) const;
 
   std::unique_ptr<TFeeList> FFeeList;
   std::unique_ptr<TBudgetRuleDetailList> FBgtRuleList;
@@ -379,9 +371,11 @@ public:
   X(col, int32_t, BudgetRule, 0, ckSmallint)   \
   X(col, int32_t, BudgetMethod, 0, ckSmallint) \
   X(col, int32_t, DEKID, 0, ckInteger)
+#define SHARERT_CHILDREN_TPRICEEXPR(L) L(PriceExprDetailList)
 class TPriceExpr : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPriceExpr, TBaseUndoObject)
   SHARERT_COLUMNS(TPriceExpr, SHARERT_COLUMNS_TPRICEEXPR)
+  SHARERT_CHILD_LISTS(TPriceExpr, SHARERT_CHILDREN_TPRICEEXPR, "Error ListIndex", "TPriceExpr no such list")
 public:
   TPriceExpr();
   ~TPriceExpr() override;
@@ -389,16 +383,6 @@ public:
   TPriceExprDetailList* PriceExprDetailList() const { return FDetails.get(); }
   // Sets each detail's ID to the expression's ID.
   void UpdateChildRelation();
-
-  TCustomObjList* ChildList(int32_t ListIndex) const override {
-    return ListIndex == 0 ? FDetails.get() : nullptr;
-  }
-  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
-  int32_t ObjectCount(int32_t ListIndex) const override;
-  int32_t ObjListCount() const override { return 1; }
-  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
-  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
-  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
 
 private:
   std::unique_ptr<TPriceExprDetailList> FDetails;
@@ -526,24 +510,5 @@ public:
 private:
   std::vector<std::unique_ptr<TSpeciaFee>> FItems;
 };
-
-// ---------------------------------------------------------------------------------------------
-// Child lists of records, by the removal and exchange rules of the project's lists
-
-namespace dbobjects_detail {
-// Removes and frees the child with undo identifier ObjectId: the entry at Index when it
-// carries the identifier, else the last entry that does. Raises the undo errors
-// "DeleteListObject <Name> index error" and "DeleteListObject <Name> error".
-void DeleteChild(TCustomObjList& List, int32_t Index, int32_t ObjectId, const std::string& Name);
-// Moves the child with undo identifier ObjectId (the first entry that carries it) to NewIndex,
-// the others keeping their order; raises "<Name> exchange obj error" when no entry carries it.
-void ExchangeChild(TCustomObjList& List, int32_t ObjectId, int32_t NewIndex, const std::string& Name);
-// Inserts Child at Index (the list takes it).
-void AddChild(TCustomObjList& List, int32_t Index, TBaseUndoObject* Child);
-// The child at Index; raises "Error ListIndex" when Index is out of range.
-TBaseUndoObject* ChildAt(const TCustomObjList& List, int32_t Index);
-// Appends clones (Clone, keeping identifiers) of the rows of Source to Dest.
-void CloneRows(const TCustomObjList& Source, TCustomObjList& Dest);
-}  // namespace dbobjects_detail
 
 }  // namespace sharert

@@ -140,7 +140,7 @@ TGLJHZ::~TGLJHZ() = default;
 
 TBaseUndoObject* TGLJHZ::DoClone() const {
   auto* c = CopyOf(this);
-  CloneListInto(*FPHBList, *c->FPHBList);
+  c->CloneChildren(*this);
   return c;
 }
 
@@ -170,27 +170,6 @@ void TGLJHZ::WriteToGLJHZ(TDataSet* DataSet) { WriteRecordToDataSet(this, DataSe
 
 void TGLJHZ::WriteToSysGLJHZ(TCustomObject* Record) const {
   CopyRecordByName(this, Record, PropList()->PublishedCount);
-}
-
-TPHBList& TGLJHZ::CheckedList(int32_t ListIndex) const {
-  if (ListIndex != 0) RaiseUndoError("TGLJHZ no such list");
-  return *FPHBList;
-}
-
-TBaseUndoObject* TGLJHZ::GetObject(int32_t ListIndex, int32_t Index) const {
-  return ListObject(CheckedList(ListIndex), Index);
-}
-int32_t TGLJHZ::ObjectCount(int32_t ListIndex) const { return CheckedList(ListIndex).Count(); }
-void TGLJHZ::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
-  if (ListIndex != 0) delete Child;  // ownership was handed over
-  ListAddObject(CheckedList(ListIndex), Index, Child);
-}
-TCustomObjList* TGLJHZ::ChildList(int32_t ListIndex) const { return ListIndex == 0 ? FPHBList.get() : nullptr; }
-void TGLJHZ::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
-  ListDeleteObject(CheckedList(ListIndex), Index, ObjectId);
-}
-void TGLJHZ::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
-  ListExchangeObject(CheckedList(ListIndex), ObjectId, NewIndex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -345,29 +324,8 @@ TJXZM::~TJXZM() = default;
 
 TBaseUndoObject* TJXZM::DoClone() const {
   auto* c = CopyOf(this);
-  CloneListInto(*FJXZMGCList, *c->FJXZMGCList);
+  c->CloneChildren(*this);
   return c;
-}
-
-TJXZMGCList& TJXZM::CheckedList(int32_t ListIndex) const {
-  if (ListIndex != 0) RaiseUndoError("TJXZM no such list");
-  return *FJXZMGCList;
-}
-
-TBaseUndoObject* TJXZM::GetObject(int32_t ListIndex, int32_t Index) const {
-  return ListObject(CheckedList(ListIndex), Index);
-}
-int32_t TJXZM::ObjectCount(int32_t ListIndex) const { return CheckedList(ListIndex).Count(); }
-void TJXZM::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
-  if (ListIndex != 0) delete Child;  // ownership was handed over
-  ListAddObject(CheckedList(ListIndex), Index, Child);
-}
-TCustomObjList* TJXZM::ChildList(int32_t ListIndex) const { return ListIndex == 0 ? FJXZMGCList.get() : nullptr; }
-void TJXZM::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
-  ListDeleteObject(CheckedList(ListIndex), Index, ObjectId);
-}
-void TJXZM::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
-  ListExchangeObject(CheckedList(ListIndex), ObjectId, NewIndex);
 }
 
 TJXZM* TJXZMList::FindJXZM(int32_t Id) const {

@@ -126,9 +126,11 @@ public:
   X(col, double, AdjustXS, 1.0, ckFloat)              \
   X(col, bool, JDYG, false, ckBoolean)                \
   X(col, bool, HaveOnlineQry, false, ckBoolean)
+#define SHARERT_CHILDREN_TGLJHZ(L) L(PHBList)
 class TGLJHZ : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TGLJHZ, TBaseUndoObject)
   SHARERT_COLUMNS(TGLJHZ, SHARERT_COLUMNS_TGLJHZ)
+  SHARERT_CHILD_LISTS(TGLJHZ, SHARERT_CHILDREN_TGLJHZ, "TGLJHZ no such list", "TGLJHZ no such list")
 public:
   TGLJHZ();
   ~TGLJHZ() override;
@@ -146,16 +148,7 @@ public:
   // Copies the published properties into a library record that has them (by name).
   void WriteToSysGLJHZ(TCustomObject* Record) const;
 
-  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
-  int32_t ObjectCount(int32_t ListIndex) const override;
-  int32_t ObjListCount() const override { return 1; }
-  TCustomObjList* ChildList(int32_t ListIndex) const override;
-  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
-  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
-  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
-
 private:
-  TPHBList& CheckedList(int32_t ListIndex) const;
   std::unique_ptr<TPHBList> FPHBList;
 };
 
@@ -328,9 +321,11 @@ public:
   X(col, int32_t, XMJJ_ID, 0, ckInteger)            \
   X(col, int32_t, XMJJ_PID, 0, ckInteger)           \
   X(col, int32_t, SpecialtyTypeChild, 0, ckInteger)
+#define SHARERT_CHILDREN_TJXZM(L) L(JXZMGCList)
 class TJXZM : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TJXZM, TBaseUndoObject)
   SHARERT_COLUMNS(TJXZM, SHARERT_COLUMNS_TJXZM)
+  SHARERT_CHILD_LISTS(TJXZM, SHARERT_CHILDREN_TJXZM, "TJXZM no such list", "TJXZM no such list")
 public:
   TJXZM();
   ~TJXZM() override;
@@ -338,16 +333,7 @@ public:
   TJXZMGCList* JXZMGCList() const { return FJXZMGCList.get(); }
   TBaseUndoObject* DoClone() const override;
 
-  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
-  int32_t ObjectCount(int32_t ListIndex) const override;
-  int32_t ObjListCount() const override { return 1; }
-  TCustomObjList* ChildList(int32_t ListIndex) const override;
-  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
-  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
-  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
-
 private:
-  TJXZMGCList& CheckedList(int32_t ListIndex) const;
   std::unique_ptr<TJXZMGCList> FJXZMGCList;
 };
 

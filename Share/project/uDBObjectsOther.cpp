@@ -9,7 +9,6 @@
 
 namespace sharert {
 
-using namespace dbobjects_detail;
 
 // ---------------------------------------------------------------------------------------------
 // Property tables
@@ -274,39 +273,13 @@ TPrcAnalMng::~TPrcAnalMng() = default;
 TBaseUndoObject* TPrcAnalMng::DoClone() const {
   std::unique_ptr<TPrcAnalMng> c(new TPrcAnalMng());
   c->CopyProps(this);
-  CloneRows(*FRows, *c->FRows);
+  c->CloneChildren(*this);
   return c.release();
 }
 
 void TPrcAnalMng::UpdateChildRelation() {
   for (TCustomObject* o : FRows->List())
     if (o) static_cast<TPriceAnal*>(o)->PriceAnalysisID = PriceAnalysisID;
-}
-
-TBaseUndoObject* TPrcAnalMng::GetObject(int32_t ListIndex, int32_t Index) const {
-  if (ListIndex != 0) RaiseUndoError("Error ListIndex");
-  return ChildAt(*FRows, Index);
-}
-
-int32_t TPrcAnalMng::ObjectCount(int32_t ListIndex) const {
-  if (ListIndex != 0) RaiseUndoError("Error ListIndex");
-  return FRows->Count();
-}
-
-void TPrcAnalMng::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
-  std::unique_ptr<TBaseUndoObject> keep(Child);
-  if (ListIndex != 0) RaiseUndoError("Error ListIndex");
-  AddChild(*FRows, Index, keep.release());
-}
-
-void TPrcAnalMng::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
-  if (ListIndex != 0) RaiseUndoError("TPrcAnalMng no such list");
-  DeleteChild(*FRows, Index, ObjectId, "PriceAnalList");
-}
-
-void TPrcAnalMng::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
-  if (ListIndex != 0) RaiseUndoError("TPrcAnalMng no such list");
-  ExchangeChild(*FRows, ObjectId, NewIndex, "PriceAnalList");
 }
 
 TPrcAnalMng* TPrcAnalMngList::Get_PrcAnalMng(int32_t Id) const {
@@ -527,8 +500,7 @@ TParamXMJJ::~TParamXMJJ() = default;
 
 TBaseUndoObject* TParamXMJJ::DoClone() const {
   std::unique_ptr<TParamXMJJ> c(new TParamXMJJ(*this));
-  c->CloneDetails(*this);
-  CloneRows(*FSubXMJJ, *c->FSubXMJJ);
+  c->CloneChildren(*this);
   return c.release();
 }
 
@@ -575,11 +547,8 @@ void TParamXMJJ::CopyFromParamXMJJ(const TParamXMJJ& Source) {
   if (&Source == this) return;
   CopyProps(&Source);
   CopyAmounts(Source);
-  for (int32_t k = 0; k < 4; ++k) DetailList(k).Clear();
-  CloneDetails(Source);
-  FSubXMJJ->Clear();
-  for (TCustomObject* o : Source.FSubXMJJ->List())
-    if (o) FSubXMJJ->Insert(FSubXMJJ->Count(), static_cast<TParamXMJJ*>(o)->DoClone());
+  for (int32_t k = 0; k < ObjListCount(); ++k) DeclaredList(k, nullptr).Clear();
+  CloneChildren(Source);
 }
 
 void TParamXMJJ::LoadFromXMJJ(const TXMJJ& Source) {
@@ -596,33 +565,6 @@ void TParamXMJJ::LoadFromSysDB(const TCustomObject* Record) {
     if (!p->IsSimpleProp() || p->DataType == udtStream || !Record->Prop_Exists(p->Name)) continue;
     SetPropValue(p->Name, Record->Prop_Value(p->Name));
   }
-}
-
-TCustomObjList* TParamXMJJ::ChildList(int32_t ListIndex) const {
-  return ListIndex == 4 ? FSubXMJJ.get() : TXMJJ::ChildList(ListIndex);
-}
-
-TBaseUndoObject* TParamXMJJ::GetObject(int32_t ListIndex, int32_t Index) const {
-  return ListIndex == 4 ? ChildAt(*FSubXMJJ, Index) : TXMJJ::GetObject(ListIndex, Index);
-}
-
-int32_t TParamXMJJ::ObjectCount(int32_t ListIndex) const {
-  return ListIndex == 4 ? FSubXMJJ->Count() : TXMJJ::ObjectCount(ListIndex);
-}
-
-void TParamXMJJ::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
-  if (ListIndex == 4) return AddChild(*FSubXMJJ, Index, Child);
-  TXMJJ::AddListObject(ListIndex, Index, Child);
-}
-
-void TParamXMJJ::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
-  if (ListIndex == 4) return DeleteChild(*FSubXMJJ, Index, ObjectId, "SubXMJJ");
-  TXMJJ::DeleteListObject(ListIndex, Index, ObjectId);
-}
-
-void TParamXMJJ::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
-  if (ListIndex == 4) return ExchangeChild(*FSubXMJJ, ObjectId, NewIndex, "SubXMJJ");
-  TXMJJ::ExchangeListObject(ListIndex, ObjectId, NewIndex);
 }
 
 // ---------------------------------------------------------------------------------------------

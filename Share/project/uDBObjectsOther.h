@@ -344,9 +344,11 @@ public:
   X(col, int32_t, ZYLB, 0, ckInteger)                  \
   X(col, int32_t, FeeFileID, 0, ckInteger)             \
   X(col, std::string, ZYFYDM, {}, ckString)
+#define SHARERT_CHILDREN_TPRCANALMNG(L) L(PriceAnalList)
 class TPrcAnalMng : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TPrcAnalMng, TBaseUndoObject)
   SHARERT_COLUMNS(TPrcAnalMng, SHARERT_COLUMNS_TPRCANALMNG)
+  SHARERT_CHILD_LISTS(TPrcAnalMng, SHARERT_CHILDREN_TPRCANALMNG, "Error ListIndex", "TPrcAnalMng no such list")
 public:
   TPrcAnalMng();
   ~TPrcAnalMng() override;
@@ -354,14 +356,6 @@ public:
   TPriceAnalList* PriceAnalList() const { return FRows.get(); }
   // Sets PriceAnalysisID of every row to the set's own.
   void UpdateChildRelation();
-
-  TCustomObjList* ChildList(int32_t ListIndex) const override { return ListIndex == 0 ? FRows.get() : nullptr; }
-  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
-  int32_t ObjectCount(int32_t ListIndex) const override;
-  int32_t ObjListCount() const override { return 1; }
-  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
-  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
-  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
 
 private:
   std::unique_ptr<TPriceAnalList> FRows;
@@ -744,9 +738,11 @@ public:
   X(col, int32_t, LXBZ, 0, ckInteger)        \
   X(col, std::string, GCLJSGZ, {}, ckString) \
   X(col, int32_t, XSSX, 0, ckInteger)
+#define SHARERT_CHILDREN_TPARAMXMJJ(L) SHARERT_CHILDREN_TXMJJ(L) L(SubXMJJ)
 class TParamXMJJ : public TXMJJ {
   SHARERT_UNDO_CLASS(TParamXMJJ, TXMJJ)
   SHARERT_COLUMNS(TParamXMJJ, SHARERT_COLUMNS_TPARAMXMJJ)
+  SHARERT_CHILD_LISTS(TParamXMJJ, SHARERT_CHILDREN_TPARAMXMJJ, "TXMJJ no such list", "TXMJJ no such list")
 public:
   TParamXMJJ();
   ~TParamXMJJ() override;
@@ -777,14 +773,6 @@ public:
   // The prices of the item and its subtree from quota library DekId (through the library
   // services of the project unit).
   void InitPriceInfo(int32_t DekId);
-
-  TCustomObjList* ChildList(int32_t ListIndex) const override;
-  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
-  int32_t ObjectCount(int32_t ListIndex) const override;
-  int32_t ObjListCount() const override { return 5; }
-  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
-  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
-  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
 
 protected:
   TParamXMJJ(const TParamXMJJ& Other);

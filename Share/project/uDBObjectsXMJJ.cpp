@@ -280,13 +280,6 @@ void TXMJJ::CopyAmounts(const TXMJJ& Source) {
   FTXMJJ_PrcAnal = Source.FTXMJJ_PrcAnal;
 }
 
-void TXMJJ::CloneDetails(const TXMJJ& Source) {
-  for (int32_t k = 0; k < 4; ++k) {
-    const TCustomObjList* from = Source.PeekDetail(k);
-    if (from && from->Count() > 0) CloneListInto(*from, DetailList(k));
-  }
-}
-
 void TXMJJ::Assign(const TCustomObject* Source) {
   if (auto* s = dynamic_cast<const TXMJJ*>(Source)) {
     if (s == this) return;
@@ -307,7 +300,7 @@ void TXMJJ::Assign(const TCustomObject* Source) {
 
 TBaseUndoObject* TXMJJ::DoClone() const {
   auto* c = new TXMJJ(*this);
-  c->CloneDetails(*this);
+  c->CloneChildren(*this);
   return c;
 }
 
@@ -387,13 +380,8 @@ void TXMJJ::WriteToXMJJ(TDataSet* DataSet) {
 void TXMJJ::WriteToSysXMJJ(TCustomObject* Record) const { CopyRecordByName(this, Record, GetPropertyCount()); }
 
 TCustomObjList& TXMJJ::DetailList(int32_t ListIndex) const {
-  switch (ListIndex) {
-    case 0: return *FGLJGCList.Get();
-    case 1: return *FXMTZList.Get();
-    case 2: return *FZNHSDetailList.Get();
-    case 3: return *FXMJJ_PrcAnalList.Get();
-    default: RaiseUndoError("TXMJJ no such list");
-  }
+  if (ListIndex < 0 || ListIndex >= kDetailKinds) RaiseUndoError("TXMJJ no such list");
+  return DeclaredList(ListIndex, "TXMJJ no such list");
 }
 
 TCustomObjList* TXMJJ::PeekDetail(int32_t ListIndex) const {
@@ -406,28 +394,10 @@ TCustomObjList* TXMJJ::PeekDetail(int32_t ListIndex) const {
   }
 }
 
-TBaseUndoObject* TXMJJ::GetObject(int32_t ListIndex, int32_t Index) const {
-  if (ListIndex < 0 || ListIndex > 3) RaiseUndoError("TXMJJ no such list");
-  const TCustomObjList* l = PeekDetail(ListIndex);
-  return l ? ListObject(*l, Index) : nullptr;
-}
-int32_t TXMJJ::ObjectCount(int32_t ListIndex) const {
-  if (ListIndex < 0 || ListIndex > 3) RaiseUndoError("TXMJJ no such list");
-  const TCustomObjList* l = PeekDetail(ListIndex);
-  return l ? l->Count() : 0;
-}
-void TXMJJ::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
-  if (ListIndex < 0 || ListIndex > 3) delete Child;  // ownership was handed over
-  ListAddObject(DetailList(ListIndex), Index, Child);
-}
 // Walks of the whole tree ask every item for its lists; a list never used stays uncreated and
-// counts as empty through ObjectCount.
-TCustomObjList* TXMJJ::ChildList(int32_t ListIndex) const { return PeekDetail(ListIndex); }
-void TXMJJ::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
-  ListDeleteObject(DetailList(ListIndex), Index, ObjectId);
-}
-void TXMJJ::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
-  ListExchangeObject(DetailList(ListIndex), ObjectId, NewIndex);
+// counts as empty.
+TCustomObjList* TXMJJ::ChildList(int32_t ListIndex) const {
+  return ListIndex < kDetailKinds ? PeekDetail(ListIndex) : TTreeItem::ChildList(ListIndex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -644,8 +614,10 @@ void TXMJJList::LoadAllChildren(int32_t Id, TCustomObjList* List, bool All) cons
   if (!List) return;
   CheckResultList(List);
   std::unordered_set<const TCustomObject*> listed(List->begin(), List->end());
-  // Each frame holds the children a call appended and the next one to descend into. A child
-  // already listed is not descended into again, so a damaged, cyclic tree ends.
+  std::unordered_set<const TCustomObject*> visited;
+  // Each frame holds the children of one item and the next one to descend into. A child the
+  // list already holds is not appended again but still descended into; a child met before in
+  // this walk is not, so a damaged, cyclic tree ends.
   struct Frame {
     std::vector<TXMJJ*> kids;
     size_t next = 0;
@@ -658,8 +630,8 @@ void TXMJJList::LoadAllChildren(int32_t Id, TCustomObjList* List, bool All) cons
     f.all = all;
     if (id == 0 && !LinksItems()) scratch.Clear();
     for (TCustomObject* o : scratch) {
-      if (!listed.insert(o).second) continue;
-      List->Add(o);
+      if (!visited.insert(o).second) continue;
+      if (listed.insert(o).second) List->Add(o);
       f.kids.push_back(static_cast<TXMJJ*>(o));
     }
     stack.push_back(std::move(f));

@@ -181,6 +181,8 @@ template <class T> struct TNotCopied {
   X(col, TFloatBlock<13>, DJ, {}, Added(ckFloat))                 \
   X(col, TFloatBlock<13>, HJ, {}, Added(ckFloat))                 \
   X(col, TFloatBlock<8>, XS, {}, AddedFrom(ckFloat, 1))
+// The detail lists, undo kinds 0 to 3.
+#define SHARERT_CHILDREN_TXMJJ(L) L(GLJGCList) L(XMTZList) L(ZNHSDetailList) L(XMJJ_PrcAnalList)
 class TXMJJ : public TTreeItem {
   SHARERT_UNDO_CLASS(TXMJJ, TTreeItem)
   // Published after ID and PID: the shared columns (XMTZ and GZNR start as kNullText), the
@@ -188,7 +190,9 @@ class TXMJJ : public TTreeItem {
   // follow the published properties: DJ[0] is "DJ", DJ[i] "DJi"; HJ likewise; XS[i] is
   // "XS(i+1)".
   SHARERT_COLUMNS(TXMJJ, SHARERT_COLUMNS_TXMJJ)
+  SHARERT_CHILD_LISTS(TXMJJ, SHARERT_CHILDREN_TXMJJ, "TXMJJ no such list", "TXMJJ no such list")
 public:
+  static constexpr int32_t kDetailKinds = 4;
   static constexpr int32_t kPriceParts = 13;  // DJ, DJ1..DJ12 and HJ, HJ1..HJ12
   static constexpr int32_t kFactors = 8;      // XS1..XS8
   static constexpr int32_t kAmountProps = 2 * kPriceParts + kFactors;
@@ -239,14 +243,8 @@ public:
   // Copies the published properties into a supplementary-library item that has them (by name).
   void WriteToSysXMJJ(TCustomObject* Record) const;
 
-  // Undo child lists: 0 "GLJGCList", 1 "XMTZList", 2 "ZNHSDetailList", 3 "XMJJ_PrcAnalList".
-  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
-  int32_t ObjectCount(int32_t ListIndex) const override;
-  int32_t ObjListCount() const override { return 4; }
+  // The detail lists as they are (never made by a reader), then the kinds a descendant adds.
   TCustomObjList* ChildList(int32_t ListIndex) const override;
-  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
-  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
-  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
 
   // The detail list of a child kind; raises "TXMJJ no such list" for another kind.
   TCustomObjList& DetailList(int32_t ListIndex) const;
@@ -260,8 +258,6 @@ protected:
   TXMJJ(const TXMJJ& Other);
   // Copies the amounts (and the price-analysis text as it is) from Source.
   void CopyAmounts(const TXMJJ& Source);
-  // Clones the detail lists of Source into this item's (empty) lists.
-  void CloneDetails(const TXMJJ& Source);
 
 private:
   TDetailListHolder<TGLJGCList> FGLJGCList;

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
+#include <unordered_map>
 
 #include "Share/core/uCommon.h"
 #include "Share/core/uZELKConst.h"
@@ -33,93 +35,90 @@ std::string Project_Version_Cur;
 
 namespace {
 
-struct TTableDef {
-  const char* TableName;
-  TCustomObjectClass (*ClassType)();
-  const char* ListPropName;  // "" for a detail table
-};
+// Rows that resolve resources are made with the summary list and have SetGLJHZList.
+template <class R>
+concept ResolvesResources = requires(R& r, TGLJHZList* s) { r.SetGLJHZList(s); };
+template <class L>
+concept HasMixRatios = requires(L& l) { l.RelinkMixRatios(); };
 
-// The storage tables of a unit project, in their registration order. The names are the
-// stored forms, mixed case included.
-const TTableDef kProjectTables[] = {
-    {"TBlobMng", &TBlobMng::StaticClass, "BlobMngList"},
-    {"TCalPriceExpr", &TPriceExpr::StaticClass, "PriceExprList"},
-    {"TCalPriceExprDetail", &TPriceExprDetail::StaticClass, ""},
-    {"TCompQtyExpr", &TCompQtyExpr::StaticClass, "CompQtyExprList"},
-    {"TGLDECompQtyExpr", &TCompQtyExpr::StaticClass, "GLDECompQtyExprList"},
-    {"TDetailTableInfo", &TDetailTableInfo::StaticClass, "DetailTableInfoList"},
-    {"TDocMng", &TDocMng::StaticClass, "DocMngList"},
-    {"TExamGLJ", &TExamGLJ::StaticClass, "ExamGLJList"},
-    {"TExamZGJCL", &TExamZGJCL::StaticClass, "ExamZGJCLList"},
-    {"TExamJGCL", &TExamJGCL::StaticClass, "ExamJGCLList"},
-    {"TExamYGCL", &TExamYGCL::StaticClass, "ExamYGCLList"},
-    {"TFeeFile", &TFee::StaticClass, ""},
-    {"TFeeFileGLJHZ", &TFeeFileGljhz::StaticClass, ""},
-    {"TFeeFileMng", &TFeeMng::StaticClass, "FeeMngList"},
-    {"TGLJGC", &TGLJGC::StaticClass, ""},
-    {"TPriceAnalysisDetail", &TXMJJ_PrcAnal::StaticClass, ""},
-    {"TGLJHZ", &TGLJHZ::StaticClass, "GLJHZList"},
-    {"TGLJPHB", &TGLJPHB::StaticClass, ""},
-    {"TJXZM", &TJXZM::StaticClass, "JXZMList"},
-    {"TJXZM_GLDE", &TJXZM_GLDE::StaticClass, "JXZM_GLDEList"},
-    {"TJXZMGC", &TJXZMGC::StaticClass, ""},
-    {"TMarketPrice", &TMarketPrice::StaticClass, "BaseMarketPriceList"},
-    {"TUsingMarketPrice", &TMarketPrice::StaticClass, "UsingMarketPriceList"},
-    {"TMarketPriceDate", &TMktPrcRange::StaticClass, "MktPrcRanges"},
-    {"TMarketPriceFile", &TMktPrcFile::StaticClass, "MktPrcFiles"},
-    {"TPriceAnalysis", &TPriceAnal::StaticClass, ""},
-    {"TpriceAnalysisMng", &TPrcAnalMng::StaticClass, "PrcAnalMngList"},
-    {"TPrjAddInfo", &TPrjAddInfo::StaticClass, "PrjAddInfoList"},
-    {"TPrjInfo", &TPrjInfo::StaticClass, ""},
-    {"TPrjOption", &TPrjOption::StaticClass, "PrjOptionList"},
-    {"TPrjPhase", &TPrjPhase::StaticClass, "PrjPhaseList"},
-    {"TPrjPhaseFeeFile", &TPrjPhaseFeeFile::StaticClass, "PrjPhaseFeeFileList"},
-    {"TPrjPhaseGLJHZ", &TPrjPhaseGLJHZ::StaticClass, "PrjPhaseGLJHZList"},
-    {"TPrjPhaseMarketPriceDate", &TPrjPhaseMarketPriceDate::StaticClass, "PrjPhaseMarketPriceDateList"},
-    {"TPrjPhaseMarketPriceFile", &TPrjPhaseMarketPriceFile::StaticClass, "PrjPhaseMarketPriceFileList"},
-    {"TPrjPhaseXMJJ", &TPrjPhaseXMJJ::StaticClass, "PrjPhaseXMJJList"},
-    {"TReformInfo", &TReformInfo::StaticClass, "ReformInfoList"},
-    {"TSCHZ", &TSCHZ::StaticClass, "SCHZList"},
-    {"TUserGLJFL", &TUserGLJFL::StaticClass, "UserGLJFLList"},
-    {"TUserGLJFLDetail", &TUserGLJFLDetail::StaticClass, "UserGLJFLDetailList"},
-    {"TVERSION", &TVersion::StaticClass, ""},
-    {"TXMJJ", &TXMJJ::StaticClass, "XMJJList"},
-    {"TXMJJ_DELX", &TXMJJ_DELX::StaticClass, "XMJJ_DELXList"},
-    {"TXMJJ_Fee", &TXMJJ_Fee::StaticClass, "XMJJ_FeeList"},
-    {"TXMJJ_GLFL", &TXMJJ_GLFL::StaticClass, "XMJJ_GLFLList"},
-    {"TXMJJ_JXDE", &TXMJJ_JXDE::StaticClass, "XMJJ_JXDEList"},
-    {"TXMJJ_SM", &TXMJJ_SM::StaticClass, "XMJJ_SMList"},
-    {"TXMJJKJ", &TXMJJKJ::StaticClass, "XMJJKJList"},
-    {"TXMTZ", &TXMTZ::StaticClass, ""},
-    {"TZNHSDetail", &TZNHSDetail::StaticClass, ""},
-    {"TTCGLJ", &TGLJHZ::StaticClass, "TCGLJList"},
-    {"TTCGLJ_QF", &TGLJHZ_CalExpr::StaticClass, "TCGLJ_QFList"},
-    {"Zb_FBGC", &TFBGC::StaticClass, "FBGCList"},
-    {"ZB_FBGC_GLZM", &TFBGC_GLZM::StaticClass, ""},
-    {"Zb_FBGCZX", &TFBGCZX::StaticClass, ""},
-    {"Zb_FY", &TFY::StaticClass, "FYList"},
-    {"Zb_GCTP", &TGCTP::StaticClass, "GCTPList"},
-    {"ZB_GCTZ", &TGCTZ::StaticClass, "GCTZList"},
-    {"Zb_GLJFL", &TGLJFL::StaticClass, "GLJFLList"},
-    {"ZB_GLJFL_GLZM", &TGLJFL_GLZM::StaticClass, ""},
-    {"ZB_XMJJ", &TZB_XMJJ::StaticClass, ""},
-    {"Zb_ZBGL", &TZBGL::StaticClass, "ZBGLList"},
-    {"Zb_ZBMS", &TZBMS::StaticClass, ""},
-    {"Zb_ZYGLJ", &TZYGLJ::StaticClass, "ZYGLJList"},
-    {"Zb_ZYXM", &TZYXM::StaticClass, "ZYXMList"},
-    {"Zb_Txmjj", &TZb_Txmjj::StaticClass, "Zb_TxmjjList"},
-    {"Zb_ZYTree", &TZb_ZYTree::StaticClass, "ZYTreeList"},
-    {"Zb_PrefPrj", &TReferencePrj::StaticClass, "RefPrjList"},
-    {"TGLJHZ_CalExpr", &TGLJHZ_CalExpr::StaticClass, "GLJHZ_CalExprList"},
-    {"TAuditGLJHZ", &TAuditGLJHZ::StaticClass, "AuditGLJHZList"},
-    {"TAuditXMJJ", &TAuditXMJJ::StaticClass, "AuditXMJJList"},
-    {"TAuditFee", &TAuditFee::StaticClass, "AuditFeeList"},
-    {"Zb_TZMain", &TTZMain::StaticClass, "TZMainList"},
-    {"Zb_TZDetail", &TTZDetail::StaticClass, "TZDetailList"},
-    {"Zb_ZD", &TZBZD::StaticClass, "ZBZDList"},
-    {"ZB_PrjOption", &TPrjOption::StaticClass, "ZBOptionList"},
-};
-static_assert(std::size(kProjectTables) == 76, "a unit project has 76 tables");
+template <class R> TBaseUndoObject* MakeRow(TGLJHZList* Summary) {
+  if constexpr (ResolvesResources<R>)
+    return new R(Summary);
+  else
+    return (void)Summary, new R();
+}
+
+// Appends copies of the rows of From (a list of class L) to To, keeping their identifiers; a
+// list with CloneItemsFrom copies in one batch.
+template <class L> void CopyListRows(const TCustomObjList& From, TCustomObjList& To) {
+  if constexpr (requires(L& l, const L& f) { l.CloneItemsFrom(f); })
+    static_cast<L&>(To).CloneItemsFrom(static_cast<const L&>(From));
+  else
+    TBaseUndoObject::CloneListInto(From, To);
+}
+
+template <class R> void RelinkRows(TCustomObjList& Rows, TGLJHZList* Summary) {
+  for (TCustomObject* o : Rows)
+    if (o) static_cast<R*>(o)->SetGLJHZList(Summary);
+}
+template <class L> void RelinkMixRatios(TCustomObjList& Rows, TGLJHZList*) { static_cast<L&>(Rows).RelinkMixRatios(); }
+
+template <class R> constexpr auto DetailRelink() -> void (*)(TCustomObjList&, TGLJHZList*) {
+  if constexpr (ResolvesResources<R>)
+    return &RelinkRows<R>;
+  else
+    return nullptr;
+}
+template <class L> constexpr auto ListRelink() -> void (*)(TCustomObjList&, TGLJHZList*) {
+  if constexpr (HasMixRatios<L>)
+    return &RelinkMixRatios<L>;
+  else
+    return nullptr;
+}
+
+// Splits "A,B" into its names.
+std::vector<std::string> ColumnNames(const char* Text) {
+  std::vector<std::string> r;
+  for (std::string_view v(Text); !v.empty();) {
+    size_t k = v.find(',');
+    r.emplace_back(v.substr(0, k));
+    v = k == v.npos ? std::string_view() : v.substr(k + 1);
+  }
+  return r;
+}
+
+void AddProjectTables(TPrjTableList& Tables) {
+#define SHARERT_REGISTER_LIST_(Table, Record, Owner, List, ListClass, KindNo, Copy) \
+  {                                                                                \
+    TPrjTable* t = Tables.AddTable(Table, Record::StaticClass(), #List);           \
+    t->Kind = KindNo;                                                              \
+    t->FullCopyOnly = std::string_view(#Copy) == "Full";                           \
+    t->Indicator = std::string_view(#Owner) == "Zb";                               \
+    t->Make = &MakeRow<Record>;                                                    \
+    t->Relink = ListRelink<ListClass>();                                           \
+    t->CopyRows = &CopyListRows<ListClass>;                                        \
+  }
+#define SHARERT_REGISTER_DETAIL_(Table, Record, Master, Link, Key, Kind) \
+  {                                                                      \
+    TPrjTable* t = Tables.AddTable(Table, Record::StaticClass(), "");    \
+    t->MasterTable = Master;                                             \
+    t->LinkColumns = ColumnNames(Link);                                  \
+    t->KeyColumns = ColumnNames(Key);                                    \
+    t->MasterKind = Kind;                                                \
+    t->Make = &MakeRow<Record>;                                          \
+    t->Relink = DetailRelink<Record>();                                  \
+  }
+#define SHARERT_REGISTER_SINGLE_(Table, Record, Member)                \
+  {                                                                    \
+    TPrjTable* t = Tables.AddTable(Table, Record::StaticClass(), "");  \
+    t->SingleProp = #Member;                                           \
+    t->Make = &MakeRow<Record>;                                        \
+  }
+  SHARERT_PROJECT_TABLES(SHARERT_REGISTER_LIST_, SHARERT_REGISTER_DETAIL_, SHARERT_REGISTER_SINGLE_)
+#undef SHARERT_REGISTER_LIST_
+#undef SHARERT_REGISTER_DETAIL_
+#undef SHARERT_REGISTER_SINGLE_
+}
 
 std::unique_ptr<TPrjTableList> g_PrjTables;
 
@@ -134,6 +133,13 @@ TCustomObjList* TPrjTable::ObjList(const TProjectData* Project) const {
 TCustomObjList* TPrjTable::ZbObjList(const TZBPrjData* Data) const {
   if (ListPropName.empty() || !Data) return nullptr;
   return GetPublishedList(Data, ListPropName);
+}
+
+TBaseUndoObject* TPrjTable::NewRecord(TGLJHZList* Summary) const {
+  if (Make) return Make(Summary);
+  if (ClassType && ClassType->InheritsFrom(TBaseUndoObject::StaticClass()) && ClassType->Factory)
+    return static_cast<TBaseUndoObject*>(ClassType->Create());
+  throw Exception("TProjectData.NewObject Error: unknow class type");
 }
 
 TPrjTable* TPrjTableList::AddTable(std::string TableName, TCustomObjectClass ClassType, std::string ListPropName) {
@@ -181,7 +187,7 @@ void TPrjTableList::SortByMasterDetail() {
 }
 
 void TPrjTableList::RegisterProjectTables() {
-  for (const TTableDef& d : kProjectTables) AddTable(d.TableName, d.ClassType(), d.ListPropName);
+  AddProjectTables(*this);
   SortByMasterDetail();
 }
 
@@ -190,6 +196,183 @@ TPrjTableList& Prj_Tables() {
   // Asked for after the library stopped: built again for the caller.
   if (!g_PrjTables) uprojectdata_unit::Init();
   return *g_PrjTables;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows of detail and single-record tables
+
+namespace {
+
+// Columns of a record class read as one key: a single integer column as a number, anything
+// else as text (texts upper-cased, so that they compare case-blind).
+class TKeyColumns {
+public:
+  TKeyColumns(const TBaseUndoObject& Sample, const std::vector<std::string>& Names, const std::string& Table) {
+    for (const std::string& n : Names) {
+      int32_t i = Sample.IndexOfProp(n);
+      if (i < 0) throw Exception("table " + Table + ": " + Sample.ClassName() + " has no column " + n);
+      FProps.push_back({i, Sample.PropTypeKind(i)});
+    }
+    FNumeric = FProps.size() == 1 && (FProps[0].Kind == ptkInteger || FProps[0].Kind == ptkInt64);
+  }
+  bool Numeric() const { return FNumeric; }
+  int64_t Number(const TBaseUndoObject& R) const {
+    return FProps[0].Kind == ptkInt64 ? R.Get_Int64Prop(FProps[0].Index) : R.Get_OrdProp(FProps[0].Index);
+  }
+  std::string Text(const TBaseUndoObject& R) const {
+    std::string k;
+    for (const TProp& p : FProps) {
+      Variant v = R.Get_PropValue(p.Index, p.Kind);
+      k += p.Kind == ptkString || p.Kind == ptkWString ? UpperCase(v.AsString()) : v.AsString();
+      k += '\x01';
+    }
+    return k;
+  }
+  // Copies the values of From's columns (Source) into these columns of To, where they differ.
+  void CopyFrom(const TKeyColumns& Source, const TBaseUndoObject& From, TBaseUndoObject& To) const {
+    for (size_t i = 0; i < FProps.size() && i < Source.FProps.size(); ++i) {
+      const TProp& d = FProps[i];
+      const TProp& s = Source.FProps[i];
+      if (d.Kind == ptkInteger && s.Kind == ptkInteger) {
+        int32_t v = From.Get_OrdProp(s.Index);
+        if (To.Get_OrdProp(d.Index) != v) To.Set_OrdProp(d.Index, v);
+        continue;
+      }
+      Variant v = From.Get_PropValue(s.Index, s.Kind);
+      if (!(To.Get_PropValue(d.Index, d.Kind) == v)) To.Set_PropValue(d.Index, v, d.Kind);
+    }
+  }
+
+private:
+  struct TProp {
+    int32_t Index;
+    TPropTypeKind Kind;
+  };
+  std::vector<TProp> FProps;
+  bool FNumeric = false;
+};
+
+}  // namespace
+
+// The masters of one detail table by key (the first master of each key), and how to read the
+// key of a master and the link of a detail row.
+struct TTableRows::TKeyIndex {
+  const TPrjTable* Detail = nullptr;
+  const TPrjTable* Master = nullptr;
+  TCustomObjList* Masters = nullptr;
+  std::unique_ptr<TKeyColumns> Key, Link;
+  std::unordered_map<int64_t, TBaseUndoObject*> ByNumber;
+  std::unordered_map<std::string, TBaseUndoObject*> ByText;
+  bool Built = false;
+
+  TBaseUndoObject* Find(const TBaseUndoObject& Row) {
+    if (!Link) Link = std::make_unique<TKeyColumns>(Row, Detail->LinkColumns, Detail->TableName);
+    if (!Built) Build();
+    if (!Key) return nullptr;  // no masters
+    if (Key->Numeric() && Link->Numeric()) {
+      auto it = ByNumber.find(Link->Number(Row));
+      return it == ByNumber.end() ? nullptr : it->second;
+    }
+    auto it = ByText.find(Link->Text(Row));
+    return it == ByText.end() ? nullptr : it->second;
+  }
+  void Build() {
+    Built = true;
+    for (TCustomObject* o : *Masters) {
+      if (!o) continue;
+      auto* m = static_cast<TBaseUndoObject*>(o);
+      if (!Key) Key = std::make_unique<TKeyColumns>(*m, Detail->KeyColumns, Master->TableName);
+      if (Key->Numeric() && Link->Numeric())
+        ByNumber.emplace(Key->Number(*m), m);
+      else
+        ByText.emplace(Key->Text(*m), m);
+    }
+  }
+};
+
+TTableRows::TTableRows(TProjectData& Project) : FProject(&Project) {}
+TTableRows::TTableRows(TZBPrjData& Data) : FData(&Data) {}
+TTableRows::~TTableRows() = default;
+
+TCustomObjList* TTableRows::ListOf(const TPrjTable& Table) const {
+  return FProject ? Table.ObjList(FProject) : Table.ZbObjList(FData);
+}
+
+TTableRows::TKeyIndex& TTableRows::IndexOf(const TPrjTable& Detail, const TPrjTable& Master) {
+  for (auto& ix : FIndexes)
+    if (ix->Master == &Master && ix->Detail->KeyColumns == Detail.KeyColumns && ix->Detail->LinkColumns == Detail.LinkColumns)
+      return *ix;
+  auto ix = std::make_unique<TKeyIndex>();
+  ix->Detail = &Detail;
+  ix->Master = &Master;
+  ix->Masters = ListOf(Master);
+  if (!ix->Masters) throw Exception("table " + Detail.TableName + ": no list of its master table " + Master.TableName);
+  FIndexes.push_back(std::move(ix));
+  return *FIndexes.back();
+}
+
+namespace {
+const TPrjTable& MasterOf(const TPrjTable& Detail) {
+  const TPrjTable* m = Prj_Tables().GetPrjTable(Detail.MasterTable);
+  if (!m || m->IsDetail()) throw Exception("table " + Detail.TableName + ": no master table " + Detail.MasterTable);
+  return *m;
+}
+}  // namespace
+
+void TTableRows::Attach(const TPrjTable& Table, std::unique_ptr<TBaseUndoObject>& Row) {
+  if (Table.IsSingle()) {
+    TCustomObject* single = FProject ? GetPublishedRecord(FProject, Table.SingleProp) : nullptr;
+    if (!single) throw Exception("unknow detail table: " + Table.TableName);
+    single->Assign(Row.get());
+    return;
+  }
+  if (!Table.IsDetail() || Table.MasterTable.empty()) throw Exception("unknow detail table: " + Table.TableName);
+  if (TBaseUndoObject* m = IndexOf(Table, MasterOf(Table)).Find(*Row))
+    m->AddListObject(Table.MasterKind, std::numeric_limits<int32_t>::max(), Row.release());
+}
+
+TCustomObjList* TTableRows::RowsOf(const std::string& TableName, bool& Temporary) {
+  const TPrjTable* t = Prj_Tables().GetPrjTable(TableName);
+  if (TCustomObjList* l = t ? ListOf(*t) : nullptr) {
+    Temporary = false;
+    return l;
+  }
+  Temporary = true;
+  auto r = std::make_unique<TCustomObjList>(false);
+  if (t && t->IsDetail()) Gather(*t, *r, true);
+  return r.release();
+}
+
+void TTableRows::Gather(const TPrjTable& Table, TCustomObjList& Into, bool SetLinks) {
+  if (Table.IsSingle()) {
+    if (TCustomObject* single = FProject ? GetPublishedRecord(FProject, Table.SingleProp) : nullptr) Into.Add(single);
+    return;
+  }
+  if (!Table.IsDetail() || Table.MasterTable.empty()) return;
+  const TPrjTable& master = MasterOf(Table);
+  TCustomObjList* masters = ListOf(master);
+  if (!masters) return;
+  std::unique_ptr<TKeyColumns> key, link;
+  for (TCustomObject* o : *masters) {
+    if (!o) continue;
+    auto* m = static_cast<TBaseUndoObject*>(o);
+    const size_t first = size_t(Into.Count());
+    if (TCustomObjList* rows = m->ChildList(Table.MasterKind)) {
+      Into.SetCapacity(Into.Count() + rows->Count());
+      for (TCustomObject* r : *rows)
+        if (r) Into.Add(r);
+    } else {
+      for (int32_t i = 0, n = m->ObjectCount(Table.MasterKind); i < n; ++i)
+        if (TBaseUndoObject* r = m->GetObject(Table.MasterKind, i)) Into.Add(r);
+    }
+    if (!SetLinks) continue;
+    for (size_t i = first; i < size_t(Into.Count()); ++i) {
+      auto* r = static_cast<TBaseUndoObject*>(Into.List()[i]);
+      if (!key) key = std::make_unique<TKeyColumns>(*m, Table.KeyColumns, master.TableName);
+      if (!link) link = std::make_unique<TKeyColumns>(*r, Table.LinkColumns, Table.TableName);
+      link->CopyFrom(*key, *m, *r);
+    }
+  }
 }
 
 namespace uprojectdata_unit {
@@ -253,68 +436,28 @@ TProjectServices& Services(const char* Service) {
 
 namespace {
 
-struct TKindDef {
-  const char* PropName;  // the published property; null for a kind without a list
-  const char* Name;      // its name in messages
-};
+// The names of the object kinds in messages: the single objects, then every table list with a
+// kind, called by its list (the base market prices by their class).
+const std::array<const char*, kPrjObjKinds>& KindNames() {
+  static const std::array<const char*, kPrjObjKinds> names = [] {
+    std::array<const char*, kPrjObjKinds> n;
+    n.fill("");
+    n[0] = "UIState";
+    n[1] = "PrjInfo";
+    n[13] = "ZBPrjData";
+#define SHARERT_KIND_NAME_(Table, Record, Owner, List, ListClass, Kind, Copy) \
+  if (Kind >= 0) n[size_t(Kind)] = #List;
+    SHARERT_PROJECT_TABLES(SHARERT_KIND_NAME_, SHARERT_TABLE_SKIP_, SHARERT_TABLE_SKIP_)
+#undef SHARERT_KIND_NAME_
+    n[27] = "MarketPriceList";
+    return n;
+  }();
+  return names;
+}
 
-constexpr std::array<TKindDef, kPrjObjKinds> kPrjKinds{{
-    {nullptr, "UIState"},
-    {nullptr, "PrjInfo"},
-    {"XMJJList", "XMJJList"},
-    {"GLJHZList", "GLJHZList"},
-    {"FeeMngList", "FeeMngList"},
-    {"PrjAddInfoList", "PrjAddInfoList"},
-    {"XMJJ_SMList", "XMJJ_SMList"},
-    {"ReformInfoList", "ReformInfoList"},
-    {"CompQtyExprList", "CompQtyExprList"},
-    {"UserGLJFLList", "UserGLJFLList"},
-    {"SCHZList", "SCHZList"},
-    {"ExamGLJList", "ExamGLJList"},
-    {"PrjOptionList", "PrjOptionList"},
-    {nullptr, "ZBPrjData"},
-    {"PrjPhaseList", "PrjPhaseList"},
-    {"PrjPhaseFeeFileList", "PrjPhaseFeeFileList"},
-    {"PrjPhaseGLJHZList", "PrjPhaseGLJHZList"},
-    {"PrjPhaseXMJJList", "PrjPhaseXMJJList"},
-    {"PrcAnalMngList", "PrcAnalMngList"},
-    {"PriceExprList", "PriceExprList"},
-    {"XMJJ_DELXList", "XMJJ_DELXList"},
-    {nullptr, ""},
-    {"JXZMList", "JXZMList"},
-    {"JXZM_GLDEList", "JXZM_GLDEList"},
-    {"XMJJ_JXDEList", "XMJJ_JXDEList"},
-    {"UserGLJFLDetailList", "UserGLJFLDetailList"},
-    {"ExamZGJCLList", "ExamZGJCLList"},
-    {"BaseMarketPriceList", "MarketPriceList"},
-    {"MktPrcFiles", "MktPrcFiles"},
-    {"MktPrcRanges", "MktPrcRanges"},
-    {nullptr, ""},
-    {nullptr, ""},
-    {"XMJJKJList", "XMJJKJList"},
-    {"XMJJ_GLFLList", "XMJJ_GLFLList"},
-    {"XMJJ_FeeList", "XMJJ_FeeList"},
-    {"GLJHZ_CalExprList", "GLJHZ_CalExprList"},
-    {"AuditGLJHZList", "AuditGLJHZList"},
-    {"AuditXMJJList", "AuditXMJJList"},
-    {"AuditFeeList", "AuditFeeList"},
-    {"ExamJGCLList", "ExamJGCLList"},
-    {"UsingMarketPriceList", "UsingMarketPriceList"},
-    {"TCGLJList", "TCGLJList"},
-    {"TCGLJ_QFList", "TCGLJ_QFList"},
-    {"ExamYGCLList", "ExamYGCLList"},
-}};
-
-constexpr int32_t kKindUIState = 0, kKindPrjInfo = 1, kKindXMJJ = 2, kKindGLJHZ = 3, kKindFeeMng = 4,
-                  kKindZBPrjData = 13, kKindJXZM = 22;
+constexpr int32_t kKindUIState = 0, kKindPrjInfo = 1, kKindXMJJ = 2, kKindZBPrjData = 13;
 
 bool SingleKind(int32_t Kind) { return Kind == kKindUIState || Kind == kKindPrjInfo || Kind == kKindZBPrjData; }
-
-void CloneRows(const TCustomObjList& Source, TCustomObjList& Dest) {
-  Dest.SetCapacity(Dest.Count() + Source.Count());
-  for (TCustomObject* o : Source)
-    if (o) Dest.Insert(Dest.Count(), static_cast<const TBaseUndoObject*>(o)->Clone());
-}
 
 }  // namespace
 
@@ -322,55 +465,7 @@ void CloneRows(const TCustomObjList& Source, TCustomObjList& Dest) {
 // TProjectData
 
 TProjectData::TProjectData()
-    : FPrjInfo(new TPrjInfo()),
-      FXMJJList(new TXMJJList()),
-      FGLJHZList(new TGLJHZList()),
-      FFeeMngList(new TFeeMngList()),
-      FPrcAnalMngList(new TPrcAnalMngList()),
-      FPriceExprList(new TPriceExprList()),
-      FPrjOptionList(new TPrjOptionList()),
-      FSCHZList(new TSCHZList()),
-      FJXZMList(new TJXZMList()),
-      FJXZM_GLDEList(new TJXZM_GLDEList()),
-      FXMJJ_JXDEList(new TXMJJ_JXDEList()),
-      FUserGLJFLList(new TUserGLJFLList()),
-      FUserGLJFLDetailList(new TUserGLJFLDetailList()),
-      FPrjAddInfoList(new TPrjAddInfoList()),
-      FPrjPhaseList(new TPrjPhaseList()),
-      FPrjPhaseFeeFileList(new TPrjPhaseFeeFileList()),
-      FPrjPhaseGLJHZList(new TPrjPhaseGLJHZList()),
-      FPrjPhaseXMJJList(new TPrjPhaseXMJJList()),
-      FXMJJ_SMList(new TXMJJ_SMList()),
-      FCompQtyExprList(new TCompQtyExprList()),
-      FGLDECompQtyExprList(new TCompQtyExprList()),
-      FVersion(new TVersion()),
-      FDocMngList(new TDocMngList()),
-      FExamGLJList(new TExamGLJList()),
-      FExamZGJCLList(new TExamZGJCLList()),
-      FExamJGCLList(new TExamJGCLList()),
-      FExamYGCLList(new TExamYGCLList()),
-      FReformInfoList(new TReformInfoList()),
-      FUsingMarketPriceList(new TMarketPriceList()),
-      FXMJJ_DELXList(new TXMJJ_DELXList()),
-      FXMJJ_PrcAnalList(new TXMJJ_PrcAnalList()),
-      FXMJJKJList(new TXMJJKJList()),
-      FMktPrcFiles(new TMktPrcFileList()),
-      FMktPrcRanges(new TMktPrcRangeList()),
-      FXMJJ_GLFLList(new TXMJJ_GLFLList()),
-      FZBPrjData(new TZBPrjData(this)),
-      FDetailTableInfoList(new TDetailTableInfoList()),
-      FXMJJ_FeeList(new TXMJJ_FeeList()),
-      FPrjPhaseMarketPriceDateList(new TPrjPhaseMarketPriceDateList()),
-      FPrjPhaseMarketPriceFileList(new TPrjPhaseMarketPriceFileList()),
-      FBlobMngList(new TBlobMngList()),
-      FGLJHZ_CalExprList(new TGLJHZ_CalExprList()),
-      FAuditGLJHZList(new TAuditGLJHZList()),
-      FAuditXMJJList(new TAuditXMJJList()),
-      FAuditFeeList(new TAuditFeeList()),
-      FBorrowDEZMAdjustList(new TBorrowDEZMAdjustList()),
-      FBaseMarketPriceList(new TMarketPriceList()),
-      FTCGLJList(new TGLJHZList()),
-      FTCGLJ_QFList(new TGLJHZ_CalExprList()),
+    : FZBPrjData(new TZBPrjData(this)),
       FUIState(new TUIState()),
       FJXDEList(new TJXDEList()),
       FSystemVarList(new TSystemVarList()),
@@ -387,62 +482,22 @@ TProjectData::~TProjectData() {
 }
 
 void TProjectData::DeclareProperties(TPropDeclarer<TProjectData>& d) {
-  d.Prop("PrjInfo", &TProjectData::FPrjInfo);
-  d.Prop("XMJJList", &TProjectData::FXMJJList);
-  d.Prop("GLJHZList", &TProjectData::FGLJHZList);
-  d.Prop("FeeMngList", &TProjectData::FFeeMngList);
-  d.Prop("PrcAnalMngList", &TProjectData::FPrcAnalMngList);
-  d.Prop("PriceExprList", &TProjectData::FPriceExprList);
-  d.Prop("PrjOptionList", &TProjectData::FPrjOptionList);
-  d.Prop("SCHZList", &TProjectData::FSCHZList);
-  d.Prop("JXZMList", &TProjectData::FJXZMList);
-  d.Prop("JXZM_GLDEList", &TProjectData::FJXZM_GLDEList);
-  d.Prop("XMJJ_JXDEList", &TProjectData::FXMJJ_JXDEList);
-  d.Prop("UserGLJFLList", &TProjectData::FUserGLJFLList);
-  d.Prop("UserGLJFLDetailList", &TProjectData::FUserGLJFLDetailList);
-  d.Prop("PrjAddInfoList", &TProjectData::FPrjAddInfoList);
-  d.Prop("PrjPhaseList", &TProjectData::FPrjPhaseList);
-  d.Prop("PrjPhaseFeeFileList", &TProjectData::FPrjPhaseFeeFileList);
-  d.Prop("PrjPhaseGLJHZList", &TProjectData::FPrjPhaseGLJHZList);
-  d.Prop("PrjPhaseXMJJList", &TProjectData::FPrjPhaseXMJJList);
-  d.Prop("XMJJ_SMList", &TProjectData::FXMJJ_SMList);
-  d.Prop("CompQtyExprList", &TProjectData::FCompQtyExprList);
-  d.Prop("GLDECompQtyExprList", &TProjectData::FGLDECompQtyExprList);
-  d.Prop("Version", &TProjectData::FVersion);
-  d.Prop("DocMngList", &TProjectData::FDocMngList);
-  d.Prop("ExamGLJList", &TProjectData::FExamGLJList);
-  d.Prop("ExamZGJCLList", &TProjectData::FExamZGJCLList);
-  d.Prop("ExamJGCLList", &TProjectData::FExamJGCLList);
-  d.Prop("ExamYGCLList", &TProjectData::FExamYGCLList);
-  d.Prop("ReformInfoList", &TProjectData::FReformInfoList);
-  d.Prop("UsingMarketPriceList", &TProjectData::FUsingMarketPriceList);
-  d.Prop("XMJJ_DELXList", &TProjectData::FXMJJ_DELXList);
-  d.Prop("XMJJ_PrcAnalList", &TProjectData::FXMJJ_PrcAnalList);
-  d.Prop("XMJJKJList", &TProjectData::FXMJJKJList);
-  d.Prop("MktPrcFiles", &TProjectData::FMktPrcFiles);
-  d.Prop("MktPrcRanges", &TProjectData::FMktPrcRanges);
-  d.Prop("XMJJ_GLFLList", &TProjectData::FXMJJ_GLFLList);
-  d.Prop("ZBPrjData", &TProjectData::FZBPrjData);
-  d.Prop("DetailTableInfoList", &TProjectData::FDetailTableInfoList);
-  d.Prop("XMJJ_FeeList", &TProjectData::FXMJJ_FeeList);
-  d.Prop("PrjPhaseMarketPriceDateList", &TProjectData::FPrjPhaseMarketPriceDateList);
-  d.Prop("PrjPhaseMarketPriceFileList", &TProjectData::FPrjPhaseMarketPriceFileList);
-  d.Prop("BlobMngList", &TProjectData::FBlobMngList);
-  d.Prop("GLJHZ_CalExprList", &TProjectData::FGLJHZ_CalExprList);
-  d.Prop("AuditGLJHZList", &TProjectData::FAuditGLJHZList);
-  d.Prop("AuditXMJJList", &TProjectData::FAuditXMJJList);
-  d.Prop("AuditFeeList", &TProjectData::FAuditFeeList);
-  d.Prop("BorrowDEZMAdjustList", &TProjectData::FBorrowDEZMAdjustList);
-  d.Prop("BaseMarketPriceList", &TProjectData::FBaseMarketPriceList);
-  d.Prop("TCGLJList", &TProjectData::FTCGLJList);
-  d.Prop("TCGLJ_QFList", &TProjectData::FTCGLJ_QFList);
+  using Self = TProjectData;
+  d.Prop("PrjInfo", &Self::FPrjInfo);
+  d.Prop("Version", &Self::FVersion);
+  SHARERT_TABLE_LIST_PROPS(Prj)
+  d.Prop("XMJJ_PrcAnalList", &Self::FXMJJ_PrcAnalList);
+  d.Prop("BorrowDEZMAdjustList", &Self::FBorrowDEZMAdjustList);
+  d.Prop("ZBPrjData", &Self::FZBPrjData);
 }
 
 void TProjectData::BindKinds() {
-  for (size_t k = 0; k < kPrjKinds.size(); ++k) {
-    if (!kPrjKinds[k].PropName) continue;
-    FKinds[k] = GetPublishedList(this, kPrjKinds[k].PropName);
-    if (!FKinds[k]) throw Exception(std::string("TProjectData: no list ") + kPrjKinds[k].PropName);
+  const TPrjTableList& tables = Prj_Tables();
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    const TPrjTable& t = *tables.Rows(i);
+    if (t.Kind < 0 || t.Kind >= kPrjObjKinds) continue;
+    FKinds[size_t(t.Kind)] = GetPublishedList(this, t.ListPropName);
+    if (!FKinds[size_t(t.Kind)]) throw Exception("TProjectData: no list " + t.ListPropName);
   }
 }
 
@@ -470,7 +525,7 @@ TCustomObjList* TProjectData::KindList(int32_t Kind) const {
 }
 
 std::string TProjectData::KindName(int32_t Kind) {
-  return Kind >= 0 && Kind < kPrjObjKinds ? kPrjKinds[size_t(Kind)].Name : "";
+  return Kind >= 0 && Kind < kPrjObjKinds ? KindNames()[size_t(Kind)] : "";
 }
 
 int32_t TProjectData::ObjectCount(int32_t Kind) const {
@@ -498,34 +553,22 @@ void TProjectData::AddListObject(int32_t Kind, int32_t Index, TBaseUndoObject* C
     RaiseUndoError("no such listname");
   }
   // A record put back by undo may come from a copy whose rows resolve resources elsewhere.
-  switch (Kind) {
-    case kKindXMJJ:
-      if (auto* x = dynamic_cast<TXMJJ*>(Child)) x->GLJGCList()->SetGLJHZList(FGLJHZList.get());
-      break;
-    case kKindGLJHZ:
-      if (auto* g = dynamic_cast<TGLJHZ*>(Child))
-        for (TCustomObject* o : *g->PHBList()) static_cast<TGLJPHB*>(o)->SetGLJHZList(FGLJHZList.get());
-      break;
-    case kKindFeeMng:
-      if (auto* f = dynamic_cast<TFeeMng*>(Child)) f->FeeFileGLJHZList()->SetGLJHZList(FGLJHZList.get());
-      break;
-    case kKindJXZM:
-      if (auto* j = dynamic_cast<TJXZM*>(Child)) j->JXZMGCList()->SetGLJHZList(FGLJHZList.get());
-      break;
-  }
-  AddListObjectAt(*l, Index, Child);
+  std::unique_ptr<TBaseUndoObject> keep(Child);
+  RelinkDetails(*Child, Kind);
+  Child = keep.release();
+  InsertChild(*l, Index, Child);
 }
 
 void TProjectData::DeleteListObject(int32_t Kind, int32_t Index, int32_t ObjectId) {
   TCustomObjList* l = KindList(Kind);
   if (!l) RaiseUndoError("no such listname");
-  DeleteListObjectById(*l, Index, ObjectId, "DeleteListObject ", KindName(Kind));
+  DeleteChildById(*l, Index, ObjectId, "DeleteListObject " + KindName(Kind));
 }
 
 void TProjectData::ExchangeListObject(int32_t Kind, int32_t ObjectId, int32_t NewIndex) {
   TCustomObjList* l = KindList(Kind);
   if (!l) RaiseUndoError("no such listname");
-  ExchangeListObjectById(*l, ObjectId, NewIndex, KindName(Kind));
+  MoveChildById(*l, ObjectId, NewIndex, KindName(Kind));
 }
 
 void TProjectData::AddPartPrepareObjects() {
@@ -540,70 +583,29 @@ void TProjectData::AddPartPrepareObjects() {
 // ---- tables ----
 
 TBaseUndoObject* TProjectData::NewObject(TCustomObjectClass ClassType) {
-  TGLJHZList* summary = FGLJHZList.get();
-  if (ClassType == TGLJGC::StaticClass()) return new TGLJGC(summary);
-  if (ClassType == TGLJPHB::StaticClass()) return new TGLJPHB(summary);
-  if (ClassType == TFeeFileGljhz::StaticClass()) return new TFeeFileGljhz(summary);
-  if (ClassType == TJXZMGC::StaticClass()) return new TJXZMGC(summary);
-  if (ClassType && ClassType->InheritsFrom(TBaseUndoObject::StaticClass()) && ClassType->Factory)
-    return static_cast<TBaseUndoObject*>(ClassType->Create());
-  throw Exception("TProjectData.NewObject Error: unknow class type");
+  const TPrjTableList& tables = Prj_Tables();
+  for (int32_t i = 0; i < tables.Count(); ++i)
+    if (tables.Rows(i)->ClassType == ClassType) return tables.Rows(i)->NewRecord(GLJHZList());
+  TPrjTable none;
+  none.ClassType = ClassType;
+  return none.NewRecord(nullptr);
 }
 
 TCustomObjList* TProjectData::ListByTable(const std::string& TableName, bool& Temporary) {
-  if (TCustomObjList* l = Prj_Tables().GetPrjObjList(this, TableName)) {
-    Temporary = false;
-    return l;
+  return TTableRows(*this).RowsOf(TableName, Temporary);
+}
+
+void TProjectData::RelinkDetails(TBaseUndoObject& Master, int32_t Kind) {
+  const TPrjTableList& tables = Prj_Tables();
+  const TPrjTable* master = nullptr;
+  for (int32_t i = 0; i < tables.Count() && !master; ++i)
+    if (tables.Rows(i)->Kind == Kind) master = tables.Rows(i);
+  if (!master) return;
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    const TPrjTable& d = *tables.Rows(i);
+    if (!d.Relink || !SameText(d.MasterTable, master->TableName)) continue;
+    if (TCustomObjList* rows = Master.ChildList(d.MasterKind)) d.Relink(*rows, GLJHZList());
   }
-  Temporary = true;
-  auto r = std::make_unique<TCustomObjList>(false);
-  auto gather = [&r](const TCustomObjList* Source) {
-    if (Source)
-      for (TCustomObject* o : *Source) r->Add(o);
-  };
-  // The item detail lists are made on first use; gathering must not make them all.
-  auto details = [this, &gather](int32_t Kind) {
-    for (TCustomObject* o : *FXMJJList) gather(static_cast<TXMJJ*>(o)->PeekDetail(Kind));
-  };
-  const std::string& n = TableName;
-  if (SameText(n, "TPrjInfo")) {
-    r->Add(FPrjInfo.get());
-  } else if (SameText(n, "TVERSION")) {
-    r->Add(FVersion.get());
-  } else if (SameText(n, "TCalPriceExprDetail")) {
-    for (TCustomObject* o : *FPriceExprList) gather(static_cast<TPriceExpr*>(o)->PriceExprDetailList());
-  } else if (SameText(n, "TFeeFile")) {
-    for (TCustomObject* o : *FFeeMngList) gather(static_cast<TFeeMng*>(o)->FeeList());
-  } else if (SameText(n, "TFeeFileGLJHZ")) {
-    for (TCustomObject* o : *FFeeMngList) gather(static_cast<TFeeMng*>(o)->FeeFileGLJHZList());
-  } else if (SameText(n, "TGLJGC")) {
-    details(0);
-  } else if (SameText(n, "TXMTZ")) {
-    details(1);
-  } else if (SameText(n, "TZNHSDetail")) {
-    details(2);
-  } else if (SameText(n, "TGLJPHB")) {
-    for (TCustomObject* o : *FGLJHZList) gather(static_cast<TGLJHZ*>(o)->PHBList());
-  } else if (SameText(n, "TJXZMGC")) {
-    for (TCustomObject* o : *FJXZMList) gather(static_cast<TJXZM*>(o)->JXZMGCList());
-  } else if (SameText(n, "TPriceAnalysis")) {
-    for (TCustomObject* o : *FPrcAnalMngList) gather(static_cast<TPrcAnalMng*>(o)->PriceAnalList());
-  } else if (SameText(n, "TPriceAnalysisDetail")) {
-    for (TCustomObject* o : *FXMJJList) {
-      auto* x = static_cast<TXMJJ*>(o);
-      TCustomObjList* rows = x->PeekDetail(3);
-      if (!rows) continue;
-      for (TCustomObject* row : *rows) static_cast<TXMJJ_PrcAnal*>(row)->XMJJ_ID = x->ID();
-      gather(rows);
-    }
-  } else if (SameText(n, "ZB_FBGC_GLZM") || SameText(n, "ZB_XMJJ") || SameText(n, "Zb_FBGCZX") ||
-             SameText(n, "ZB_GLJFL_GLZM") || SameText(n, "Zb_ZBMS")) {
-    bool temp = true;
-    TCustomObjList* zb = FZBPrjData->ListByTable(n, temp);
-    gather(zb);
-    if (temp) delete zb;
-  }
-  return r.release();
 }
 
 void TProjectData::ClearProjectData() {
@@ -732,6 +734,8 @@ std::string TProjectData::GetTemplateFile() const {
 }
 
 void TProjectData::ReloadBgtRule() {
+  if (!ProjectServices())
+    throw EZELKError::OfClass("TProjectServices", "GetBgtRuleRows", "未提供服务: GetBgtRuleRows");
   for (TCustomObject* o : *FFeeMngList) LoadBgtRuleList(*static_cast<TFeeMng*>(o));
 }
 
@@ -863,21 +867,27 @@ void TProjectData::CopyTablesFrom(const TProjectData& Source) {
   zb->SetOwner(this);
   FZBPrjData = std::move(zb);
 
-  FXMJJList->CloneItemsFrom(*Source.FXMJJList);
-  for (const TPropInfo* p : GetPublishedProps(StaticClass())) {
-    if (p->ObjectKind != TPropObjectKind::pokList) continue;
-    if (SameText(p->Name, "XMJJList") || SameText(p->Name, "BlobMngList") || SameText(p->Name, "DetailTableInfoList") ||
-        SameText(p->Name, "DocMngList"))
-      continue;
-    CloneRows(*p->Access->GetList(&Source), *p->Access->GetList(this));
+  const TPrjTableList& tables = Prj_Tables();
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    const TPrjTable& t = *tables.Rows(i);
+    if (t.IsDetail() || t.FullCopyOnly || t.Indicator) continue;  // the indicator data copied itself
+    t.CopyRows(*t.ObjList(&Source), *t.ObjList(this));
   }
+  CloneListInto(*Source.FXMJJ_PrcAnalList, *FXMJJ_PrcAnalList);
+  CloneListInto(*Source.FBorrowDEZMAdjustList, *FBorrowDEZMAdjustList);
   if (!snapshot) {
-    TGLJHZList* summary = FGLJHZList.get();
-    FXMJJList->SetGLJHZList(summary);
-    FGLJHZList->RelinkMixRatios();
-    FTCGLJList->RelinkMixRatios();
-    for (TCustomObject* o : *FFeeMngList) static_cast<TFeeMng*>(o)->FeeFileGLJHZList()->SetGLJHZList(summary);
-    for (TCustomObject* o : *FJXZMList) static_cast<TJXZM*>(o)->JXZMGCList()->SetGLJHZList(summary);
+    TTableRows rows(*this);
+    for (int32_t i = 0; i < tables.Count(); ++i) {
+      const TPrjTable& t = *tables.Rows(i);
+      if (!t.Relink) continue;
+      if (TCustomObjList* l = rows.ListOf(t)) {
+        t.Relink(*l, GLJHZList());
+      } else {
+        TCustomObjList gathered(false);
+        rows.Gather(t, gathered, false);
+        t.Relink(gathered, GLJHZList());
+      }
+    }
   }
   FEditDekID = Source.FEditDekID;
   FMarketPriceDekList.Assign(Source.FMarketPriceDekList);
@@ -895,10 +905,11 @@ TProjectData* TProjectData::CloneEx() const {
   if (FSndPrj) copy->FSndPrj.reset(FSndPrj->CloneEx());
   if (FOldPrj1) copy->FOldPrj1.reset(FOldPrj1->CloneEx());
   if (FOldPrj2) copy->FOldPrj2.reset(FOldPrj2->CloneEx());
-  CloneRows(*FBlobMngList, *copy->FBlobMngList);
-  CloneRows(*FDetailTableInfoList, *copy->FDetailTableInfoList);
-  CloneRows(*FDocMngList, *copy->FDocMngList);
-  CloneRows(*FZBPrjData->GCTPList(), *copy->FZBPrjData->GCTPList());
+  const TPrjTableList& tables = Prj_Tables();
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    const TPrjTable& t = *tables.Rows(i);
+    if (t.FullCopyOnly) t.CopyRows(*t.ObjList(this), *t.ObjList(copy.get()));
+  }
   return copy.release();
 }
 

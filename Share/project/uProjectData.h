@@ -16,6 +16,7 @@
 #include "Share/platform/StringList.h"
 #include "Share/platform/Streams.h"
 #include "Share/project/uDBObjects.h"
+#include "Share/project/uProjectTables.h"
 #include "Share/project/uUIStateObjects.h"
 #include "Share/project/uZBPrjData.h"
 #include "Share/undo/UndoClasses.h"
@@ -31,21 +32,88 @@ class TSysProject;  // the system library project (libraries)
 // ---------------------------------------------------------------------------------------------
 // The table registry
 
-// One storage table of a project file: its name (compared case-blind, stored exactly), the
-// record class of its rows and the published list property that holds them (empty for a
-// detail table whose rows hang under master records).
+// One storage table of a project file: its name (compared case-blind, stored exactly) and the
+// record class of its rows, and where the rows are kept: a published list of the project or
+// of its indicator data (ListPropName), the child lists of master rows (a detail table), or
+// one record of the project (SingleProp). The unit project's tables are the rows of
+// SHARERT_PROJECT_TABLES (uProjectTables.h).
 class TPrjTable {
 public:
   std::string TableName;
   TCustomObjectClass ClassType = nullptr;
   std::string ListPropName;
+  // Detail tables: the master table, the row's link columns and the master's key columns
+  // (pairwise), and the undo kind of the master's child list that holds the rows.
+  std::string MasterTable;
+  std::vector<std::string> LinkColumns;
+  std::vector<std::string> KeyColumns;
+  int32_t MasterKind = -1;
+  // Single-record tables: the project's published record property.
+  std::string SingleProp;
+  // List tables of the project: the list's undo kind (-1: none).
+  int32_t Kind = -1;
+  // Copied only by a full copy (CloneEx), not with every copy of the project.
+  bool FullCopyOnly = false;
+  // The list is kept by the project's indicator data.
+  bool Indicator = false;
+  // A new row; rows that resolve resources are made with Summary. Null: made by the class's
+  // factory.
+  TBaseUndoObject* (*Make)(TGLJHZList* Summary) = nullptr;
+  // After a copy: points what resolves resources in these rows (the table's list, or a
+  // detail table's gathered rows) at Summary. Null when the rows resolve nothing.
+  void (*Relink)(TCustomObjList& Rows, TGLJHZList* Summary) = nullptr;
+  // List tables: appends copies of the rows of one list of the table to another (keeping
+  // identifiers).
+  void (*CopyRows)(const TCustomObjList& From, TCustomObjList& To) = &TBaseUndoObject::CloneListInto;
 
   bool IsDetail() const { return ListPropName.empty(); }
+  bool IsSingle() const { return !SingleProp.empty(); }
   // The list holding the rows in Project: the published list of that name on the project, or
   // else on its indicator data; none for a detail table or when neither publishes one.
   TCustomObjList* ObjList(const TProjectData* Project) const;
   // The same on indicator data alone.
   TCustomObjList* ZbObjList(const TZBPrjData* Data) const;
+  // A new row of the table (see Make).
+  TBaseUndoObject* NewRecord(TGLJHZList* Summary) const;
+};
+
+// Puts the rows of detail and single-record tables where they belong, and gathers them back:
+// the one implementation of every such table, for the loaders, the savers and the copies.
+// Master rows are found by their key columns through an index built on first use and kept
+// for the life of this object (the masters must not change meanwhile).
+class TTableRows {
+public:
+  // Every table of Project (the indicator tables through its indicator data).
+  explicit TTableRows(TProjectData& Project);
+  // The indicator tables of Data only.
+  explicit TTableRows(TZBPrjData& Data);
+  ~TTableRows();
+  TTableRows(const TTableRows&) = delete;
+  TTableRows& operator=(const TTableRows&) = delete;
+
+  // The list that holds a list table's rows here; none for other tables.
+  TCustomObjList* ListOf(const TPrjTable& Table) const;
+  // Takes the row of a detail or single-record table from Row: into the child list of the
+  // first master whose key columns hold the row's link values, or assigned to the single
+  // record (Row then keeps it). A row without a master stays in Row. Raises Exception
+  // "unknow detail table: <name>" for a list table.
+  void Attach(const TPrjTable& Table, std::unique_ptr<TBaseUndoObject>& Row);
+  // The rows of a table: its list (Temporary false), or a new non-owning list of the rows
+  // gathered with their links set (Temporary true; the caller frees it); an unknown name
+  // gives an empty temporary list.
+  TCustomObjList* RowsOf(const std::string& TableName, bool& Temporary);
+  // Appends the rows of a detail or single-record table, master by master in list order.
+  // SetLinks: each detail row's link columns are first set from its master's key columns,
+  // so that the rows are stored under the master that holds them.
+  void Gather(const TPrjTable& Table, TCustomObjList& Into, bool SetLinks);
+
+private:
+  struct TKeyIndex;
+  TKeyIndex& IndexOf(const TPrjTable& Detail, const TPrjTable& Master);
+
+  TProjectData* FProject = nullptr;
+  TZBPrjData* FData = nullptr;
+  std::vector<std::unique_ptr<TKeyIndex>> FIndexes;
 };
 
 class TPrjTableList {
@@ -67,7 +135,8 @@ public:
   // Descending by list property name (case-blind): every table with a list comes before the
   // detail tables; tables of equal names keep their order.
   void SortByMasterDetail();
-  // Registers the 76 tables of a unit project in their order, then sorts them.
+  // Registers the 76 tables of a unit project (SHARERT_PROJECT_TABLES) in their order, then
+  // sorts them.
   void RegisterProjectTables();
 
 private:
@@ -145,56 +214,14 @@ public:
   ~TProjectData() override;
   static void DeclareProperties(TPropDeclarer<TProjectData>& d);
 
-  // ---- tables (published, in declaration order) ----
+  // ---- tables ----
+  // The table lists (XMJJList(), GLJHZList(), ...) come from SHARERT_PROJECT_TABLES below;
+  // the two single records and the lists no table names are these.
   TPrjInfo* PrjInfo() const { return FPrjInfo.get(); }
-  TXMJJList* XMJJList() const { return FXMJJList.get(); }
-  TGLJHZList* GLJHZList() const { return FGLJHZList.get(); }
-  TFeeMngList* FeeMngList() const { return FFeeMngList.get(); }
-  TPrcAnalMngList* PrcAnalMngList() const { return FPrcAnalMngList.get(); }
-  TPriceExprList* PriceExprList() const { return FPriceExprList.get(); }
-  TPrjOptionList* PrjOptionList() const { return FPrjOptionList.get(); }
-  TSCHZList* SCHZList() const { return FSCHZList.get(); }
-  TJXZMList* JXZMList() const { return FJXZMList.get(); }
-  TJXZM_GLDEList* JXZM_GLDEList() const { return FJXZM_GLDEList.get(); }
-  TXMJJ_JXDEList* XMJJ_JXDEList() const { return FXMJJ_JXDEList.get(); }
-  TUserGLJFLList* UserGLJFLList() const { return FUserGLJFLList.get(); }
-  TUserGLJFLDetailList* UserGLJFLDetailList() const { return FUserGLJFLDetailList.get(); }
-  TPrjAddInfoList* PrjAddInfoList() const { return FPrjAddInfoList.get(); }
-  TPrjPhaseList* PrjPhaseList() const { return FPrjPhaseList.get(); }
-  TPrjPhaseFeeFileList* PrjPhaseFeeFileList() const { return FPrjPhaseFeeFileList.get(); }
-  TPrjPhaseGLJHZList* PrjPhaseGLJHZList() const { return FPrjPhaseGLJHZList.get(); }
-  TPrjPhaseXMJJList* PrjPhaseXMJJList() const { return FPrjPhaseXMJJList.get(); }
-  TXMJJ_SMList* XMJJ_SMList() const { return FXMJJ_SMList.get(); }
-  TCompQtyExprList* CompQtyExprList() const { return FCompQtyExprList.get(); }
-  TCompQtyExprList* GLDECompQtyExprList() const { return FGLDECompQtyExprList.get(); }
   TVersion* Version() const { return FVersion.get(); }
-  TDocMngList* DocMngList() const { return FDocMngList.get(); }
-  TExamGLJList* ExamGLJList() const { return FExamGLJList.get(); }
-  TExamZGJCLList* ExamZGJCLList() const { return FExamZGJCLList.get(); }
-  TExamJGCLList* ExamJGCLList() const { return FExamJGCLList.get(); }
-  TExamYGCLList* ExamYGCLList() const { return FExamYGCLList.get(); }
-  TReformInfoList* ReformInfoList() const { return FReformInfoList.get(); }
-  TMarketPriceList* UsingMarketPriceList() const { return FUsingMarketPriceList.get(); }
-  TXMJJ_DELXList* XMJJ_DELXList() const { return FXMJJ_DELXList.get(); }
-  TXMJJ_PrcAnalList* XMJJ_PrcAnalList() const { return FXMJJ_PrcAnalList.get(); }
-  TXMJJKJList* XMJJKJList() const { return FXMJJKJList.get(); }
-  TMktPrcFileList* MktPrcFiles() const { return FMktPrcFiles.get(); }
-  TMktPrcRangeList* MktPrcRanges() const { return FMktPrcRanges.get(); }
-  TXMJJ_GLFLList* XMJJ_GLFLList() const { return FXMJJ_GLFLList.get(); }
   TZBPrjData* ZBPrjData() const { return FZBPrjData.get(); }
-  TDetailTableInfoList* DetailTableInfoList() const { return FDetailTableInfoList.get(); }
-  TXMJJ_FeeList* XMJJ_FeeList() const { return FXMJJ_FeeList.get(); }
-  TPrjPhaseMarketPriceDateList* PrjPhaseMarketPriceDateList() const { return FPrjPhaseMarketPriceDateList.get(); }
-  TPrjPhaseMarketPriceFileList* PrjPhaseMarketPriceFileList() const { return FPrjPhaseMarketPriceFileList.get(); }
-  TBlobMngList* BlobMngList() const { return FBlobMngList.get(); }
-  TGLJHZ_CalExprList* GLJHZ_CalExprList() const { return FGLJHZ_CalExprList.get(); }
-  TAuditGLJHZList* AuditGLJHZList() const { return FAuditGLJHZList.get(); }
-  TAuditXMJJList* AuditXMJJList() const { return FAuditXMJJList.get(); }
-  TAuditFeeList* AuditFeeList() const { return FAuditFeeList.get(); }
+  TXMJJ_PrcAnalList* XMJJ_PrcAnalList() const { return FXMJJ_PrcAnalList.get(); }
   TBorrowDEZMAdjustList* BorrowDEZMAdjustList() const { return FBorrowDEZMAdjustList.get(); }
-  TMarketPriceList* BaseMarketPriceList() const { return FBaseMarketPriceList.get(); }
-  TGLJHZList* TCGLJList() const { return FTCGLJList.get(); }
-  TGLJHZ_CalExprList* TCGLJ_QFList() const { return FTCGLJ_QFList.get(); }
 
   // ---- unpublished members ----
   TUIState* UIState() const { return FUIState.get(); }
@@ -318,6 +345,8 @@ public:
   static TSysProject* GetSysProject();
   // The template file of the bill library for bill pricing, else of the quota library.
   std::string GetTemplateFile() const;
+  // Refills the budget rules of every fee file from the system library; raises the
+  // missing-service error while no library service is installed.
   void ReloadBgtRule();
 
   // ---- fees ----
@@ -385,6 +414,9 @@ protected:
 
 private:
   void BindKinds();
+  // Points the detail rows of Master (a record of list kind Kind) that resolve resources at
+  // this project's summary.
+  void RelinkDetails(TBaseUndoObject& Master, int32_t Kind);
   // Region 1001 keeps the day of each save in "编制日期".
   void StampBudgetDate();
   // A new copy of the project file in the temporary folder (keeping its modification time)
@@ -392,55 +424,12 @@ private:
   void MakeWorkingCopy();
   void CopyTablesFrom(const TProjectData& Source);
 
-  std::unique_ptr<TPrjInfo> FPrjInfo;
-  std::unique_ptr<TXMJJList> FXMJJList;
-  std::unique_ptr<TGLJHZList> FGLJHZList;
-  std::unique_ptr<TFeeMngList> FFeeMngList;
-  std::unique_ptr<TPrcAnalMngList> FPrcAnalMngList;
-  std::unique_ptr<TPriceExprList> FPriceExprList;
-  std::unique_ptr<TPrjOptionList> FPrjOptionList;
-  std::unique_ptr<TSCHZList> FSCHZList;
-  std::unique_ptr<TJXZMList> FJXZMList;
-  std::unique_ptr<TJXZM_GLDEList> FJXZM_GLDEList;
-  std::unique_ptr<TXMJJ_JXDEList> FXMJJ_JXDEList;
-  std::unique_ptr<TUserGLJFLList> FUserGLJFLList;
-  std::unique_ptr<TUserGLJFLDetailList> FUserGLJFLDetailList;
-  std::unique_ptr<TPrjAddInfoList> FPrjAddInfoList;
-  std::unique_ptr<TPrjPhaseList> FPrjPhaseList;
-  std::unique_ptr<TPrjPhaseFeeFileList> FPrjPhaseFeeFileList;
-  std::unique_ptr<TPrjPhaseGLJHZList> FPrjPhaseGLJHZList;
-  std::unique_ptr<TPrjPhaseXMJJList> FPrjPhaseXMJJList;
-  std::unique_ptr<TXMJJ_SMList> FXMJJ_SMList;
-  std::unique_ptr<TCompQtyExprList> FCompQtyExprList;
-  std::unique_ptr<TCompQtyExprList> FGLDECompQtyExprList;
-  std::unique_ptr<TVersion> FVersion;
-  std::unique_ptr<TDocMngList> FDocMngList;
-  std::unique_ptr<TExamGLJList> FExamGLJList;
-  std::unique_ptr<TExamZGJCLList> FExamZGJCLList;
-  std::unique_ptr<TExamJGCLList> FExamJGCLList;
-  std::unique_ptr<TExamYGCLList> FExamYGCLList;
-  std::unique_ptr<TReformInfoList> FReformInfoList;
-  std::unique_ptr<TMarketPriceList> FUsingMarketPriceList;
-  std::unique_ptr<TXMJJ_DELXList> FXMJJ_DELXList;
-  std::unique_ptr<TXMJJ_PrcAnalList> FXMJJ_PrcAnalList;
-  std::unique_ptr<TXMJJKJList> FXMJJKJList;
-  std::unique_ptr<TMktPrcFileList> FMktPrcFiles;
-  std::unique_ptr<TMktPrcRangeList> FMktPrcRanges;
-  std::unique_ptr<TXMJJ_GLFLList> FXMJJ_GLFLList;
+  std::unique_ptr<TPrjInfo> FPrjInfo = std::make_unique<TPrjInfo>();
+  std::unique_ptr<TVersion> FVersion = std::make_unique<TVersion>();
+  SHARERT_TABLE_LISTS(Prj)
+  std::unique_ptr<TXMJJ_PrcAnalList> FXMJJ_PrcAnalList = std::make_unique<TXMJJ_PrcAnalList>();
+  std::unique_ptr<TBorrowDEZMAdjustList> FBorrowDEZMAdjustList = std::make_unique<TBorrowDEZMAdjustList>();
   std::unique_ptr<TZBPrjData> FZBPrjData;
-  std::unique_ptr<TDetailTableInfoList> FDetailTableInfoList;
-  std::unique_ptr<TXMJJ_FeeList> FXMJJ_FeeList;
-  std::unique_ptr<TPrjPhaseMarketPriceDateList> FPrjPhaseMarketPriceDateList;
-  std::unique_ptr<TPrjPhaseMarketPriceFileList> FPrjPhaseMarketPriceFileList;
-  std::unique_ptr<TBlobMngList> FBlobMngList;
-  std::unique_ptr<TGLJHZ_CalExprList> FGLJHZ_CalExprList;
-  std::unique_ptr<TAuditGLJHZList> FAuditGLJHZList;
-  std::unique_ptr<TAuditXMJJList> FAuditXMJJList;
-  std::unique_ptr<TAuditFeeList> FAuditFeeList;
-  std::unique_ptr<TBorrowDEZMAdjustList> FBorrowDEZMAdjustList;
-  std::unique_ptr<TMarketPriceList> FBaseMarketPriceList;
-  std::unique_ptr<TGLJHZList> FTCGLJList;
-  std::unique_ptr<TGLJHZ_CalExprList> FTCGLJ_QFList;
 
   std::unique_ptr<TUIState> FUIState;
   std::unique_ptr<TJXDEList> FJXDEList;

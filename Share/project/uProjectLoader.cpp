@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <future>
+#include <optional>
 #include <unordered_map>
 
 #include "Share/core/uCommon.h"
@@ -45,79 +46,10 @@ constexpr TPriceMapDefault kDefaultPriceMap[] = {{"ZJF", "综合费"}, {"RGF", "
                                                  {"JXF", "机械费"}, {"GLF", "管理费"}, {"ZCF", "主材费"},
                                                  {"LR", "利润"},    {"SBF", "设备费"}};
 
-// The masters of the detail tables by their keys, built once per load when the first detail
-// row needs them (the first record of a key wins, as a scan from the front would find it).
-template <class Key>
-class TFirstIndex {
-public:
-  template <class List, class KeyOf>
-  void Build(const List& Source, KeyOf KeyFn) {
-    FMap.clear();
-    FMap.reserve(size_t(Source.Count()));
-    for (TCustomObject* o : Source)
-      if (o) FMap.emplace(KeyFn(o), o);
-    FBuilt = true;
-  }
-  bool Built() const { return FBuilt; }
-  TCustomObject* Find(const Key& K) const {
-    auto it = FMap.find(K);
-    return it == FMap.end() ? nullptr : it->second;
-  }
-
-private:
-  std::unordered_map<Key, TCustomObject*> FMap;
-  bool FBuilt = false;
-};
-
-std::string ResourceKey(const std::string& Code, int32_t Gyf) {
-  std::string k = UpperCase(Code);
-  k += '\x01';
-  k += std::to_string(Gyf);
-  return k;
-}
-
-}  // namespace
-
-// The masters of the detail tables by key, kept by the loader while a load runs.
-struct TProjectLoaderIndexes {
-  TFirstIndex<int32_t> PriceExpr, FeeMng, XMJJ, JXZM, PrcAnalMng;
-  TFirstIndex<std::string> GLJHZ;
-};
-
-namespace {
-
-// The detail tables the loader knows, so that a table's name is looked at once per table
-// rather than once per row.
-enum class TDetail {
-  None, PrjInfo, Version, PriceExprDetail, Fee, FeeGljhz, GLJGC, PrcAnalDetail, XMTZ, ZNHSDetail, GLJPHB, JXZMGC,
-  PriceAnal, Indicator
-};
-
-TDetail DetailOf(const std::string& Name) {
-  static const std::pair<const char*, TDetail> kNames[] = {
-      {"TPrjInfo", TDetail::PrjInfo},          {"TVERSION", TDetail::Version},
-      {"TCalPriceExprDetail", TDetail::PriceExprDetail}, {"TFeeFile", TDetail::Fee},
-      {"TFeeFileGLJHZ", TDetail::FeeGljhz},    {"TGLJGC", TDetail::GLJGC},
-      {"TPriceAnalysisDetail", TDetail::PrcAnalDetail}, {"TXMTZ", TDetail::XMTZ},
-      {"TZNHSDetail", TDetail::ZNHSDetail},    {"TGLJPHB", TDetail::GLJPHB},
-      {"TJXZMGC", TDetail::JXZMGC},            {"TPriceAnalysis", TDetail::PriceAnal},
-      {"ZB_FBGC_GLZM", TDetail::Indicator},    {"Zb_FBGCZX", TDetail::Indicator},
-      {"ZB_GLJFL_GLZM", TDetail::Indicator},   {"ZB_XMJJ", TDetail::Indicator},
-      {"Zb_ZBMS", TDetail::Indicator}};
-  for (const auto& [n, d] : kNames)
-    if (SameText(Name, n)) return d;
-  return TDetail::None;
-}
-
 // The timing line of a table that took a millisecond or more to load.
 void LoadTimeLine(const std::string& Table, std::chrono::steady_clock::duration Took) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Took).count();
   if (ms > 0) MsgOut("LoadTime " + Table + "  " + std::to_string(ms));
-}
-
-// Hands the record to List, or frees it when there is no master.
-void Attach(std::unique_ptr<TBaseUndoObject>& Row, TCustomObjList* List) {
-  if (List) List->Add(Row.release());
 }
 
 }  // namespace
@@ -157,11 +89,11 @@ void TProjectLoader::LoadData(const std::string& Tables) {
 
 void TProjectLoader::DoLoadData() {
   FLoadedCount = 0;
-  FIndexes = std::make_unique<TProjectLoaderIndexes>();
-  struct Drop {  // built for this load only: the lists may change after it
-    std::unique_ptr<TProjectLoaderIndexes>& i;
-    ~Drop() { i.reset(); }
-  } drop{FIndexes};
+  FRows = std::make_unique<TTableRows>(*FProject);
+  struct Drop {  // for this load only: the lists may change after it
+    std::unique_ptr<TTableRows>& r;
+    ~Drop() { r.reset(); }
+  } drop{FRows};
 
   // The tables to read, in registry order.
   std::vector<const TPrjTable*> tables;
@@ -314,12 +246,12 @@ void TProjectLoader::MakeRecords(const TPrjTable& Table, TMatrix& Matrix, TRows&
     }
   } cleanup{map};
   if (STRUCTURAL_TABLE) {
-    std::unique_ptr<TBaseUndoObject> probe(FProject->NewObject(Table.ClassType));
+    std::unique_ptr<TBaseUndoObject> probe(Table.NewRecord(FProject->GLJHZList()));
     probe->GetMatrixMapList(&Matrix, map);
   }
   Rows.reserve(Rows.size() + size_t(Matrix.GetCount()));
   for (Matrix.First(); !Matrix.Eof(); Matrix.Next()) {
-    std::unique_ptr<TBaseUndoObject> r(FProject->NewObject(Table.ClassType));
+    std::unique_ptr<TBaseUndoObject> r(Table.NewRecord(FProject->GLJHZList()));
     if (STRUCTURAL_TABLE) r->SetColumnMap(&map);
     LoadUndoObjFromMatrix(r.get(), &Matrix);
     r->SetColumnMap(nullptr);
@@ -342,12 +274,14 @@ void TProjectLoader::AttachRecords(const TPrjTable& Table, TRows& Rows) {
     list->Clear();
     list->SetCapacity(int32_t(Rows.size()));
   }
-  const int detail = list ? 0 : int(DetailOf(Table.TableName));
+  std::optional<TTableRows> local;
+  if (!list && !FRows) local.emplace(*FProject);
+  TTableRows& rows = FRows ? *FRows : *local;
   for (std::unique_ptr<TBaseUndoObject>& r : Rows) {
     if (list)
       list->Add(r.release());
     else
-      AttachDetail(detail, r, Table.TableName);
+      rows.Attach(Table, r);
     r.reset();  // a detail row without its master goes now
     ++FLoadedCount;
     ShowProgress();  // counted first, so that the last row reports 100
@@ -359,96 +293,10 @@ void TProjectLoader::LoadUndoObjFromMatrix(TBaseUndoObject* Object, TMatrix* Mat
 
 void TProjectLoader::AddDetailObjectToPrj(TBaseUndoObject* Object, const std::string& TableName) {
   std::unique_ptr<TBaseUndoObject> row(Object);
-  AttachDetail(int(DetailOf(TableName)), row, TableName);
-}
-
-void TProjectLoader::AttachDetail(int Kind, std::unique_ptr<TBaseUndoObject>& Row, const std::string& TableName) {
-  TProjectData& p = *FProject;
-  TProjectLoaderIndexes local;
-  TProjectLoaderIndexes& ix = FIndexes ? *FIndexes : local;
-  TBaseUndoObject* r = Row.get();
-  auto byId = [](auto& Index, auto& List, auto KeyFn, int32_t Key) -> TCustomObject* {
-    if (!Index.Built()) Index.Build(List, KeyFn);
-    return Index.Find(Key);
-  };
-  auto item = [&](int32_t Id) {
-    return static_cast<TXMJJ*>(byId(ix.XMJJ, *p.XMJJList(), [](TCustomObject* o) { return static_cast<TXMJJ*>(o)->ID(); }, Id));
-  };
-  auto feeFile = [&](int32_t Id) {
-    return static_cast<TFeeMng*>(
-        byId(ix.FeeMng, *p.FeeMngList(), [](TCustomObject* o) { return static_cast<TFeeMng*>(o)->FeeFileID; }, Id));
-  };
-  switch (TDetail(Kind)) {
-    case TDetail::PrjInfo: p.PrjInfo()->Assign(r); break;
-    case TDetail::Version: p.Version()->Assign(r); break;
-    case TDetail::PriceExprDetail: {
-      auto* m = static_cast<TPriceExpr*>(byId(ix.PriceExpr, *p.PriceExprList(),
-                                              [](TCustomObject* o) { return static_cast<TPriceExpr*>(o)->ID; },
-                                              static_cast<TPriceExprDetail*>(r)->ID));
-      Attach(Row, m ? m->PriceExprDetailList() : nullptr);
-      break;
-    }
-    case TDetail::Fee: {
-      TFeeMng* m = feeFile(static_cast<TFee*>(r)->FeeFileID);
-      Attach(Row, m ? m->FeeList() : nullptr);
-      break;
-    }
-    case TDetail::FeeGljhz: {
-      TFeeMng* m = feeFile(static_cast<TFeeFileGljhz*>(r)->FeeFileID);
-      Attach(Row, m ? m->FeeFileGLJHZList() : nullptr);
-      break;
-    }
-    case TDetail::GLJGC: {
-      TXMJJ* x = item(static_cast<TGLJGC*>(r)->XMJJ_ID);
-      Attach(Row, x ? x->GLJGCList() : nullptr);
-      break;
-    }
-    case TDetail::PrcAnalDetail: {
-      TXMJJ* x = item(static_cast<TXMJJ_PrcAnal*>(r)->XMJJ_ID);
-      Attach(Row, x ? x->XMJJ_PrcAnalList() : nullptr);
-      break;
-    }
-    case TDetail::XMTZ: {
-      TXMJJ* x = item(static_cast<TXMTZ*>(r)->XMJJ_ID);
-      Attach(Row, x ? x->XMTZList() : nullptr);
-      break;
-    }
-    case TDetail::ZNHSDetail: {
-      TXMJJ* x = item(static_cast<TZNHSDetail*>(r)->XMJJ_ID);
-      Attach(Row, x ? x->ZNHSDetailList() : nullptr);
-      break;
-    }
-    case TDetail::GLJPHB: {
-      if (!ix.GLJHZ.Built())
-        ix.GLJHZ.Build(*p.GLJHZList(), [](TCustomObject* o) {
-          auto* g = static_cast<TGLJHZ*>(o);
-          return ResourceKey(g->GLJBH, g->GYF);
-        });
-      auto* phb = static_cast<TGLJPHB*>(r);
-      auto* m = static_cast<TGLJHZ*>(ix.GLJHZ.Find(ResourceKey(phb->GLJBH, phb->GYF)));
-      Attach(Row, m ? m->PHBList() : nullptr);
-      break;
-    }
-    case TDetail::JXZMGC: {
-      auto* m = static_cast<TJXZM*>(byId(ix.JXZM, *p.JXZMList(), [](TCustomObject* o) { return static_cast<TJXZM*>(o)->ID; },
-                                         static_cast<TJXZMGC*>(r)->ID));
-      Attach(Row, m ? m->JXZMGCList() : nullptr);
-      break;
-    }
-    case TDetail::PriceAnal: {
-      auto* m = static_cast<TPrcAnalMng*>(
-          byId(ix.PrcAnalMng, *p.PrcAnalMngList(),
-               [](TCustomObject* o) { return static_cast<TPrcAnalMng*>(o)->PriceAnalysisID; },
-               static_cast<TPriceAnal*>(r)->PriceAnalysisID));
-      Attach(Row, m ? m->PriceAnalList() : nullptr);
-      break;
-    }
-    case TDetail::Indicator:
-      // attached, merged or dropped by the indicator data
-      if (p.ZBPrjData()->AttachDetail(r, TableName)) Row.release();
-      break;
-    case TDetail::None: throw Exception("unknow detail table: " + TableName);
-  }
+  const TPrjTable* t = Prj_Tables().GetPrjTable(TableName);
+  if (!t) throw Exception("unknow detail table: " + TableName);
+  TTableRows local(*FProject);
+  (FRows ? *FRows : local).Attach(*t, row);
 }
 
 void TProjectLoader::ShowProgress() {

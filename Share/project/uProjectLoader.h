@@ -18,7 +18,7 @@ class TFileDB;
 class TMatrix;
 class TPrjTable;
 class TProjectData;
-struct TProjectLoaderIndexes;
+class TTableRows;
 
 // The file type written to Version.FileType for a container Ident ("" for an Ident that
 // leaves the loaded value alone). Idents compare exactly.
@@ -72,15 +72,13 @@ protected:
   // Puts the records into their list or onto their masters, counting them for the progress.
   // Loading thread only, in registry order (detail rows need their masters).
   void AttachRecords(const TPrjTable& Table, TRows& Rows);
-  // AddDetailObjectToPrj with the table's kind of detail already known.
-  void AttachDetail(int Kind, std::unique_ptr<TBaseUndoObject>& Row, const std::string& TableName);
 
 private:
   TProjectData* FProject;
   std::unique_ptr<TFileDB> FFileDB;
   int32_t FLoadedCount = 0;
   std::string FTableFilter;
-  std::unique_ptr<TProjectLoaderIndexes> FIndexes;  // the masters by key, while a load runs
+  std::unique_ptr<TTableRows> FRows;  // the masters by key, while a load runs
   std::unique_ptr<std::string> FBlobTable;  // expanded "TBlobMng" stream, kept for LoadBlobStream
 };
 

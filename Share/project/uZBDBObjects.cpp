@@ -6,52 +6,6 @@
 
 namespace sharert {
 
-// ---------------------------------------------------------------------------------------------
-// Child removal and moves by undo identifier
-
-namespace {
-
-// Index of the entry carrying ObjectId, searched outwards from Hint; -1 when none does.
-// Identifiers are unique within a tree, so the search order only decides the cost: the
-// replayed index is nearly always right or close.
-int32_t FindById(const TCustomObjList& List, int32_t ObjectId, int32_t Hint) {
-  const auto& items = List.List();
-  const int32_t n = int32_t(items.size());
-  if (n == 0) return -1;
-  auto carries = [&](int32_t i) {
-    auto* o = static_cast<TBaseUndoObject*>(items[size_t(i)]);
-    return o && o->Id() == ObjectId;
-  };
-  Hint = std::clamp(Hint, 0, n - 1);
-  if (carries(Hint)) return Hint;
-  for (int32_t d = 1; Hint - d >= 0 || Hint + d < n; ++d) {
-    if (Hint - d >= 0 && carries(Hint - d)) return Hint - d;
-    if (Hint + d < n && carries(Hint + d)) return Hint + d;
-  }
-  return -1;
-}
-
-}  // namespace
-
-void DeleteListObjectById(TCustomObjList& List, int32_t Index, int32_t ObjectId, const std::string& Prefix,
-                          const std::string& Name) {
-  if (Index < 0 || Index >= List.Count()) RaiseUndoError(Prefix + Name + " index error");
-  int32_t i = FindById(List, ObjectId, Index);
-  if (i < 0) RaiseUndoError(Prefix + Name + " error");
-  List.Delete(i);
-}
-
-void ExchangeListObjectById(TCustomObjList& List, int32_t ObjectId, int32_t NewIndex, const std::string& Name) {
-  int32_t i = FindById(List, ObjectId, NewIndex);
-  if (i < 0) RaiseUndoError(Name + " exchange obj error");
-  int32_t target = std::clamp(NewIndex, 0, List.Count() - 1);
-  if (i != target) List.Move(i, target);
-}
-
-void AddListObjectAt(TCustomObjList& List, int32_t Index, TBaseUndoObject* Child) {
-  List.Insert(std::clamp(Index, 0, List.Count()), Child);
-}
-
 namespace {
 
 const TPropInfo* FindPublished(const TCustomObject* Obj, std::string_view PropName) {
@@ -233,65 +187,37 @@ const TKeyIDLayout& TFBGC::Layout() const {
   return l;
 }
 
+// Kind 2 is the record's single division row; the two lists are served as declared.
 int32_t TFBGC::ObjectCount(int32_t ListIndex) const {
-  switch (ListIndex) {
-    case 0: return FGLZMList->Count();
-    case 1: return FXMJJList->Count();
-    case 2: return FFBGCZX ? 1 : 0;
-  }
-  RaiseUndoError("TFBGC no such list");
+  if (ListIndex == 2) return FFBGCZX ? 1 : 0;
+  return TZBBaseUndoObj::ObjectCount(ListIndex);
 }
 
 TBaseUndoObject* TFBGC::GetObject(int32_t ListIndex, int32_t Index) const {
-  switch (ListIndex) {
-    case 0: return static_cast<TBaseUndoObject*>(FGLZMList->GetItem(Index));
-    case 1: return static_cast<TBaseUndoObject*>(FXMJJList->GetItem(Index));
-    case 2:
-      if (Index != 0 || !FFBGCZX) RaiseUndoError("TFBGC FBGCZX index error");
-      return FFBGCZX.get();
-  }
-  RaiseUndoError("TFBGC no such list");
+  if (ListIndex != 2) return TZBBaseUndoObj::GetObject(ListIndex, Index);
+  if (Index != 0 || !FFBGCZX) RaiseUndoError("TFBGC FBGCZX index error");
+  return FFBGCZX.get();
 }
 
 void TFBGC::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
-  switch (ListIndex) {
-    case 0: AddListObjectAt(*FGLZMList, Index, Child); return;
-    case 1: AddListObjectAt(*FXMJJList, Index, Child); return;
-    case 2: {
-      auto* r = dynamic_cast<TFBGCZX*>(Child);
-      if (!r) {
-        delete Child;
-        RaiseUndoError("TFBGC FBGCZX error");
-      }
-      FFBGCZX.reset(r);
-      return;
-    }
+  if (ListIndex != 2) return TZBBaseUndoObj::AddListObject(ListIndex, Index, Child);
+  auto* r = dynamic_cast<TFBGCZX*>(Child);
+  if (!r) {
+    delete Child;
+    RaiseUndoError("TFBGC FBGCZX error");
   }
-  delete Child;
-  RaiseUndoError("TFBGC no such list");
+  FFBGCZX.reset(r);
 }
 
 void TFBGC::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
-  switch (ListIndex) {
-    case 0: DeleteListObjectById(*FGLZMList, Index, ObjectId, "TFBGC.DeleteListObject ", "GLZMList"); return;
-    case 1: DeleteListObjectById(*FXMJJList, Index, ObjectId, "TFBGC.DeleteListObject ", "XMJJList"); return;
-    case 2:
-      if (!FFBGCZX || FFBGCZX->Id() != ObjectId) RaiseUndoError("TFBGC.DeleteListObject FBGCZX error");
-      FFBGCZX.reset();
-      return;
-  }
-  RaiseUndoError("TFBGC no such list");
+  if (ListIndex != 2) return TZBBaseUndoObj::DeleteListObject(ListIndex, Index, ObjectId);
+  if (!FFBGCZX || FFBGCZX->Id() != ObjectId) RaiseUndoError("TFBGC.DeleteListObject FBGCZX error");
+  FFBGCZX.reset();
 }
 
 void TFBGC::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
-  switch (ListIndex) {
-    case 0: ExchangeListObjectById(*FGLZMList, ObjectId, NewIndex, "GLZMList"); return;
-    case 1: ExchangeListObjectById(*FXMJJList, ObjectId, NewIndex, "XMJJList"); return;
-    case 2:
-      if (!FFBGCZX || FFBGCZX->Id() != ObjectId) RaiseUndoError("FBGCZX exchange obj error");
-      return;
-  }
-  RaiseUndoError("TFBGC no such list");
+  if (ListIndex != 2) return TZBBaseUndoObj::ExchangeListObject(ListIndex, ObjectId, NewIndex);
+  if (!FFBGCZX || FFBGCZX->Id() != ObjectId) RaiseUndoError("FBGCZX exchange obj error");
 }
 
 void TFBGC::SetFBGCZX(TFBGCZX* Record) { FFBGCZX.reset(Record); }
@@ -395,34 +321,6 @@ const TKeyIDLayout& TGLJFL::Layout() const {
   return l;
 }
 
-int32_t TGLJFL::ObjectCount(int32_t ListIndex) const {
-  if (ListIndex == 0) return FGLZMList->Count();
-  RaiseUndoError("TGLJFL no such list");
-}
-
-TBaseUndoObject* TGLJFL::GetObject(int32_t ListIndex, int32_t Index) const {
-  if (ListIndex == 0) return static_cast<TBaseUndoObject*>(FGLZMList->GetItem(Index));
-  RaiseUndoError("TGLJFL no such list");
-}
-
-void TGLJFL::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
-  if (ListIndex != 0) {
-    delete Child;
-    RaiseUndoError("TGLJFL no such list");
-  }
-  AddListObjectAt(*FGLZMList, Index, Child);
-}
-
-void TGLJFL::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
-  if (ListIndex != 0) RaiseUndoError("TGLJFL no such list");
-  DeleteListObjectById(*FGLZMList, Index, ObjectId, "TGLJFL.DeleteListObject ", "GLZMList");
-}
-
-void TGLJFL::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
-  if (ListIndex != 0) RaiseUndoError("TGLJFL no such list");
-  ExchangeListObjectById(*FGLZMList, ObjectId, NewIndex, "GLZMList");
-}
-
 void TGLJFL::CalByZM(int32_t Kind, double Area, double Total) {
   HJ = 0;
   GCL = 0;
@@ -480,34 +378,6 @@ void TZBMSList::CopyTo(TZBMSList& Target, int32_t ZBID) const {
 const TKeyIDLayout& TZBGL::Layout() const {
   static const TKeyIDLayout l("ZBID", "PID", "XSSX");
   return l;
-}
-
-int32_t TZBGL::ObjectCount(int32_t ListIndex) const {
-  if (ListIndex == 0) return FZBMSList->Count();
-  RaiseUndoError("TZBGL no such list");
-}
-
-TBaseUndoObject* TZBGL::GetObject(int32_t ListIndex, int32_t Index) const {
-  if (ListIndex == 0) return static_cast<TBaseUndoObject*>(FZBMSList->GetItem(Index));
-  RaiseUndoError("TZBGL no such list");
-}
-
-void TZBGL::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
-  if (ListIndex != 0) {
-    delete Child;
-    RaiseUndoError("TZBGL no such list");
-  }
-  AddListObjectAt(*FZBMSList, Index, Child);
-}
-
-void TZBGL::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
-  if (ListIndex != 0) RaiseUndoError("TZBGL no such list");
-  DeleteListObjectById(*FZBMSList, Index, ObjectId, "TZBGL.DeleteListObject ", "ZBMSList");
-}
-
-void TZBGL::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
-  if (ListIndex != 0) RaiseUndoError("TZBGL no such list");
-  ExchangeListObjectById(*FZBMSList, ObjectId, NewIndex, "ZBMSList");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,21 +17,6 @@
 
 namespace sharert {
 
-// ---------------------------------------------------------------------------------------------
-// Removal and move of a child by its undo identifier, shared by the list-backed undo interfaces
-// of the project and its indicator data. Prefix and Name only shape the messages.
-
-// Removes (and frees) the entry carrying ObjectId: the one at Index when it carries it, else
-// the one found searching outwards from Index. Raises Prefix + Name + " index error" when
-// Index is not below the count, Prefix + Name + " error" when no entry carries the identifier.
-void DeleteListObjectById(TCustomObjList& List, int32_t Index, int32_t ObjectId, const std::string& Prefix,
-                          const std::string& Name);
-// Moves the entry carrying ObjectId to NewIndex (clamped to the list); raises
-// Name + " exchange obj error" when no entry carries it.
-void ExchangeListObjectById(TCustomObjList& List, int32_t ObjectId, int32_t NewIndex, const std::string& Name);
-// Inserts Child at Index (clamped to the list); the list takes ownership.
-void AddListObjectAt(TCustomObjList& List, int32_t Index, TBaseUndoObject* Child);
-
 // The object behind a published class-kind property of Obj (name case-blind): a list, a
 // record; none when Obj publishes no such property or it holds something else.
 TCustomObjList* GetPublishedList(const TCustomObject* Obj, std::string_view PropName);
@@ -239,7 +224,6 @@ public:
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TZB_XMJJ(*this); }
 
-
 protected:
   TZB_XMJJ(const TZB_XMJJ&) = default;
 };
@@ -287,13 +271,17 @@ public:
   X(col, std::string, DT_fmExpress2, {}, ckString)    \
   X(col, std::string, DT_gclfmExpress2, {}, ckString) \
   X(col, TFloatBlock<13>, HJ, {}, Added(ckFloat))
+#define SHARERT_CHILDREN_TFBGC(L) L(GLZMList) L(XMJJList)
 class TFBGC : public TZBBaseUndoObj {
   SHARERT_UNDO_CLASS(TFBGC, TZBBaseUndoObj)
   SHARERT_COLUMNS(TFBGC, SHARERT_COLUMNS_TFBGC)
+  SHARERT_CHILD_LISTS_EX(TFBGC, SHARERT_CHILDREN_TFBGC, "TFBGC no such list", "TFBGC no such list",
+                         "TFBGC.DeleteListObject ")
 public:
   TFBGC() = default;
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TFBGC(*this); }
+  // Kinds 0 and 1 are the declared lists, kind 2 the division row.
   int32_t ObjListCount() const override { return 3; }
   int32_t ObjectCount(int32_t ListIndex) const override;
   TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
@@ -310,7 +298,6 @@ public:
   TFBGCZX* AddFBGCZX(int32_t ZBID);
   // Amounts and quantity from the linked budget items (see the indicator notes in the cpp).
   void CalByZM(double Area, double Total);
-
 
 protected:
   TFBGC(const TFBGC&) = default;
@@ -406,19 +393,15 @@ public:
   X(col, double, DFYL3, 0, ckFloat)         \
   X(col, double, DFZJ3, 0, ckFloat)         \
   X(col, bool, UserAdded, false, ckBoolean)
+#define SHARERT_CHILDREN_TGLJFL(L) L(GLZMList)
 class TGLJFL : public TZBBaseUndoObj {
   SHARERT_UNDO_CLASS(TGLJFL, TZBBaseUndoObj)
   SHARERT_COLUMNS(TGLJFL, SHARERT_COLUMNS_TGLJFL)
+  SHARERT_CHILD_LISTS_EX(TGLJFL, SHARERT_CHILDREN_TGLJFL, "TGLJFL no such list", "TGLJFL no such list", "TGLJFL.DeleteListObject ")
 public:
   TGLJFL() = default;
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TGLJFL(*this); }
-  int32_t ObjListCount() const override { return 1; }
-  int32_t ObjectCount(int32_t ListIndex) const override;
-  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
-  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
-  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
-  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
 
   TGLJFL_GLZMList* GLZMList() const { return FGLZMList.get(); }
   // Amount and quantity from the linked resources; Kind is accepted for the callers' sake.
@@ -588,19 +571,15 @@ public:
   X(col, bool, AddXHL, false, ckBoolean)         \
   X(col, int32_t, ZYID, 0, ckInteger)            \
   X(col, std::string, OPClass, {}, ckString)
+#define SHARERT_CHILDREN_TZBGL(L) L(ZBMSList)
 class TZBGL : public TKeyIDBaseUndoObj {
   SHARERT_UNDO_CLASS(TZBGL, TKeyIDBaseUndoObj)
   SHARERT_COLUMNS(TZBGL, SHARERT_COLUMNS_TZBGL)
+  SHARERT_CHILD_LISTS_EX(TZBGL, SHARERT_CHILDREN_TZBGL, "TZBGL no such list", "TZBGL no such list", "TZBGL.DeleteListObject ")
 public:
   TZBGL() = default;
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TZBGL(*this); }
-  int32_t ObjListCount() const override { return 1; }
-  int32_t ObjectCount(int32_t ListIndex) const override;
-  TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
-  void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;
-  void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) override;
-  void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) override;
 
   TZBMSList* ZBMSList() const { return FZBMSList.get(); }
 

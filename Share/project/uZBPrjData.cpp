@@ -22,78 +22,30 @@ constexpr std::array<const char*, 12> kZBKinds{"ZBGLList",   "GCTZList",   "FBGC
                                               "GLJFLList",  "ZYXMList",   "ZYGLJList",    "FYList",
                                               "TZMainList", "TZDetailList", "ZBZDList", "ColorSetList"};
 
-void CloneRows(const TCustomObjList& Source, TCustomObjList& Dest) {
-  Dest.SetCapacity(Dest.Count() + Source.Count());
-  for (TCustomObject* o : Source)
-    if (o) Dest.Insert(Dest.Count(), static_cast<const TBaseUndoObject*>(o)->Clone());
-}
-
 }  // namespace
 
-TZBPrjData::TZBPrjData(TProjectData* AOwner)
-    : FOwner(AOwner),
-      FFBGCList(new TFBGCList),
-      FFYList(new TFYList),
-      FGCTZList(new TGCTZList),
-      FGLJFLList(new TGLJFLList),
-      FZBGLList(new TZBGLList),
-      FZBMSList(new TZBMSList),
-      FZYGLJList(new TZYGLJList),
-      FZYXMList(new TZYXMList),
-      FZb_TxmjjList(new TZb_TxmjjList),
-      FGCTPList(new TGCTPList),
-      FTZMainList(new TTZMainList),
-      FTZDetailList(new TTZDetailList),
-      FZBZDList(new TZBZDList),
-      FZBOptionList(new TPrjOptionList),
-      FZYTreeList(new TZb_ZYTreeList),
-      FRefPrjList(new TReferencePrjList),
-      FColorSetList(new TColorSetList),
-      FZb_TGljhzList(new TZb_TGljhzList) {
-  BindKinds();
-}
+TZBPrjData::TZBPrjData(TProjectData* AOwner) : FOwner(AOwner) { BindKinds(); }
 
+// The lists no table names, and every indicator table but those copied only by a full copy.
 TZBPrjData::TZBPrjData(const TZBPrjData& Other) : TZBPrjData(nullptr) {
   FMoneyTotal = Other.FMoneyTotal;
-  CloneRows(*Other.FFBGCList, *FFBGCList);
-  CloneRows(*Other.FFYList, *FFYList);
-  CloneRows(*Other.FGCTZList, *FGCTZList);
-  CloneRows(*Other.FGLJFLList, *FGLJFLList);
-  CloneRows(*Other.FZBGLList, *FZBGLList);
-  CloneRows(*Other.FZBMSList, *FZBMSList);
-  CloneRows(*Other.FZYGLJList, *FZYGLJList);
-  CloneRows(*Other.FZYXMList, *FZYXMList);
-  CloneRows(*Other.FZb_TxmjjList, *FZb_TxmjjList);
-  CloneRows(*Other.FTZMainList, *FTZMainList);
-  CloneRows(*Other.FTZDetailList, *FTZDetailList);
-  CloneRows(*Other.FZBZDList, *FZBZDList);
-  CloneRows(*Other.FZBOptionList, *FZBOptionList);
-  CloneRows(*Other.FZYTreeList, *FZYTreeList);
-  CloneRows(*Other.FRefPrjList, *FRefPrjList);
-  CloneRows(*Other.FColorSetList, *FColorSetList);
-  CloneRows(*Other.FZb_TGljhzList, *FZb_TGljhzList);
+  const TPrjTableList& tables = Prj_Tables();
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    const TPrjTable& t = *tables.Rows(i);
+    if (t.Indicator && !t.FullCopyOnly) t.CopyRows(*t.ZbObjList(&Other), *t.ZbObjList(this));
+  }
+  CloneListInto(*Other.FZBMSList, *FZBMSList);
+  CloneListInto(*Other.FColorSetList, *FColorSetList);
+  CloneListInto(*Other.FZb_TGljhzList, *FZb_TGljhzList);
 }
 
 TZBPrjData::~TZBPrjData() = default;
 
 void TZBPrjData::DeclareProperties(TPropDeclarer<TZBPrjData>& d) {
-  d.Prop("FBGCList", &TZBPrjData::FFBGCList);
-  d.Prop("FYList", &TZBPrjData::FFYList);
-  d.Prop("GCTZList", &TZBPrjData::FGCTZList);
-  d.Prop("GLJFLList", &TZBPrjData::FGLJFLList);
-  d.Prop("ZBGLList", &TZBPrjData::FZBGLList);
-  d.Prop("ZBMSList", &TZBPrjData::FZBMSList);
-  d.Prop("ZYGLJList", &TZBPrjData::FZYGLJList);
-  d.Prop("ZYXMList", &TZBPrjData::FZYXMList);
-  d.Prop("Zb_TxmjjList", &TZBPrjData::FZb_TxmjjList);
-  d.Prop("GCTPList", &TZBPrjData::FGCTPList);
-  d.Prop("TZMainList", &TZBPrjData::FTZMainList);
-  d.Prop("TZDetailList", &TZBPrjData::FTZDetailList);
-  d.Prop("ZBZDList", &TZBPrjData::FZBZDList);
-  d.Prop("ZBOptionList", &TZBPrjData::FZBOptionList);
-  d.Prop("ZYTreeList", &TZBPrjData::FZYTreeList);
-  d.Prop("RefPrjList", &TZBPrjData::FRefPrjList);
-  d.Prop("ColorSetList", &TZBPrjData::FColorSetList);
+  using Self = TZBPrjData;
+  SHARERT_TABLE_LIST_PROPS(Zb)
+  d.Prop("ZBMSList", &Self::FZBMSList);
+  d.Prop("ColorSetList", &Self::FColorSetList);
 }
 
 void TZBPrjData::BindKinds() {
@@ -136,19 +88,19 @@ void TZBPrjData::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject
     delete Child;
     RaiseUndoError("no such listname");
   }
-  AddListObjectAt(*l, Index, Child);
+  InsertChild(*l, Index, Child);
 }
 
 void TZBPrjData::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
   TCustomObjList* l = KindList(ListIndex);
   if (!l) RaiseUndoError("no such listname");
-  DeleteListObjectById(*l, Index, ObjectId, "TZBPrjData.DeleteListObject ", KindName(ListIndex));
+  DeleteChildById(*l, Index, ObjectId, "TZBPrjData.DeleteListObject " + KindName(ListIndex));
 }
 
 void TZBPrjData::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
   TCustomObjList* l = KindList(ListIndex);
   if (!l) RaiseUndoError("no such listname");
-  ExchangeListObjectById(*l, ObjectId, NewIndex, KindName(ListIndex));
+  MoveChildById(*l, ObjectId, NewIndex, KindName(ListIndex));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,63 +121,7 @@ void TZBPrjData::ClearPrjData() {
 }
 
 TCustomObjList* TZBPrjData::ListByTable(const std::string& TableName, bool& Temporary) const {
-  if (TPrjTable* t = Prj_Tables().GetPrjTable(TableName))
-    if (TCustomObjList* l = t->ZbObjList(this)) {
-      Temporary = false;
-      return l;
-    }
-  Temporary = true;
-  auto* r = new TCustomObjList(false);
-  auto gather = [r](const TCustomObjList& Source) {
-    for (TCustomObject* o : Source) r->Add(o);
-  };
-  if (SameText(TableName, "ZB_FBGC_GLZM")) {
-    for (TCustomObject* o : *FFBGCList) gather(*static_cast<TFBGC*>(o)->GLZMList());
-  } else if (SameText(TableName, "ZB_XMJJ")) {
-    for (TCustomObject* o : *FFBGCList) gather(*static_cast<TFBGC*>(o)->XMJJList());
-  } else if (SameText(TableName, "Zb_FBGCZX")) {
-    for (TCustomObject* o : *FFBGCList)
-      if (TFBGCZX* zx = static_cast<TFBGC*>(o)->FBGCZX()) r->Add(zx);
-  } else if (SameText(TableName, "ZB_GLJFL_GLZM")) {
-    for (TCustomObject* o : *FGLJFLList) gather(*static_cast<TGLJFL*>(o)->GLZMList());
-  } else if (SameText(TableName, "Zb_ZBMS")) {
-    for (TCustomObject* o : *FZBGLList) gather(*static_cast<TZBGL*>(o)->ZBMSList());
-  }
-  return r;
-}
-
-bool TZBPrjData::AttachDetail(TBaseUndoObject* Row, const std::string& TableName) {
-  const std::string& n = TableName;
-  std::unique_ptr<TBaseUndoObject> owned;
-  auto take = [&owned, Row](TCustomObjList* List) {
-    owned.reset(Row);
-    if (List) List->Add(owned.release());
-  };
-  if (SameText(n, "ZB_FBGC_GLZM")) {
-    TFBGC* m = FFBGCList->GetItemByID(static_cast<TFBGC_GLZM*>(Row)->FBBH);
-    take(m ? m->GLZMList() : nullptr);
-  } else if (SameText(n, "ZB_XMJJ")) {
-    TFBGC* m = FFBGCList->GetItemByID(static_cast<TZB_XMJJ*>(Row)->FBBH);
-    take(m ? m->XMJJList() : nullptr);
-  } else if (SameText(n, "ZB_GLJFL_GLZM")) {
-    TGLJFL* m = FGLJFLList->GetItemByID(static_cast<TGLJFL_GLZM*>(Row)->SCBH);
-    take(m ? m->GLZMList() : nullptr);
-  } else if (SameText(n, "Zb_ZBMS")) {
-    TZBGL* m = FZBGLList->GetItemByID(static_cast<TZBMS*>(Row)->ZBID);
-    take(m ? m->ZBMSList() : nullptr);
-  } else if (SameText(n, "Zb_FBGCZX")) {
-    owned.reset(Row);
-    auto* zx = static_cast<TFBGCZX*>(Row);
-    if (TFBGC* m = FFBGCList->GetItemByID(zx->FBBH)) {
-      if (TFBGCZX* have = m->FBGCZX())
-        have->Assign(zx);
-      else
-        m->SetFBGCZX(static_cast<TFBGCZX*>(owned.release()));
-    }
-  } else {
-    return false;
-  }
-  return true;
+  return TTableRows(const_cast<TZBPrjData&>(*this)).RowsOf(TableName, Temporary);
 }
 
 namespace {
@@ -264,6 +160,7 @@ void TZBPrjData::LoadFromFile(const std::string& Path, bool ClearFirst) {
   if (ClearFirst) ClearPrjData();
   if (!platform::FileExists(Path)) throw EStreamError("Cannot open file \"" + Path + "\". No such file or directory");
   TFileDB db(Path);
+  TTableRows rows(*this);
   TPrjTableList& tables = Prj_Tables();
   for (int32_t i = 0; i < tables.Count(); ++i) {
     const TPrjTable& t = *tables.Rows(i);
@@ -273,15 +170,12 @@ void TZBPrjData::LoadFromFile(const std::string& Path, bool ClearFirst) {
     TCustomObjList* list = t.ZbObjList(this);
     if (list) list->Clear();
     for (m->First(); !m->Eof(); m->Next()) {
-      std::unique_ptr<TBaseUndoObject> r(static_cast<TBaseUndoObject*>(t.ClassType->Create()));
+      std::unique_ptr<TBaseUndoObject> r(t.NewRecord(nullptr));
       r->LoadFromMatrix(m.get());
-      if (list) {
+      if (list)
         list->Add(r.release());
-      } else if (AttachDetail(r.get(), t.TableName)) {
-        r.release();
-      } else {
-        throw Exception("unknow detail table: " + t.TableName);
-      }
+      else
+        rows.Attach(t, r);  // a row without its master goes
     }
     if (list && list->Count() > 0) {
       auto* first = static_cast<TBaseUndoObject*>(list->GetItem(0));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Share/project/uProjectTables.h"
 #include "Share/project/uZBDBObjects.h"
 #include "Share/undo/UndoClasses.h"
 #include "Share/undo/uPrjOption.h"
@@ -54,12 +55,6 @@ public:
   // as it was.
   void LoadFromFile(const std::string& Path, bool ClearFirst = true);
 
-  // Attaches a row of one of the five detail tables to its master, taking ownership: the
-  // division of its FBBH, the resource class of its SCBH, the indicator of its ZBID; a cost
-  // record is merged into an existing one. A row without its master is freed. False (the row
-  // untouched) for any other table.
-  bool AttachDetail(TBaseUndoObject* Row, const std::string& TableName);
-
   TZBGL* Get_ZBGL(int32_t ZBID) const;
   // The project's building area, or 1 when it is 0 (or there is no project).
   double GetBuildArea() const;
@@ -77,22 +72,9 @@ public:
   // False, Value 0, when nothing matches or Tag is none of these.
   bool GetZBValueByBDS(int32_t Tag, const std::string& Expression, double& Value) const;
 
-  TFBGCList* FBGCList() const { return FFBGCList.get(); }
-  TFYList* FYList() const { return FFYList.get(); }
-  TGCTZList* GCTZList() const { return FGCTZList.get(); }
-  TGLJFLList* GLJFLList() const { return FGLJFLList.get(); }
-  TZBGLList* ZBGLList() const { return FZBGLList.get(); }
+  // The table lists (FBGCList(), GLJFLList(), ...) come from SHARERT_PROJECT_TABLES below;
+  // the lists no table names are these.
   TZBMSList* ZBMSList() const { return FZBMSList.get(); }
-  TZYGLJList* ZYGLJList() const { return FZYGLJList.get(); }
-  TZYXMList* ZYXMList() const { return FZYXMList.get(); }
-  TZb_TxmjjList* Zb_TxmjjList() const { return FZb_TxmjjList.get(); }
-  TGCTPList* GCTPList() const { return FGCTPList.get(); }
-  TTZMainList* TZMainList() const { return FTZMainList.get(); }
-  TTZDetailList* TZDetailList() const { return FTZDetailList.get(); }
-  TZBZDList* ZBZDList() const { return FZBZDList.get(); }
-  TPrjOptionList* ZBOptionList() const { return FZBOptionList.get(); }
-  TZb_ZYTreeList* ZYTreeList() const { return FZYTreeList.get(); }
-  TReferencePrjList* RefPrjList() const { return FRefPrjList.get(); }
   TColorSetList* ColorSetList() const { return FColorSetList.get(); }
   TZb_TGljhzList* Zb_TGljhzList() const { return FZb_TGljhzList.get(); }
 
@@ -104,24 +86,10 @@ private:
 
   TProjectData* FOwner = nullptr;
   double FMoneyTotal = 0;
-  std::unique_ptr<TFBGCList> FFBGCList;
-  std::unique_ptr<TFYList> FFYList;
-  std::unique_ptr<TGCTZList> FGCTZList;
-  std::unique_ptr<TGLJFLList> FGLJFLList;
-  std::unique_ptr<TZBGLList> FZBGLList;
-  std::unique_ptr<TZBMSList> FZBMSList;
-  std::unique_ptr<TZYGLJList> FZYGLJList;
-  std::unique_ptr<TZYXMList> FZYXMList;
-  std::unique_ptr<TZb_TxmjjList> FZb_TxmjjList;
-  std::unique_ptr<TGCTPList> FGCTPList;
-  std::unique_ptr<TTZMainList> FTZMainList;
-  std::unique_ptr<TTZDetailList> FTZDetailList;
-  std::unique_ptr<TZBZDList> FZBZDList;
-  std::unique_ptr<TPrjOptionList> FZBOptionList;
-  std::unique_ptr<TZb_ZYTreeList> FZYTreeList;
-  std::unique_ptr<TReferencePrjList> FRefPrjList;
-  std::unique_ptr<TColorSetList> FColorSetList;
-  std::unique_ptr<TZb_TGljhzList> FZb_TGljhzList;
+  SHARERT_TABLE_LISTS(Zb)
+  std::unique_ptr<TZBMSList> FZBMSList = std::make_unique<TZBMSList>();
+  std::unique_ptr<TColorSetList> FColorSetList = std::make_unique<TColorSetList>();
+  std::unique_ptr<TZb_TGljhzList> FZb_TGljhzList = std::make_unique<TZb_TGljhzList>();
   std::array<TCustomObjList*, 12> FKinds{};
 };
 

@@ -342,13 +342,13 @@ private:
 // A record class writes its columns once, as a list in table order; each line gives the
 // C++ type, the name, the default and the storage kind:
 //
-//   #define SHARERT_COLUMNS_TFOO(X)                                    \
-//     X(col, int32_t, ID, 0, ckInteger)                                \
-//     X(col, int32_t, Kind, 0, ckSmallint)                             \
-//     X(col, std::string, Unit, {}, Renamed(ckString, "DW"))           \
-//     X(field, double, Qty, 0, ckFloat)                                \
-//     X(prop, double, StartDate, 0, ckDateTime)                        \
-//     X(col, double, Price, 0, NotStored(ckFloat))                     \
+//   #define SHARERT_COLUMNS_TFOO(X)   (one entry a line, each line but the last ending in "\")
+//     X(col, int32_t, ID, 0, ckInteger)
+//     X(col, int32_t, Kind, 0, ckSmallint)
+//     X(col, std::string, Unit, {}, Renamed(ckString, "DW"))
+//     X(field, double, Qty, 0, ckFloat)
+//     X(prop, double, StartDate, 0, ckDateTime)
+//     X(col, double, Price, 0, NotStored(ckFloat))
 //     X(col, TFloatBlock<13>, HJ, {}, Added(ckFloat))
 //   class TFoo : public TBaseUndoObject {
 //     SHARERT_UNDO_CLASS(TFoo, TBaseUndoObject)

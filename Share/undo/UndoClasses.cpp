@@ -14,6 +14,11 @@
 
 namespace sharert {
 
+namespace {
+// Raised by a partial comparison that meets a record moved in from outside the compared part.
+struct TMovedFromUnprepared {};
+}  // namespace
+
 bool Need_UndoTest = false;
 bool Allow_Partprepare = true;
 TUndoManager* Curr_UndoMng = nullptr;
@@ -342,30 +347,96 @@ void TBaseUndoObject::NotOverridden(const char* Function) const {
   RaiseUndoError(ClassName() + " havn't overide function " + Function);
 }
 
+const TChildListsDef& TBaseUndoObject::ChildLists() const {
+  static const TChildListsDef none;
+  return none;
+}
+
+TCustomObjList* TBaseUndoObject::ChildList(int32_t ListIndex) const {
+  const TChildListsDef& d = ChildLists();
+  if (ListIndex < 0 || ListIndex >= d.Count) return nullptr;
+  return d.Lists[ListIndex].Get(this);
+}
+
+TCustomObjList& TBaseUndoObject::DeclaredList(int32_t ListIndex, const char* Error) const {
+  const TChildListsDef& d = ChildLists();
+  if (ListIndex < 0 || ListIndex >= d.Count) RaiseUndoError(Error ? Error : "Error ListIndex");
+  TCustomObjList* l = d.Lists[ListIndex].Get(this);
+  if (!l) RaiseUndoError(Error ? Error : "Error ListIndex");
+  return *l;
+}
+
 TBaseUndoObject* TBaseUndoObject::GetObject(int32_t ListIndex, int32_t Index) const {
-  if (TCustomObjList* l = ChildList(ListIndex)) return ListObject(*l, Index);
-  NotOverridden("GetObject");
+  const TChildListsDef& d = ChildLists();
+  if (d.Count == 0) NotOverridden("GetObject");
+  if (ListIndex < 0 || ListIndex >= d.Count) RaiseUndoError(d.KindError);
+  TCustomObjList* l = ChildList(ListIndex);
+  if (!l || Index < 0 || Index >= l->Count()) return nullptr;
+  return static_cast<TBaseUndoObject*>(l->List()[size_t(Index)]);
 }
 
 int32_t TBaseUndoObject::ObjectCount(int32_t ListIndex) const {
-  if (TCustomObjList* l = ChildList(ListIndex)) return l->Count();
-  NotOverridden("ObjectCount");
+  const TChildListsDef& d = ChildLists();
+  if (d.Count == 0) NotOverridden("ObjectCount");
+  if (ListIndex < 0 || ListIndex >= d.Count) RaiseUndoError(d.KindError);
+  TCustomObjList* l = ChildList(ListIndex);
+  return l ? l->Count() : 0;
+}
+
+void TBaseUndoObject::InsertChild(TCustomObjList& List, int32_t Index, TBaseUndoObject* Child) {
+  std::unique_ptr<TBaseUndoObject> keep(Child);  // freed when the insertion fails
+  List.Insert(std::clamp(Index, 0, List.Count()), keep.get());
+  (void)keep.release();
+}
+
+namespace {
+int32_t ChildIndexById(const TCustomObjList& List, int32_t ObjectId, int32_t Hint) {
+  const auto& items = List.List();
+  return FindByUndoId(List.Count(), Hint, ObjectId,
+                      [&items](int32_t k) { return static_cast<const TBaseUndoObject*>(items[size_t(k)]); });
+}
+}  // namespace
+
+void TBaseUndoObject::DeleteChildById(TCustomObjList& List, int32_t Index, int32_t ObjectId, const std::string& Name) {
+  if (Index < 0 || Index >= List.Count()) RaiseUndoError(Name + " index error");
+  int32_t i = ChildIndexById(List, ObjectId, Index);
+  if (i < 0) RaiseUndoError(Name + " error");
+  List.Delete(i);
+}
+
+void TBaseUndoObject::MoveChildById(TCustomObjList& List, int32_t ObjectId, int32_t NewIndex, const std::string& Name) {
+  int32_t i = ChildIndexById(List, ObjectId, NewIndex);
+  if (i < 0) RaiseUndoError(Name + " exchange obj error");
+  int32_t target = std::clamp(NewIndex, 0, List.Count() - 1);
+  if (i != target) List.Move(i, target);
 }
 
 void TBaseUndoObject::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) {
-  if (TCustomObjList* l = ChildList(ListIndex)) return ListAddObject(*l, Index, Child);
-  delete Child;  // ownership was handed over
-  NotOverridden("AddListObject");
+  std::unique_ptr<TBaseUndoObject> keep(Child);  // ownership was handed over
+  const TChildListsDef& d = ChildLists();
+  if (d.Count == 0) NotOverridden("AddListObject");
+  InsertChild(DeclaredList(ListIndex, d.KindError), Index, keep.release());
 }
 
 void TBaseUndoObject::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
-  if (TCustomObjList* l = ChildList(ListIndex)) return ListDeleteObject(*l, Index, ObjectId);
-  NotOverridden("DeleteListObject");
+  const TChildListsDef& d = ChildLists();
+  if (d.Count == 0) NotOverridden("DeleteListObject");
+  TCustomObjList& l = DeclaredList(ListIndex, d.ChangeError);
+  DeleteChildById(l, Index, ObjectId, d.DeletePrefix + std::string(d.Lists[ListIndex].Name));
 }
 
 void TBaseUndoObject::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
-  if (TCustomObjList* l = ChildList(ListIndex)) return ListExchangeObject(*l, ObjectId, NewIndex);
-  NotOverridden("ExchangeListObject");
+  const TChildListsDef& d = ChildLists();
+  if (d.Count == 0) NotOverridden("ExchangeListObject");
+  MoveChildById(DeclaredList(ListIndex, d.ChangeError), ObjectId, NewIndex, d.Lists[ListIndex].Name);
+}
+
+void TBaseUndoObject::CloneChildren(const TBaseUndoObject& Source) {
+  const TChildListsDef& d = ChildLists();
+  for (int32_t k = 0; k < d.Count; ++k) {
+    TCustomObjList* from = Source.ChildList(k);
+    if (from && from->Count() > 0) CloneListInto(*from, *d.Lists[k].Get(this));
+  }
 }
 
 namespace {
@@ -387,35 +458,11 @@ public:
   TBaseUndoObject* At(int32_t i) const {
     return v_ ? static_cast<TBaseUndoObject*>(v_[i]) : o_->GetObject(k_, i);
   }
-  // The child with this identifier, searched around HintIndex (see TUndoManager::FindListObjIn).
+  // The child with this identifier, searched around HintIndex (see FindByUndoId).
   TBaseUndoObject* Find(int32_t ObjectId, int32_t HintIndex, int32_t* FoundIndex) const {
-    if (FoundIndex) *FoundIndex = -1;
-    auto test = [&](int32_t i) -> TBaseUndoObject* {
-      TBaseUndoObject* c = At(i);
-      if (c && c->Id() == ObjectId) {
-        if (FoundIndex) *FoundIndex = i;
-        return c;
-      }
-      return nullptr;
-    };
-    if (n_ <= 0) return nullptr;
-    if (HintIndex >= n_) {
-      for (int32_t i = n_ - 1; i >= 0; --i)
-        if (auto* c = test(i)) return c;
-      return nullptr;
-    }
-    if (HintIndex < 0) HintIndex = 0;
-    if (auto* c = test(HintIndex)) return c;
-    const int32_t maxd = std::min(HintIndex, n_ - HintIndex - 1);
-    for (int32_t d = 1; d <= maxd; ++d) {
-      if (auto* c = test(HintIndex - d)) return c;
-      if (auto* c = test(HintIndex + d)) return c;
-    }
-    for (int32_t i = HintIndex - maxd - 1; i >= 0; --i)
-      if (auto* c = test(i)) return c;
-    for (int32_t i = HintIndex + maxd + 1; i < n_; ++i)
-      if (auto* c = test(i)) return c;
-    return nullptr;
+    int32_t i = FindByUndoId(n_, HintIndex, ObjectId, [this](int32_t k) { return At(k); });
+    if (FoundIndex) *FoundIndex = i;
+    return i < 0 ? nullptr : At(i);
   }
 
 private:
@@ -834,49 +881,7 @@ void TBaseUndoObject::LoadFromAdoReader(TDataSet* Reader) { LoadFromDataSet(Read
 void TBaseUndoObject::CloneListInto(const TCustomObjList& Source, TCustomObjList& Dest) {
   Dest.SetCapacity(Dest.Count() + Source.Count());
   for (TCustomObject* o : Source)
-    Dest.Insert(Dest.Count(), o ? static_cast<TBaseUndoObject*>(o)->Clone() : nullptr);
-}
-
-TBaseUndoObject* TBaseUndoObject::ListObject(const TCustomObjList& List, int32_t Index) {
-  if (Index < 0 || Index >= List.Count()) return nullptr;
-  return static_cast<TBaseUndoObject*>(List.List()[size_t(Index)]);
-}
-
-void TBaseUndoObject::ListAddObject(TCustomObjList& List, int32_t Index, TBaseUndoObject* Child) {
-  List.Insert(std::clamp(Index, 0, List.Count()), Child);
-}
-
-namespace {
-
-// Index of the child with this identifier, searched outwards from the hint; -1 when absent.
-int32_t IndexInList(const TCustomObjList& List, int32_t ObjectId, int32_t Hint) {
-  const auto& items = List.List();
-  int32_t n = int32_t(items.size());
-  auto is = [&](int32_t i) {
-    auto* o = static_cast<TBaseUndoObject*>(items[size_t(i)]);
-    return o && o->Id() == ObjectId;
-  };
-  Hint = std::clamp(Hint, 0, std::max(n - 1, 0));
-  for (int32_t d = 0; d < n; ++d) {
-    if (Hint - d < 0 && Hint + d >= n) break;
-    if (Hint - d >= 0 && is(Hint - d)) return Hint - d;
-    if (d && Hint + d < n && is(Hint + d)) return Hint + d;
-  }
-  return -1;
-}
-
-}  // namespace
-
-void TBaseUndoObject::ListDeleteObject(TCustomObjList& List, int32_t Index, int32_t ObjectId) {
-  int32_t i = IndexInList(List, ObjectId, Index);
-  if (i < 0) RaiseUndoError("DeleteListObject: object " + std::to_string(ObjectId) + " not found");
-  List.Delete(i);
-}
-
-void TBaseUndoObject::ListExchangeObject(TCustomObjList& List, int32_t ObjectId, int32_t NewIndex) {
-  int32_t i = IndexInList(List, ObjectId, NewIndex);
-  if (i < 0) RaiseUndoError("ExchangeListObject: object " + std::to_string(ObjectId) + " not found");
-  List.Move(i, std::clamp(NewIndex, 0, List.Count() - 1));
+    if (o) Dest.Insert(Dest.Count(), static_cast<TBaseUndoObject*>(o)->Clone());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1121,7 +1126,18 @@ void TUndoManager::EndPrepareUndo() {
     op->Tag = Tag;
     op->Visible = !Invisible;
     scratch_.clear();
-    if (source) CheckObjectModify(Snapshot.get(), source, op.get());
+    try {
+      if (source) CheckObjectModify(Snapshot.get(), source, op.get());
+    } catch (const TMovedFromUnprepared&) {
+      // The snapshot is a copy of the whole project, so the full comparison is sound.
+      PartPrepare = false;
+      scratch_.clear();
+      op = std::make_unique<TUndoUserOperation>();
+      op->Caption = Caption;
+      op->Tag = Tag;
+      op->Visible = !Invisible;
+      CheckObjectModify(Snapshot.get(), source, op.get());
+    }
     if (!Need_UndoTest) MsgOut("endpreare 耗时：" + std::to_string(platform::TickCount() - t0));
     // A command is kept when some object carries a change of its own; properties that are
     // recorded with every command (the view state) do not make a command by themselves.
@@ -1262,6 +1278,9 @@ TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old
       if (matchedSet.count(curChild)) {
         scratch_.push_back({curChild, j});
       } else {
+        // Moved here from an owner a partial comparison does not visit: its removal there
+        // would go unrecorded and undo would lose it. The whole tree is compared instead.
+        if (PartPrepare && !curChild->GetNeedPrepare()) throw TMovedFromUnprepared();
         curChild->SetManager(this);
         store(curChild->Clone(), curChild->Id(), j, -1, atAdd);
       }

@@ -3,7 +3,9 @@
 // all record classes from the class's property list (PropMng). TUndoManager records each user
 // command by comparing a deep copy of the project taken before it with the project after it.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -113,6 +115,34 @@ template <class C> const void* UndoClassMethodsOf() {
   return &m;
 }
 
+// The child lists of a record class, in kind order, after its column list:
+//   #define SHARERT_CHILDREN_TFOO(L) L(RowList) L(NoteList)
+//   SHARERT_CHILD_LISTS(TFoo, SHARERT_CHILDREN_TFOO, "Error ListIndex", "TFoo no such list")
+// L(Name): the list called Name in messages, given by the member function Name() (a pointer to
+// a TCustomObjList descendant, made on first use where the record makes it late). KindError is
+// raised by GetObject, ObjectCount and AddListObject, ChangeError by DeleteListObject and
+// ExchangeListObject for a kind the class lacks. The _EX form sets the prefix of the removal
+// errors (default "DeleteListObject ").
+#define SHARERT_CHILD_LISTS(Cls, LIST, KindError, ChangeError) \
+  SHARERT_CHILD_LISTS_EX(Cls, LIST, KindError, ChangeError, "DeleteListObject ")
+#define SHARERT_CHILD_LISTS_EX(Cls, LIST, KindError, ChangeError, DeletePrefix)                      \
+ public:                                                                                          \
+  const ::sharert::TChildListsDef& ChildLists() const override {                                  \
+    using Self = Cls;                                                                             \
+    static const ::sharert::TChildListDef lists[] = {LIST(SHARERT_CHILD_LIST_)};                  \
+    static const ::sharert::TChildListsDef def{lists, int32_t(std::size(lists)), (KindError),     \
+                                               (ChangeError), (DeletePrefix)};                    \
+    return def;                                                                                   \
+  }
+#define SHARERT_CHILD_LIST_(Name)                                                                 \
+  {#Name, [](const ::sharert::TBaseUndoObject* o) -> ::sharert::TCustomObjList* {                \
+     return ::sharert::AsObjList(static_cast<const Self*>(o)->Name());                            \
+   }},
+
+// A child list as the list it is (a template, so that the list class need only be complete
+// where a record's child lists are used, not where they are declared).
+template <class L> TCustomObjList* AsObjList(L* List) { return List; }
+
 // Put first in the body of every undoable record class (in place of SHARERT_CLASS). The class
 // may declare static DeclareProperties (its published properties), InitClassProp (additions)
 // and ColumnByProp; those it does not declare are its parent's.
@@ -158,6 +188,46 @@ public:
 // TTmpCol entry (or a null field) means the property has none.
 using TColumnMap = std::vector<TMColumn*>;
 using TFieldMap = std::vector<TField*>;
+
+// ---------------------------------------------------------------------------------------------
+// Child lists
+
+// One child list of a record class as its undo protocol sees it: its name in messages and the
+// function that gives it (making it on first use where the record makes its lists late).
+struct TChildListDef {
+  const char* Name;
+  TCustomObjList* (*Get)(const TBaseUndoObject*);
+};
+
+// The child lists of a record class in kind order, and the texts of its errors. Declared with
+// SHARERT_CHILD_LISTS; the undo protocol of TBaseUndoObject is served from it.
+struct TChildListsDef {
+  const TChildListDef* Lists = nullptr;
+  int32_t Count = 0;
+  const char* KindError = nullptr;    // GetObject, ObjectCount, AddListObject of a kind it lacks
+  const char* ChangeError = nullptr;  // DeleteListObject, ExchangeListObject of a kind it lacks
+  const char* DeletePrefix = "DeleteListObject ";
+};
+
+// The index of the child carrying undo identifier ObjectId among Count children (At(i) gives
+// child i, possibly null): Hint first, then outwards from it, the lower side first; -1 when
+// none does. Identifiers are unique within a tree, so the order only decides the speed. The
+// one search of the undo engine and of every record's child lists.
+template <class AtFn> int32_t FindByUndoId(int32_t Count, int32_t Hint, int32_t ObjectId, AtFn&& At) {
+  if (Count <= 0) return -1;
+  Hint = std::clamp(Hint, 0, Count - 1);
+  for (int32_t d = 0; Hint - d >= 0 || Hint + d < Count; ++d) {
+    if (Hint - d >= 0) {
+      const auto* c = At(Hint - d);
+      if (c && c->Id() == ObjectId) return Hint - d;
+    }
+    if (d && Hint + d < Count) {
+      const auto* c = At(Hint + d);
+      if (c && c->Id() == ObjectId) return Hint + d;
+    }
+  }
+  return -1;
+}
 
 // ---------------------------------------------------------------------------------------------
 // TBaseUndoObject
@@ -220,19 +290,30 @@ public:
   virtual double* AddedFloatProp(int32_t Index);
   // True: the property is recorded with every command, changed or not.
   virtual bool IsPropSaveAnyway(int32_t Index) const { return false; }
-  // The child-list protocol. A class whose child lists are TCustomObjList descendants only
-  // overrides ObjListCount and ChildList; the defaults below then serve them. Without either,
-  // the defaults raise "<class> havn't overide function <name>".
-  virtual TCustomObjList* ChildList(int32_t ListIndex) const { return nullptr; }
-  virtual TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const;
+  // The child-list protocol, served from the class's declared child lists (ChildLists, see
+  // SHARERT_CHILD_LISTS). Without any, the operations raise "<class> havn't overide function
+  // <name>". A kind the class lacks raises its KindError or ChangeError.
+  virtual const TChildListsDef& ChildLists() const;
+  // The list of a kind as it is now (none for a list the record has not made yet, or a kind
+  // it lacks): readers never make lists.
+  virtual TCustomObjList* ChildList(int32_t ListIndex) const;
+  virtual TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const;  // none past the end
   virtual int32_t ObjectCount(int32_t ListIndex) const;
-  virtual int32_t ObjListCount() const { return 0; }
-  // Inserts Child at Index of list ListIndex and takes ownership.
+  virtual int32_t ObjListCount() const { return ChildLists().Count; }
+  // Inserts Child at Index (kept within the list) of list ListIndex and takes ownership.
   virtual void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child);
-  // Removes and frees the child with this identifier, found at or near Index.
+  // Removes and frees the child with this identifier, found at or near Index: an Index outside
+  // the list raises DeletePrefix + name + " index error", a child not found
+  // DeletePrefix + name + " error".
   virtual void DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId);
-  // Moves the child with this identifier to NewIndex.
+  // Moves the child with this identifier to NewIndex (kept within the list); a child not found
+  // raises name + " exchange obj error".
   virtual void ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex);
+  // Clones the children of every declared list of Source (a record of the same class) into this
+  // record's lists, in order; lists Source has not made stay unmade here.
+  void CloneChildren(const TBaseUndoObject& Source);
+  // Appends clones (Clone, keeping identifiers) of every record of Source to Dest.
+  static void CloneListInto(const TCustomObjList& Source, TCustomObjList& Dest);
   // Class level: the property list (published properties; overrides append their additions).
   static void InitClassProp(TCustomObjectClass Class, TUndoPropList& List);
   // Class level: the table column of a property (its own name by default).
@@ -292,12 +373,15 @@ protected:
   void AssignTo(TCustomObject* Dest) const override;
   [[noreturn]] void NotOverridden(const char* Function) const;
 
-  // Helpers for record classes whose child lists are TCustomObjList descendants.
-  static void CloneListInto(const TCustomObjList& Source, TCustomObjList& Dest);
-  static TBaseUndoObject* ListObject(const TCustomObjList& List, int32_t Index);
-  static void ListAddObject(TCustomObjList& List, int32_t Index, TBaseUndoObject* Child);
-  static void ListDeleteObject(TCustomObjList& List, int32_t Index, int32_t ObjectId);
-  static void ListExchangeObject(TCustomObjList& List, int32_t ObjectId, int32_t NewIndex);
+  // The declared list of a kind, made if need be; raises Error for a kind the class lacks.
+  TCustomObjList& DeclaredList(int32_t ListIndex, const char* Error) const;
+  // The one insertion, removal and move of a child behind every child list: Index kept within
+  // the list; removal and move find the child by its undo identifier (FindByUndoId) and raise
+  // the errors described at DeleteListObject and ExchangeListObject, Name being the prefixed
+  // list name for a removal and the list name for a move.
+  static void InsertChild(TCustomObjList& List, int32_t Index, TBaseUndoObject* Child);
+  static void DeleteChildById(TCustomObjList& List, int32_t Index, int32_t ObjectId, const std::string& Name);
+  static void MoveChildById(TCustomObjList& List, int32_t ObjectId, int32_t NewIndex, const std::string& Name);
 
 private:
   friend class TUndoManager;

@@ -23,10 +23,10 @@ public:
     XMJJList.reset();
     GLJHZList.reset();
   }
-  int32_t ObjListCount() const override { return 2; }
-  TCustomObjList* ChildList(int32_t k) const override {
-    return k == 0 ? static_cast<TCustomObjList*>(XMJJList.get()) : k == 1 ? GLJHZList.get() : nullptr;
-  }
+#define TEST_CHILDREN_TITEMSPROJECT(L) L(Items) L(Resources)
+  SHARERT_CHILD_LISTS(TItemsProject, TEST_CHILDREN_TITEMSPROJECT, "Error ListIndex", "TItemsProject no such list")
+  TXMJJList* Items() const { return XMJJList.get(); }
+  TGLJHZList* Resources() const { return GLJHZList.get(); }
   TBaseUndoObject* DoClone() const override {
     auto* c = new TItemsProject;
     CloneListInto(*GLJHZList, *c->GLJHZList);

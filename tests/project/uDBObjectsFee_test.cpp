@@ -534,11 +534,10 @@ public:
     CloneListInto(*o.FeeMngList, *FeeMngList);
     CloneListInto(*o.PriceExprList, *PriceExprList);
   }
-  int32_t ObjListCount() const override { return 2; }
-  TCustomObjList* ChildList(int32_t k) const override {
-    if (k == 0) return FeeMngList.get();
-    return k == 1 ? PriceExprList.get() : nullptr;
-  }
+#define TEST_CHILDREN_TFEETESTPROJECT(L) L(FeeFiles) L(PriceExprs)
+  SHARERT_CHILD_LISTS(TFeeTestProject, TEST_CHILDREN_TFEETESTPROJECT, "Error ListIndex", "TFeeTestProject no such list")
+  TFeeMngList* FeeFiles() const { return FeeMngList.get(); }
+  TPriceExprList* PriceExprs() const { return PriceExprList.get(); }
   TBaseUndoObject* DoClone() const override { return new TFeeTestProject(*this); }
 };
 

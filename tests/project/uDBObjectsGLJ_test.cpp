@@ -16,8 +16,9 @@ class TGLJProject : public TUndoProject {
   SHARERT_UNDO_CLASS(TGLJProject, TUndoProject)
 public:
   std::unique_ptr<TGLJHZList> GLJHZList = std::make_unique<TGLJHZList>();
-  int32_t ObjListCount() const override { return 1; }
-  TCustomObjList* ChildList(int32_t k) const override { return k == 0 ? GLJHZList.get() : nullptr; }
+#define TEST_CHILDREN_TGLJPROJECT(L) L(Resources)
+  SHARERT_CHILD_LISTS(TGLJProject, TEST_CHILDREN_TGLJPROJECT, "Error ListIndex", "TGLJProject no such list")
+  TGLJHZList* Resources() const { return GLJHZList.get(); }
   TBaseUndoObject* DoClone() const override {
     auto* c = new TGLJProject;
     CloneListInto(*GLJHZList, *c->GLJHZList);

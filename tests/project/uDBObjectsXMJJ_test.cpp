@@ -356,6 +356,10 @@ TEST(XMJJList, DescendantsStopAtSectionsWhenAsked) {
   pre.Add(L.Get_XMJJ(4));
   L.LoadAllChildren(L.Get_XMJJ(2), &pre, true);
   EXPECT_EQ(Ids(pre), (std::vector<int32_t>{4, 3}));  // no duplicates
+  TCustomObjList holding(false);
+  holding.Add(L.Get_XMJJ(5));
+  L.LoadAllChildren(1, &holding, true);
+  EXPECT_EQ(Ids(holding), (std::vector<int32_t>{5, 2, 4, 3, 6}));  // a listed child's subtree still comes
   std::vector<int32_t> ids;
   L.LoadAllChildrenID(1, ids);
   EXPECT_EQ(ids, (std::vector<int32_t>{2, 4, 3, 5, 6}));  // depth first

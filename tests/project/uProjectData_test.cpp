@@ -82,6 +82,41 @@ TEST(PrjTables, EveryListResolvesOnAProjectToItsRecordClass) {
   EXPECT_EQ(t.GetZbPrjObjList(prj.ZBPrjData(), "TXMJJ"), nullptr);
 }
 
+// Every row of the table list agrees with its classes: a misnamed master, link or key column,
+// a master kind that is no child list of the master, or an undo kind used twice shows here.
+TEST(PrjTables, RowsAgreeWithTheirClasses) {
+  TProjectData prj;
+  TPrjTableList& t = Prj_Tables();
+  std::set<int32_t> kinds;
+  for (int32_t i = 0; i < t.Count(); ++i) {
+    const TPrjTable& tab = *t.Rows(i);
+    SCOPED_TRACE(tab.TableName);
+    std::unique_ptr<TBaseUndoObject> rec(tab.NewRecord(prj.GLJHZList()));
+    ASSERT_EQ(rec->ClassType(), tab.ClassType);
+    if (tab.Kind >= 0) {
+      EXPECT_TRUE(kinds.insert(tab.Kind).second) << "kind " << tab.Kind << " used twice";
+      EXPECT_EQ(prj.KindList(tab.Kind), tab.ObjList(&prj));
+    }
+    if (tab.IsSingle()) {
+      EXPECT_NE(GetPublishedRecord(&prj, tab.SingleProp), nullptr);
+      continue;
+    }
+    if (!tab.IsDetail()) continue;
+    const TPrjTable* master = t.GetPrjTable(tab.MasterTable);
+    ASSERT_NE(master, nullptr) << "no master table " << tab.MasterTable;
+    ASSERT_FALSE(master->IsDetail());
+    std::unique_ptr<TBaseUndoObject> m(master->NewRecord(prj.GLJHZList()));
+    ASSERT_EQ(tab.LinkColumns.size(), tab.KeyColumns.size());
+    for (const std::string& c : tab.LinkColumns) EXPECT_GE(rec->IndexOfProp(c), 0) << "link column " << c;
+    for (const std::string& c : tab.KeyColumns) EXPECT_GE(m->IndexOfProp(c), 0) << "key column " << c;
+    ASSERT_LT(tab.MasterKind, m->ObjListCount());
+    // The master takes the row into that kind and hands it back.
+    m->AddListObject(tab.MasterKind, 0, tab.NewRecord(prj.GLJHZList()));
+    ASSERT_EQ(m->ObjectCount(tab.MasterKind), 1);
+    EXPECT_EQ(m->GetObject(tab.MasterKind, 0)->ClassType(), tab.ClassType);
+  }
+}
+
 TEST(PrjTables, SortByMasterDetailOrdersByListNameDescending) {
   TPrjTableList t;
   t.AddTable("D1", nullptr, "");
@@ -431,7 +466,7 @@ TEST(ProjectServicesSeam, MissingServicesRaiseInsteadOfAnswering) {
   EXPECT_THROW(prj.LoadXXJFile(), EZELKError);
   TParamXMJJ item;
   EXPECT_THROW(item.InitPriceInfo(10010101), EZELKError);
-  prj.ReloadBgtRule();  // no library registered: the budget rules stay as they are
+  EXPECT_THROW(prj.ReloadBgtRule(), EZELKError);
 }
 
 TEST(ProjectServicesSeam, LibrariesAndTemplateByBudgetMethod) {
@@ -1107,6 +1142,42 @@ TEST_F(ProjectFiles, SaveReplacesTheFileOnlyWhenComplete) {
   TProjectData back;
   back.LoadFromFile(Path("p.zky"));
   EXPECT_EQ(back.XMJJList()->Rows(3)->ZMMC, "改过的名称");
+}
+
+// A detail row put under its master without its link columns set is stored under that master:
+// its links come from the master when the rows are gathered for saving.
+TEST_F(ProjectFiles, DetailRowsWithUnsetLinksSurviveSaveAndLoad) {
+  TPrjTableList& t = Prj_Tables();
+  for (int32_t i = 0; i < t.Count(); ++i) {
+    const TPrjTable& tab = *t.Rows(i);
+    if (!tab.IsDetail() || tab.IsSingle()) continue;
+    SCOPED_TRACE(tab.TableName);
+    const TPrjTable& master = *t.GetPrjTable(tab.MasterTable);
+    auto p = std::make_unique<TProjectData>();
+    TTableRows rows(*p);
+    std::unique_ptr<TBaseUndoObject> m(master.NewRecord(p->GLJHZList()));
+    testrec::FillRecord(*m, 7);
+    if (auto* x = dynamic_cast<TXMJJ*>(m.get())) {
+      x->SetPID(0);
+      x->ZMLX = 1;
+    }
+    TBaseUndoObject* held = m.get();
+    rows.ListOf(master)->Add(m.release());
+    std::unique_ptr<TBaseUndoObject> d(tab.NewRecord(p->GLJHZList()));
+    testrec::FillRecord(*d, 3);  // links name no master
+    held->AddListObject(tab.MasterKind, 0, d.release());
+    p->SaveAs(Path("links.zky"));
+
+    TProjectData back;
+    back.LoadFromFile(Path("links.zky"));
+    TCustomObjList* masters = TTableRows(back).ListOf(master);
+    ASSERT_EQ(masters->Count(), 1);
+    auto* bm = static_cast<TBaseUndoObject*>(masters->GetItem(0));
+    ASSERT_EQ(bm->ObjectCount(tab.MasterKind), 1);
+    for (size_t k = 0; k < tab.LinkColumns.size(); ++k)
+      EXPECT_EQ(bm->GetObject(tab.MasterKind, 0)->GetPropValue(tab.LinkColumns[k]).AsString(),
+                bm->GetPropValue(tab.KeyColumns[k]).AsString());
+  }
 }
 
 TEST_F(ProjectFiles, SavesStampTheirDates) {

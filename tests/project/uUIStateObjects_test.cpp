@@ -100,8 +100,10 @@ public:
     CloneListInto(*o.State, *State);
     CloneListInto(*o.Recs, *Recs);
   }
-  int32_t ObjListCount() const override { return 2; }
-  TCustomObjList* ChildList(int32_t k) const override { return k == 0 ? State.get() : Recs.get(); }
+#define TEST_CHILDREN_TVIEWSCOPE(L) L(StateList) L(RecList)
+  SHARERT_CHILD_LISTS(TViewScope, TEST_CHILDREN_TVIEWSCOPE, "Error ListIndex", "TViewScope no such list")
+  TBaseUndoObjectList* StateList() const { return State.get(); }
+  TBaseUndoObjectList* RecList() const { return Recs.get(); }
   TBaseUndoObject* DoClone() const override { return new TViewScope(*this); }
   TUIState* UI() const { return static_cast<TUIState*>(State->GetItem(0)); }
   TViewRec* Rec() const { return static_cast<TViewRec*>(Recs->GetItem(0)); }

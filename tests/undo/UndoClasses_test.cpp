@@ -784,6 +784,28 @@ TEST(UndoManager, PartialPrepareComparesOnlyMarkedSubtrees) {
   Allow_Partprepare = true;
 }
 
+// A record moved into the compared part from a part a partial comparison skips: undo puts it
+// back where it was, redo moves it again.
+TEST(UndoManager, PartialPrepareKeepsARecordMovedInFromOutside) {
+  auto r = MakeRoot(3, 2);
+  TUndoManager* m = r->M();
+  m->PreparedObjects.Add(r->Child(1));
+  ASSERT_TRUE(m->PrepareUndo(r.get(), "move in", true));
+  TTestLeaf* moved = r->Child(2)->Leaf(0);
+  r->Child(2)->Leaves->Extract(moved);
+  r->Child(1)->Leaves->Add(moved);
+  m->EndPrepareUndo();
+  ASSERT_EQ(r->Child(1)->Leaves->Count(), 3);
+  m->Undo();
+  ASSERT_EQ(r->Child(1)->Leaves->Count(), 2);
+  ASSERT_EQ(r->Child(2)->Leaves->Count(), 2);
+  EXPECT_EQ(r->Child(2)->Leaf(0)->Code, "c2.0");
+  m->Redo();
+  ASSERT_EQ(r->Child(2)->Leaves->Count(), 1);
+  ASSERT_EQ(r->Child(1)->Leaves->Count(), 3);
+  EXPECT_EQ(r->Child(1)->Leaf(2)->Code, "c2.0");
+}
+
 TEST(UndoManager, PrepareProtocolAndDiagnostics) {
   auto r = MakeRoot(1, 0);
   TUndoManager* m = r->M();

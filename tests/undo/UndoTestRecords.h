@@ -83,8 +83,9 @@ public:
     d.Prop("Big", &TTestChild::Big);
     d.Prop("Leaves", &TTestChild::Leaves);
   }
-  int32_t ObjListCount() const override { return 1; }
-  TCustomObjList* ChildList(int32_t k) const override { return k == 0 ? Leaves.get() : nullptr; }
+#define TEST_CHILDREN_TTESTCHILD(L) L(LeafList)
+  SHARERT_CHILD_LISTS(TTestChild, TEST_CHILDREN_TTESTCHILD, "Error ListIndex", "TTestChild no such list")
+  TBaseUndoObjectList* LeafList() const { return Leaves.get(); }
   TBaseUndoObject* DoClone() const override { return new TTestChild(*this); }
   TTestLeaf* Leaf(int32_t i) const { return static_cast<TTestLeaf*>(Leaves->GetItem(i)); }
 };
@@ -108,10 +109,10 @@ public:
     d.Prop("Items", &TTestRoot::Items);
     d.Prop("Others", &TTestRoot::Others);
   }
-  int32_t ObjListCount() const override { return 2; }
-  TCustomObjList* ChildList(int32_t k) const override {
-    return k == 0 ? Items.get() : k == 1 ? Others.get() : nullptr;
-  }
+#define TEST_CHILDREN_TTESTROOT(L) L(ItemList) L(OtherList)
+  SHARERT_CHILD_LISTS(TTestRoot, TEST_CHILDREN_TTESTROOT, "Error ListIndex", "TTestRoot no such list")
+  TBaseUndoObjectList* ItemList() const { return Items.get(); }
+  TBaseUndoObjectList* OtherList() const { return Others.get(); }
   TBaseUndoObject* DoClone() const override { return new TTestRoot(*this); }
   TTestChild* Child(int32_t i) const { return static_cast<TTestChild*>(Items->GetItem(i)); }
   TTestLeaf* Other(int32_t i) const { return static_cast<TTestLeaf*>(Others->GetItem(i)); }

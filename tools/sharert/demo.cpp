@@ -23,37 +23,33 @@ namespace sharert::cli {
 namespace {
 
 // A budget line of the demo: code, name, unit, quantity, unit price and amount.
+#define DEMO_COLUMNS_TDEMOITEM(X)         \
+  X(col, int32_t, ID, 0, ckInteger)       \
+  X(col, std::string, ZMBH, {}, ckString) \
+  X(col, std::string, ZMMC, {}, ckString) \
+  X(col, std::string, DW, {}, ckString)   \
+  X(col, double, GCL, 0, ckFloat)         \
+  X(col, double, DJ, 0, ckFloat)          \
+  X(col, double, HJ, 0, ckFloat)
 class TDemoItem : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TDemoItem, TBaseUndoObject)
+  SHARERT_COLUMNS(TDemoItem, DEMO_COLUMNS_TDEMOITEM)
 public:
-  int32_t ID = 0;
-  std::string ZMBH, ZMMC, DW;
-  double GCL = 0, DJ = 0, HJ = 0;
-  static void DeclareProperties(TPropDeclarer<TDemoItem>& d) {
-    d.Prop("ID", &TDemoItem::ID);
-    d.Prop("ZMBH", &TDemoItem::ZMBH);
-    d.Prop("ZMMC", &TDemoItem::ZMMC);
-    d.Prop("DW", &TDemoItem::DW);
-    d.Prop("GCL", &TDemoItem::GCL);
-    d.Prop("DJ", &TDemoItem::DJ);
-    d.Prop("HJ", &TDemoItem::HJ);
-  }
   TBaseUndoObject* DoClone() const override { return new TDemoItem(*this); }
 };
 
+#define DEMO_COLUMNS_TDEMOPROJECT(X)        \
+  X(col, std::string, Title, {}, ckString) \
+  X(col, std::unique_ptr<TBaseUndoObjectList>, Items, std::make_unique<TBaseUndoObjectList>(), ckObject)
+#define DEMO_CHILDREN_TDEMOPROJECT(L) L(ItemList)
 class TDemoProject : public TUndoProject {
   SHARERT_UNDO_CLASS(TDemoProject, TUndoProject)
+  SHARERT_COLUMNS(TDemoProject, DEMO_COLUMNS_TDEMOPROJECT)
+  SHARERT_CHILD_LISTS(TDemoProject, DEMO_CHILDREN_TDEMOPROJECT, "Error ListIndex", "TDemoProject no such list")
 public:
-  std::string Title;
-  std::unique_ptr<TBaseUndoObjectList> Items = std::make_unique<TBaseUndoObjectList>();
   TDemoProject() = default;
-  TDemoProject(const TDemoProject& o) : TUndoProject(o), Title(o.Title) { CloneListInto(*o.Items, *Items); }
-  static void DeclareProperties(TPropDeclarer<TDemoProject>& d) {
-    d.Prop("Title", &TDemoProject::Title);
-    d.Prop("Items", &TDemoProject::Items);
-  }
-  int32_t ObjListCount() const override { return 1; }
-  TCustomObjList* ChildList(int32_t k) const override { return k == 0 ? Items.get() : nullptr; }
+  TDemoProject(const TDemoProject& o) : TUndoProject(o), Title(o.Title) { CloneChildren(o); }
+  TBaseUndoObjectList* ItemList() const { return Items.get(); }
   TBaseUndoObject* DoClone() const override { return new TDemoProject(*this); }
   TDemoItem* Item(int32_t i) const { return static_cast<TDemoItem*>(Items->GetItem(i)); }
 };
