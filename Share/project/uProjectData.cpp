@@ -254,35 +254,54 @@ private:
 
 }  // namespace
 
-// The masters of one detail table by key (the first master of each key), and how to read the
-// key of a master and the link of a detail row.
+// The masters of one master table by their key columns (the first master of each key), as a
+// number or as text as the links that look them up need; and the link readers of the detail
+// tables that use them.
 struct TTableRows::TKeyIndex {
-  const TPrjTable* Detail = nullptr;
   const TPrjTable* Master = nullptr;
+  std::vector<std::string> KeyColumns;
   TCustomObjList* Masters = nullptr;
-  std::unique_ptr<TKeyColumns> Key, Link;
+  std::unique_ptr<TKeyColumns> Key;
   std::unordered_map<int64_t, TBaseUndoObject*> ByNumber;
   std::unordered_map<std::string, TBaseUndoObject*> ByText;
-  bool Built = false;
+  bool NumbersBuilt = false, TextsBuilt = false;
+  std::vector<std::pair<const TPrjTable*, std::unique_ptr<TKeyColumns>>> Links;
 
-  TBaseUndoObject* Find(const TBaseUndoObject& Row) {
-    if (!Link) Link = std::make_unique<TKeyColumns>(Row, Detail->LinkColumns, Detail->TableName);
-    if (!Built) Build();
-    if (!Key) return nullptr;  // no masters
-    if (Key->Numeric() && Link->Numeric()) {
-      auto it = ByNumber.find(Link->Number(Row));
+  TBaseUndoObject* Find(const TPrjTable& Detail, const TBaseUndoObject& Row) {
+    const TKeyColumns& link = LinkOf(Detail, Row);
+    if (!Key && !MakeKey()) return nullptr;  // no masters
+    if (Key->Numeric() && link.Numeric()) {
+      if (!NumbersBuilt) Build(true);
+      auto it = ByNumber.find(link.Number(Row));
       return it == ByNumber.end() ? nullptr : it->second;
     }
-    auto it = ByText.find(Link->Text(Row));
+    if (!TextsBuilt) Build(false);
+    auto it = ByText.find(link.Text(Row));
     return it == ByText.end() ? nullptr : it->second;
   }
-  void Build() {
-    Built = true;
+
+private:
+  const TKeyColumns& LinkOf(const TPrjTable& Detail, const TBaseUndoObject& Row) {
+    for (auto& [t, l] : Links)
+      if (t == &Detail) return *l;
+    Links.emplace_back(&Detail, std::make_unique<TKeyColumns>(Row, Detail.LinkColumns, Detail.TableName));
+    return *Links.back().second;
+  }
+  bool MakeKey() {
+    for (TCustomObject* o : *Masters)
+      if (o) {
+        Key = std::make_unique<TKeyColumns>(*static_cast<TBaseUndoObject*>(o), KeyColumns, Master->TableName);
+        return true;
+      }
+    return false;
+  }
+  void Build(bool Numbers) {
+    (Numbers ? NumbersBuilt : TextsBuilt) = true;
+    if (Numbers) ByNumber.reserve(size_t(Masters->Count()));
     for (TCustomObject* o : *Masters) {
       if (!o) continue;
       auto* m = static_cast<TBaseUndoObject*>(o);
-      if (!Key) Key = std::make_unique<TKeyColumns>(*m, Detail->KeyColumns, Master->TableName);
-      if (Key->Numeric() && Link->Numeric())
+      if (Numbers)
         ByNumber.emplace(Key->Number(*m), m);
       else
         ByText.emplace(Key->Text(*m), m);
@@ -300,11 +319,10 @@ TCustomObjList* TTableRows::ListOf(const TPrjTable& Table) const {
 
 TTableRows::TKeyIndex& TTableRows::IndexOf(const TPrjTable& Detail, const TPrjTable& Master) {
   for (auto& ix : FIndexes)
-    if (ix->Master == &Master && ix->Detail->KeyColumns == Detail.KeyColumns && ix->Detail->LinkColumns == Detail.LinkColumns)
-      return *ix;
+    if (ix->Master == &Master && ix->KeyColumns == Detail.KeyColumns) return *ix;
   auto ix = std::make_unique<TKeyIndex>();
-  ix->Detail = &Detail;
   ix->Master = &Master;
+  ix->KeyColumns = Detail.KeyColumns;
   ix->Masters = ListOf(Master);
   if (!ix->Masters) throw Exception("table " + Detail.TableName + ": no list of its master table " + Master.TableName);
   FIndexes.push_back(std::move(ix));
@@ -327,7 +345,7 @@ void TTableRows::Attach(const TPrjTable& Table, std::unique_ptr<TBaseUndoObject>
     return;
   }
   if (!Table.IsDetail() || Table.MasterTable.empty()) throw Exception("unknow detail table: " + Table.TableName);
-  if (TBaseUndoObject* m = IndexOf(Table, MasterOf(Table)).Find(*Row))
+  if (TBaseUndoObject* m = IndexOf(Table, MasterOf(Table)).Find(Table, *Row))
     m->AddListObject(Table.MasterKind, std::numeric_limits<int32_t>::max(), Row.release());
 }
 

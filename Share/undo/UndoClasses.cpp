@@ -415,7 +415,8 @@ void TBaseUndoObject::AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoO
   std::unique_ptr<TBaseUndoObject> keep(Child);  // ownership was handed over
   const TChildListsDef& d = ChildLists();
   if (d.Count == 0) NotOverridden("AddListObject");
-  InsertChild(DeclaredList(ListIndex, d.KindError), Index, keep.release());
+  TCustomObjList& l = DeclaredList(ListIndex, d.KindError);  // may raise: the child is freed
+  InsertChild(l, Index, keep.release());
 }
 
 void TBaseUndoObject::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t ObjectId) {
@@ -428,7 +429,8 @@ void TBaseUndoObject::DeleteListObject(int32_t ListIndex, int32_t Index, int32_t
 void TBaseUndoObject::ExchangeListObject(int32_t ListIndex, int32_t ObjectId, int32_t NewIndex) {
   const TChildListsDef& d = ChildLists();
   if (d.Count == 0) NotOverridden("ExchangeListObject");
-  MoveChildById(DeclaredList(ListIndex, d.ChangeError), ObjectId, NewIndex, d.Lists[ListIndex].Name);
+  TCustomObjList& l = DeclaredList(ListIndex, d.ChangeError);  // checks ListIndex first
+  MoveChildById(l, ObjectId, NewIndex, d.Lists[ListIndex].Name);
 }
 
 void TBaseUndoObject::CloneChildren(const TBaseUndoObject& Source) {
