@@ -9,9 +9,9 @@
 // journal_mode=OFF and synchronous=NORMAL (a whole project written into a fresh file has
 // nothing for a journal to protect; NORMAL still syncs the file at commit, as our save syncs
 // its file). Reading back makes a fresh TProjectData and, per table, a record per row through
-// NewObject, its properties set from the columns through SetPropertyValue (the same per-value
-// path our loader's LoadFromMatrix takes), and attaches it to its list, or a detail row to its
-// master by the same keyed look-ups as TProjectLoader::AddDetailObjectToPrj; budget items are
+// the table's NewRecord, its properties set from the columns through SetPropertyValue (the same
+// per-value path our loader's LoadFromMatrix takes), and attaches it to its list, or a detail
+// row to its master through the same TTableRows the loader uses; budget items are
 // added inside BeginUpdate/EndUpdate as there. (The loader's later repairs -- sorting the
 // summary, rebuilding item texts, the standard information rows -- are ours alone.)
 //
@@ -421,103 +421,6 @@ void SqliteSave(TProjectData& Prj, const std::string& Path) {
   Check(db, sqlite3_close(db), "close");
 }
 
-// Attaches detail rows to their masters as the loader does: each master list is indexed by
-// its key once per load, the first master of a key wins, a row without a master is dropped.
-// (The loader's AddDetailObjectToPrj keeps its indexes only while its own load runs.)
-class TAttach {
-public:
-  explicit TAttach(TProjectData& P) : P(P) {}
-
-  void Add(TBaseUndoObject* Object, const std::string& Table) {
-    std::unique_ptr<TBaseUndoObject> owned(Object);
-    auto attach = [&owned](TCustomObjList* List) {
-      if (List) List->Add(owned.release());
-    };
-    const std::string& n = Table;
-    if (SameText(n, "TPrjInfo")) {
-      P.PrjInfo()->Assign(Object);
-    } else if (SameText(n, "TVERSION")) {
-      P.Version()->Assign(Object);
-    } else if (SameText(n, "TCalPriceExprDetail")) {
-      auto* m = static_cast<TPriceExpr*>(Find(PriceExpr, *P.PriceExprList(), static_cast<TPriceExprDetail*>(Object)->ID,
-                                              [](TCustomObject* o) { return static_cast<TPriceExpr*>(o)->ID; }));
-      attach(m ? m->PriceExprDetailList() : nullptr);
-    } else if (SameText(n, "TFeeFile") || SameText(n, "TFeeFileGLJHZ")) {
-      const bool fee = SameText(n, "TFeeFile");
-      int32_t key = fee ? static_cast<TFee*>(Object)->FeeFileID : static_cast<TFeeFileGljhz*>(Object)->FeeFileID;
-      auto* m = static_cast<TFeeMng*>(
-          Find(FeeMng, *P.FeeMngList(), key, [](TCustomObject* o) { return static_cast<TFeeMng*>(o)->FeeFileID; }));
-      if (m) attach(fee ? static_cast<TCustomObjList*>(m->FeeList()) : m->FeeFileGLJHZList());
-    } else if (SameText(n, "TGLJGC")) {
-      TXMJJ* x = Item(static_cast<TGLJGC*>(Object)->XMJJ_ID);
-      attach(x ? x->GLJGCList() : nullptr);
-    } else if (SameText(n, "TPriceAnalysisDetail")) {
-      TXMJJ* x = Item(static_cast<TXMJJ_PrcAnal*>(Object)->XMJJ_ID);
-      attach(x ? x->XMJJ_PrcAnalList() : nullptr);
-    } else if (SameText(n, "TXMTZ")) {
-      TXMJJ* x = Item(static_cast<TXMTZ*>(Object)->XMJJ_ID);
-      attach(x ? x->XMTZList() : nullptr);
-    } else if (SameText(n, "TZNHSDetail")) {
-      TXMJJ* x = Item(static_cast<TZNHSDetail*>(Object)->XMJJ_ID);
-      attach(x ? x->ZNHSDetailList() : nullptr);
-    } else if (SameText(n, "TGLJPHB")) {
-      if (!GljhzBuilt) {
-        for (TCustomObject* o : *P.GLJHZList()) {
-          auto* r = static_cast<TGLJHZ*>(o);
-          Gljhz.emplace(ResourceKey(r->GLJBH, r->GYF), o);
-        }
-        GljhzBuilt = true;
-      }
-      auto* r = static_cast<TGLJPHB*>(Object);
-      auto it = Gljhz.find(ResourceKey(r->GLJBH, r->GYF));
-      attach(it == Gljhz.end() ? nullptr : static_cast<TGLJHZ*>(it->second)->PHBList());
-    } else if (SameText(n, "TJXZMGC")) {
-      auto* m = static_cast<TJXZM*>(Find(Jxzm, *P.JXZMList(), static_cast<TJXZMGC*>(Object)->ID,
-                                         [](TCustomObject* o) { return static_cast<TJXZM*>(o)->ID; }));
-      attach(m ? m->JXZMGCList() : nullptr);
-    } else if (SameText(n, "TPriceAnalysis")) {
-      auto* m = static_cast<TPrcAnalMng*>(
-          Find(PrcAnal, *P.PrcAnalMngList(), static_cast<TPriceAnal*>(Object)->PriceAnalysisID,
-               [](TCustomObject* o) { return static_cast<TPrcAnalMng*>(o)->PriceAnalysisID; }));
-      attach(m ? m->PriceAnalList() : nullptr);
-    } else if (P.ZBPrjData()->AttachDetail(owned.get(), n)) {
-      owned.release();
-    } else {
-      throw std::runtime_error("unknow detail table: " + n);
-    }
-  }
-
-private:
-  struct TIndex {
-    std::unordered_map<int32_t, TCustomObject*> Map;
-    bool Built = false;
-  };
-  template <class KeyOf> static TCustomObject* Find(TIndex& I, const TCustomObjList& L, int32_t Key, KeyOf K) {
-    if (!I.Built) {
-      I.Map.reserve(size_t(L.Count()));
-      for (TCustomObject* o : L)
-        if (o) I.Map.emplace(K(o), o);
-      I.Built = true;
-    }
-    auto it = I.Map.find(Key);
-    return it == I.Map.end() ? nullptr : it->second;
-  }
-  TXMJJ* Item(int32_t Id) {
-    return static_cast<TXMJJ*>(Find(Xmjj, *P.XMJJList(), Id, [](TCustomObject* o) { return static_cast<TXMJJ*>(o)->ID(); }));
-  }
-  static std::string ResourceKey(const std::string& Code, int32_t Gyf) {
-    std::string k = UpperCase(Code);
-    k += '\x01';
-    k += std::to_string(Gyf);
-    return k;
-  }
-
-  TProjectData& P;
-  TIndex PriceExpr, FeeMng, Xmjj, Jxzm, PrcAnal;
-  std::unordered_map<std::string, TCustomObject*> Gljhz;
-  bool GljhzBuilt = false;
-};
-
 // Reads an SQLite file written by SqliteSave into Prj (fresh), record by record.
 void SqliteLoad(TProjectData& Prj, const std::string& Path) {
   sqlite3* db = nullptr;
@@ -525,7 +428,7 @@ void SqliteLoad(TProjectData& Prj, const std::string& Path) {
     sqlite3_close(db);
     throw std::runtime_error("sqlite3_open " + Path);
   }
-  TAttach attach(Prj);
+  TTableRows attach(Prj);  // detail rows onto their masters, as the loader does
   try {
     TPrjTableList& tables = Prj_Tables();
     for (int32_t t = 0; t < tables.Count(); ++t) {
@@ -558,7 +461,7 @@ void SqliteLoad(TProjectData& Prj, const std::string& Path) {
         int rc = sqlite3_step(q);
         if (rc == SQLITE_DONE) break;
         Check(db, rc, "select");
-        TBaseUndoObject* rec = Prj.NewObject(table.ClassType);
+        TBaseUndoObject* rec = table.NewRecord(Prj.GLJHZList());
         for (int c = 0; c < n; ++c) {
           const TSqlColumn& col = cols[size_t(c)];
           if (col.Prop < 0 || col.Read(*rec, q, c)) continue;
@@ -577,8 +480,12 @@ void SqliteLoad(TProjectData& Prj, const std::string& Path) {
           }
           rec->SetPropertyValue(s);
         }
-        if (list) list->Add(rec);
-        else attach.Add(rec, table.TableName);
+        if (list) {
+          list->Add(rec);
+        } else {
+          std::unique_ptr<TBaseUndoObject> row(rec);
+          attach.Attach(table, row);  // a row without its master goes
+        }
       }
       if (items) Prj.XMJJList()->EndUpdate();
       sqlite3_finalize(q);

@@ -10,7 +10,6 @@
 
 #include "Share/platform/Platform.h"
 #include "Share/project/uProjectData.h"
-#include "Share/project/uProjectLoader.h"
 #include "Share/storage/KvnDatabase.h"
 
 namespace testrec {
@@ -37,43 +36,55 @@ protected:
   std::string dir_;
 };
 
-// Every storable simple property of R set from Seed by its kind.
+// Every storable simple property of R its own value, made from Seed and the property's index:
+// no two columns of a record and no two records of different seeds hold the same value, so a
+// swapped or misnamed column shows in a round trip.
 inline void FillRecord(sharert::TBaseUndoObject& R, int32_t Seed) {
   using namespace sharert;
   const TUndoPropList* l = R.PropList();
   for (int32_t i = 0; i < l->Count(); ++i) {
     const TUndoProp* p = (*l)[i];
     if (!p->Storable || !p->IsSimpleProp()) continue;
+    const int32_t v = Seed * 100 + i + 1;
     switch (p->DataType) {
-      case udtInteger: R.SetPropValue(p->Name, Variant(int32_t(Seed))); break;
-      case udtFloat: R.SetPropValue(p->Name, Variant(Seed + 0.25)); break;
-      case udtBoolean: R.SetPropValue(p->Name, Variant(true)); break;
-      case udtString: R.SetPropValue(p->Name, Variant(std::string("值") + std::to_string(Seed))); break;
+      case udtInteger: R.SetPropValue(p->Name, Variant(v)); break;
+      case udtFloat: R.SetPropValue(p->Name, Variant(v + 0.25)); break;
+      case udtBoolean: R.SetPropValue(p->Name, Variant(v % 2 == 1)); break;
+      case udtString: R.SetPropValue(p->Name, Variant(std::string("值") + std::to_string(v))); break;
       default: break;
     }
   }
 }
 
-// One record in every table: masters keyed 1, details naming master 1.
-inline void FillEveryTable(sharert::TProjectData& P) {
+// Rows records in every table (one in the single-record tables), seeded FirstSeed, FirstSeed
+// + 1, ...: the k-th row of a detail table hangs under the k-th row of its master table.
+inline void FillEveryTable(sharert::TProjectData& P, int32_t Rows = 2, int32_t FirstSeed = 1) {
   using namespace sharert;
   TPrjTableList& t = Prj_Tables();
-  TFileDB empty;
-  TProjectLoader attach(&P, empty.Stream());
+  TTableRows rows(P);
   for (int32_t i = 0; i < t.Count(); ++i) {
     const TPrjTable& tab = *t.Rows(i);
-    std::unique_ptr<TBaseUndoObject> r(P.NewObject(tab.ClassType));
-    FillRecord(*r, 1);
-    if (auto* x = dynamic_cast<TXMJJ*>(r.get())) {
-      x->SetPID(0);
-      x->ZMLX = 1;
+    for (int32_t k = 0; k < (tab.IsSingle() ? 1 : Rows); ++k) {
+      std::unique_ptr<TBaseUndoObject> r(tab.NewRecord(P.GLJHZList()));
+      FillRecord(*r, FirstSeed + k);
+      if (auto* x = dynamic_cast<TXMJJ*>(r.get())) {
+        x->SetPID(0);
+        x->ZMLX = 1;
+      }
+      if (auto* b = dynamic_cast<TBlobMng*>(r.get()))
+        b->Content = std::make_unique<TMemoryStream>(std::string("图纸 bytes\x01\x02") + std::to_string(k));
+      if (auto* v = dynamic_cast<TVersion*>(r.get())) v->FileType = "Zky4";
+      if (TCustomObjList* l = rows.ListOf(tab)) {
+        l->Add(r.release());
+        continue;
+      }
+      if (!tab.IsSingle()) {  // link the row to the k-th master
+        auto* m = static_cast<TBaseUndoObject*>(rows.ListOf(*t.GetPrjTable(tab.MasterTable))->GetItem(k));
+        for (size_t c = 0; c < tab.LinkColumns.size(); ++c)
+          r->SetPropValue(tab.LinkColumns[c], m->GetPropValue(tab.KeyColumns[c]));
+      }
+      rows.Attach(tab, r);
     }
-    if (auto* b = dynamic_cast<TBlobMng*>(r.get())) b->Content = std::make_unique<TMemoryStream>(std::string("图纸 bytes\x01\x02"));
-    if (auto* v = dynamic_cast<TVersion*>(r.get())) v->FileType = "Zky4";
-    if (TCustomObjList* l = tab.ObjList(&P))
-      l->Add(r.release());
-    else
-      attach.AddDetailObjectToPrj(r.release(), tab.TableName);
   }
   for (const char* name : {"创建人", "创建日期", "修改日期"}) {
     auto* a = new TPrjAddInfo();

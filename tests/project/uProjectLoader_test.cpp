@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -45,15 +46,49 @@ TEST_F(ProjectFiles, EveryTableRoundTrips) {
   TProjectData src;
   FillEveryTable(src);
   for (int32_t i = 0; i < Prj_Tables().Count(); ++i) {
+    const TPrjTable& t = *Prj_Tables().Rows(i);
     bool temp = false;
-    TCustomObjList* l = src.ListByTable(Prj_Tables().Rows(i)->TableName, temp);
-    EXPECT_EQ(l->Count(), Prj_Tables().Rows(i)->TableName == "TPrjAddInfo" ? 4 : 1) << Prj_Tables().Rows(i)->TableName;
+    TCustomObjList* l = src.ListByTable(t.TableName, temp);
+    EXPECT_EQ(l->Count(), t.IsSingle() ? 1 : t.TableName == "TPrjAddInfo" ? 5 : 2) << t.TableName;
     if (temp) delete l;
   }
   src.SaveAs(Path("all.zky"));
   auto back = Reload(Path("all.zky"));
   std::string where;
   EXPECT_TRUE(SameStoredProject(src, *back, &where)) << where;
+}
+
+// The comparison the round trips rely on sees a change of any one stored value of any table
+// (a detail row's link columns are its master's key, set when the rows are gathered).
+TEST_F(ProjectFiles, StoredComparisonSeesEveryColumn) {
+  TProjectData src, same;
+  FillEveryTable(src);
+  FillEveryTable(same);
+  ASSERT_TRUE(SameStoredProject(src, same));
+  for (int32_t i = 0; i < Prj_Tables().Count(); ++i) {
+    const TPrjTable& t = *Prj_Tables().Rows(i);
+    bool temp = false;
+    std::unique_ptr<TCustomObjList> hold;
+    TCustomObjList* rows = src.ListByTable(t.TableName, temp);
+    if (temp) hold.reset(rows);
+    auto* r = static_cast<TBaseUndoObject*>(rows->GetItem(rows->Count() - 1));
+    const TUndoPropList* props = r->PropList();
+    for (int32_t c = 0; c < props->Count(); ++c) {
+      const TUndoProp* p = (*props)[c];
+      if (!p->Storable || !p->IsSimpleProp() || p->DataType == udtStream) continue;
+      if (std::find(t.LinkColumns.begin(), t.LinkColumns.end(), p->Name) != t.LinkColumns.end()) continue;
+      if (t.TableName == "TBlobMng" && p->Name != "Id") continue;  // blobs are told apart by their Id
+      Variant was = r->GetPropValue(p->Name);
+      Variant other = p->DataType == udtString    ? Variant(std::string("另一个"))
+                      : p->DataType == udtBoolean ? Variant(!was.AsBoolean())
+                                                  : Variant(was.AsFloat() + 3);
+      r->SetPropValue(p->Name, other);
+      std::string where;
+      EXPECT_FALSE(SameStoredProject(src, same, &where)) << t.TableName << "." << p->Name;
+      EXPECT_NE(where.find(t.TableName), std::string::npos) << where;
+      r->SetPropValue(p->Name, was);
+    }
+  }
 }
 
 TEST_F(ProjectFiles, SampleProjectRoundTripsThroughFileAndMemory) {
