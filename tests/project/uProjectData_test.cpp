@@ -1103,7 +1103,7 @@ TEST_F(ProjectFiles, SaveReplacesTheFileOnlyWhenComplete) {
   p->Save();
   EXPECT_FALSE(p->Modified());
   EXPECT_NE(p->WorkingCopy(), copy);
-  EXPECT_FALSE(platform::FileExists(copy));
+  EXPECT_FALSE(platform::GetPathKind(copy) == platform::PathKind::File);
   TProjectData back;
   back.LoadFromFile(Path("p.zky"));
   EXPECT_EQ(back.XMJJList()->Rows(3)->ZMMC, "改过的名称");
@@ -1144,15 +1144,15 @@ TEST_F(ProjectFiles, LockAndChangeOnDisk) {
   std::filesystem::last_write_time(Path("l.zky"), std::filesystem::last_write_time(Path("l.zky")) - std::chrono::hours(1));
   EXPECT_TRUE(q.CheckPrjFileModified());
   const std::string copy = q.WorkingCopy();
-  EXPECT_TRUE(platform::FileExists(copy));
+  EXPECT_TRUE(platform::GetPathKind(copy) == platform::PathKind::File);
   std::string other;
   {
     TProjectData gone;
     gone.LoadFromFile(Path("l.zky"));
     other = gone.WorkingCopy();
   }
-  EXPECT_FALSE(platform::FileExists(other));
-  EXPECT_TRUE(platform::FileExists(copy));  // each project deletes only its own copy
+  EXPECT_FALSE(platform::GetPathKind(other) == platform::PathKind::File);
+  EXPECT_TRUE(platform::GetPathKind(copy) == platform::PathKind::File);  // each project deletes only its own copy
 }
 
 TEST_F(ProjectFiles, BackgroundSaveWritesASnapshot) {
