@@ -691,9 +691,9 @@ TEST_F(KvnFile, ArchiveCommands) {
 }
 
 // The fuzz seeds are small archives made here: SHARERT_UPDATE_SEEDS=1 writes them anew into
-// fuzz/corpus/kvnfile_read; every run checks that the committed ones still read whole.
+// fuzz/corpus/fuzz_kvnfile_read; every run checks that the committed ones still read whole.
 TEST_F(KvnFile, FuzzSeeds) {
-  const std::string corpus = std::string(SHARERT_SOURCE_DIR) + "/fuzz/corpus/kvnfile_read/";
+  const std::string corpus = std::string(SHARERT_SOURCE_DIR) + "/fuzz/corpus/fuzz_kvnfile_read/";
   if (const char* u = std::getenv("SHARERT_UPDATE_SEEDS"); u && std::string(u) == "1") {
     fs::create_directories(corpus);
     { TKvnFile f(corpus + "empty.kvn", TKvnFile::fmCreate); }
