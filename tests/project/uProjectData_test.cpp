@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ProjectFileFixture.h"
+#include "tests/core/ChildProcess.h"
 #include "Share/core/uCommon.h"
 #include "Share/platform/Streams.h"
 #include "Share/project/uSaveThread.h"
@@ -1153,6 +1154,24 @@ TEST_F(ProjectFiles, LockAndChangeOnDisk) {
   }
   EXPECT_FALSE(platform::GetPathKind(other) == platform::PathKind::File);
   EXPECT_TRUE(platform::GetPathKind(copy) == platform::PathKind::File);  // each project deletes only its own copy
+}
+
+// Opening copies the file to a working copy in the temporary folder; a full disk (a file-size
+// limit on a child) that cuts the copy short leaves no partial copy there.
+TEST_F(ProjectFiles, OpeningOnAFullDiskLeavesNoWorkingCopy) {
+  auto p = NewSampleProject(24, 60);
+  p->SaveAs(Path("w.zky"));
+  ASSERT_GT(std::filesystem::file_size(Path("w.zky")), 8192u);
+  const std::string temp = Path("temp/");
+  std::filesystem::create_directories(temp);
+  int code = sharert::testing::RunInChild([&] {
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    TProjectData q;
+    q.LoadFromFile(Path("w.zky"));
+    return 0;
+  }, {rlim_t(4096)});
+  EXPECT_EQ(code, 100);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp), {}), 0);
 }
 
 TEST_F(ProjectFiles, BackgroundSaveWritesASnapshot) {
