@@ -1,5 +1,5 @@
 // Opens a container from arbitrary bytes (both head kinds) and reads every block as a table
-// and as a file; then changes it so that Delete and Put run over whatever survived the checks.
+// and as a file (which only a block of the file kind may give); then changes it so that Delete and Put run over whatever survived the checks.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,9 +18,16 @@ template <class DB> static void Exercise(const uint8_t* data, size_t size) {
       std::string bytes;
       db.GetTableStream(i, bytes);
       db.Get(name);
-      db.GetFile(name);
+      // A table or a damaged block is refused with an exception, a file block read.
+      try {
+        db.GetFile(name);
+        if (db.BlockKind(i) != TFileDBBlockKind::File) __builtin_trap();
+      } catch (const Exception&) {
+        if (db.BlockKind(i) == TFileDBBlockKind::File) __builtin_trap();
+      }
       db.BlockDataSize(i);
     }
+    db.DamagedBlocks();
     if (db.GetCount() > 0) db.Delete(db.GetTableName(0));
     db.PutTableStream("fuzz", "abc", 1);
     TMemoryStream copy(db.Stream().Data());
