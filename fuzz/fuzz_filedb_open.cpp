@@ -19,11 +19,13 @@ template <class DB> static void Exercise(const uint8_t* data, size_t size) {
       db.GetTableStream(i, bytes);
       db.Get(name);
       // A table or a damaged block is refused with an exception, a file block read.
+      // (Names may repeat; a name finds its first block.)
+      const bool isFile = db.BlockKind(db.IndexOf(name)) == TFileDBBlockKind::File;
       try {
         db.GetFile(name);
-        if (db.BlockKind(i) != TFileDBBlockKind::File) __builtin_trap();
+        if (!isFile) __builtin_trap();
       } catch (const Exception&) {
-        if (db.BlockKind(i) == TFileDBBlockKind::File) __builtin_trap();
+        if (isFile) __builtin_trap();
       }
       db.BlockDataSize(i);
     }

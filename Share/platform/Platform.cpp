@@ -181,7 +181,9 @@ TFileReplacement::~TFileReplacement() {
 void TFileReplacement::Commit() {
   if (exists_) {
     // Owner first: a change of owner may clear the set-id bits that the mode then restores.
-    if (::chown(temp_.c_str(), uid_, gid_) != 0 && errno != EPERM)
+    // Without the right to give files away, a member of the old group may still keep that.
+    if (::chown(temp_.c_str(), uid_, gid_) != 0 && (errno != EPERM || ::chown(temp_.c_str(), uid_t(-1), gid_) != 0) &&
+        errno != EPERM)
       throw EStreamError("Cannot write \"" + path_ + "\": " + std::strerror(errno));
     if (::chmod(temp_.c_str(), mode_) != 0)
       throw EStreamError("Cannot write \"" + path_ + "\": " + std::strerror(errno));

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <sys/types.h>
 
 #include "Share/platform/Platform.h"
 #include "interfaces/uDataSet.h"
@@ -194,7 +193,7 @@ void TKvnFile::NewHeadOrUndo(const std::string& fileName, bool created) {
       CloseHandle();
       ::unlink(fileName.c_str());
     } else {
-      ::ftruncate(fd_, 0);
+      if (::ftruncate(fd_, 0) != 0) MsgOut("TKvnFile: cannot empty " + fileName + " again: " + std::strerror(errno));
       CloseHandle();
     }
     throw;
