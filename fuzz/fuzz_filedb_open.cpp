@@ -1,5 +1,5 @@
 // Opens a container from arbitrary bytes (both head kinds) and reads every block as a table
-// and as a file; then changes it so that Delete and Put run over whatever survived the checks.
+// and as a file (which only a block of the file kind may give); then changes it so that Delete and Put run over whatever survived the checks.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,9 +18,18 @@ template <class DB> static void Exercise(const uint8_t* data, size_t size) {
       std::string bytes;
       db.GetTableStream(i, bytes);
       db.Get(name);
-      db.GetFile(name);
+      // A table or a damaged block is refused with an exception, a file block read.
+      // (Names may repeat; a name finds its first block.)
+      const bool isFile = db.BlockKind(db.IndexOf(name)) == TFileDBBlockKind::File;
+      try {
+        db.GetFile(name);
+        if (!isFile) __builtin_trap();
+      } catch (const Exception&) {
+        if (isFile) __builtin_trap();
+      }
       db.BlockDataSize(i);
     }
+    db.DamagedBlocks();
     if (db.GetCount() > 0) db.Delete(db.GetTableName(0));
     db.PutTableStream("fuzz", "abc", 1);
     TMemoryStream copy(db.Stream().Data());

@@ -1,5 +1,5 @@
-// Reads arbitrary bytes as a stream archive: open, list every record, look a name up and
-// extract every record. Damage must end in an exception, never a crash, hang or huge allocation.
+// Reads arbitrary bytes as a stream archive: open, list every record, look a name up, extract
+// every record and check the archive. Damage must end in an exception, never a crash, hang or huge allocation.
 #include <unistd.h>
 
 #include <cstddef>
@@ -48,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } catch (const Exception&) {
       }
     }
+    // Whatever the walk read, the check reads too, and it never counts more whole records.
+    TKvnCheckResult check = archive.Check();
+    if (check.WholeCount > int(check.Records.size()) || (check.Sound() && check.WholeEnd != check.FileSize))
+      __builtin_trap();
     // Walk by hand as well: it must stop on any damage.
     archive.SetPosition(TKvnFile::kHeadSize);
     TKvnRecordInfo info;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the library, the tool and the tests with ASan, UBSan and LeakSanitizer and runs the
-# whole suite.
+# whole suite (the fuzz targets replay their seeds in it); then builds the project file tests
+# with ThreadSanitizer and runs the ones that load and save on two threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -9,3 +10,6 @@ export CCACHE_BASEDIR="$PWD"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$(nproc)"
 ctest --preset asan -j "$(nproc)"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$(nproc)"
+ctest --preset tsan -j "$(nproc)"

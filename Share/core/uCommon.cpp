@@ -758,7 +758,7 @@ void SplitLines(std::string_view text, std::vector<std::string>& out, size_t max
 // The first maxLines lines of a file; reads no further than it needs.
 std::vector<std::string> ReadHeadLines(const std::string& path, size_t maxLines) {
   std::vector<std::string> lines;
-  if (!platform::FileExists(path)) return lines;
+  if (platform::GetPathKind(path) != platform::PathKind::File) return lines;
   TFileStream f(path, FileMode::OpenRead);
   std::string text;
   char buf[65536];

@@ -161,7 +161,7 @@ std::string TOrvanFiles::TempPath() { return Relative("$OrvanTmp$\\"); }
 
 void TOrvanFiles::ClearTempPath() {
   std::string dir = ExpandDir(AppPath() + "$OrvanTmp$/");
-  if (!platform::DirectoryExists(dir)) return;
+  if (platform::GetPathKind(dir) != platform::PathKind::Directory) return;
   // The folder may hold the current folder; step out of it first so that nothing later in
   // this process resolves relative names against a removed folder.
   std::error_code ec;
@@ -270,7 +270,7 @@ std::string TOrvanFiles::UserDataPath(int dqId) {
       stored = platform::NativePath(stored);
       stored = ExpandDir(stored.front() == '/' ? stored : AppPath() + stored);
     }
-    base = !stored.empty() && platform::DirectoryExists(stored) ? stored : Relative("..\\UserData\\");
+    base = !stored.empty() && platform::GetPathKind(stored) == platform::PathKind::Directory ? stored : Relative("..\\UserData\\");
   }
   if (dqId == -1) return base;
   if (dqId == 0) dqId = GetDefaultDQId();
@@ -288,7 +288,7 @@ std::string TOrvanFiles::GetBCKFile() {
   std::string common = SysDataPath(-1);
   for (const std::string& f : {region + "userdata.bck", region + "userdata.tpl", common + "userdata.bck",
                                common + "userdata.tpl"})
-    if (platform::FileExists(f)) return f;
+    if (platform::GetPathKind(f) == platform::PathKind::File) return f;
   return common + "userdata.bck";
 }
 

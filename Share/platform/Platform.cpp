@@ -131,17 +131,68 @@ std::string DocumentsFolder() {
 
 std::string NewTempFileName(const std::string& ext) { return TempFolder() + NewGuidString() + ext; }
 
-std::string SiblingTempName(const std::string& path) {
-  std::filesystem::path p(path);
-  std::string dir = p.has_parent_path() ? p.parent_path().string() + "/" : std::string();
-  return dir + "." + p.filename().string() + "." + NewGuidString() + ".tmp";
+PathKind GetPathKind(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return PathKind::None;
+  return S_ISREG(st.st_mode) ? PathKind::File : S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::Other;
 }
 
-void ReplaceFile(const std::string& from, const std::string& to) {
-  if (SysRename(from.c_str(), to.c_str()) != 0)
-    throw EStreamError("Cannot replace \"" + to + "\": " + std::strerror(errno));
+namespace {
+// The path a chain of symbolic links ends in (itself when it is no link); the end need not
+// exist yet.
+std::string FollowLinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path p(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p.string();
+    fs::path t = fs::read_symlink(p, ec);
+    if (ec) throw EStreamError("Cannot write \"" + path + "\": " + ec.message());
+    p = t.is_absolute() ? t : p.parent_path() / t;
+  }
+  throw EStreamError("Cannot write \"" + path + "\": " + std::strerror(ELOOP));
+}
+}  // namespace
+
+TFileReplacement::TFileReplacement(const std::string& path) : path_(path), target_(FollowLinks(path)) {
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode))
+      throw EStreamError("Cannot write \"" + path + "\": not a regular file (" +
+                         (S_ISDIR(st.st_mode)    ? "a folder"
+                          : S_ISFIFO(st.st_mode) ? "a FIFO"
+                          : S_ISSOCK(st.st_mode) ? "a socket"
+                                                 : "a device") +
+                         ")");
+    exists_ = true;
+    mode_ = st.st_mode & 07777;
+    uid_ = st.st_uid;
+    gid_ = st.st_gid;
+  }
+  std::filesystem::path p(target_);
+  std::string dir = p.has_parent_path() ? p.parent_path().string() + "/" : std::string();
+  temp_ = dir + "." + p.filename().string() + "." + NewGuidString() + ".tmp";
+}
+
+TFileReplacement::~TFileReplacement() {
+  if (!committed_) ::unlink(temp_.c_str());
+}
+
+void TFileReplacement::Commit() {
+  if (exists_) {
+    // Owner first: a change of owner may clear the set-id bits that the mode then restores.
+    // Without the right to give files away, a member of the old group may still keep that.
+    if (::chown(temp_.c_str(), uid_, gid_) != 0 && (errno != EPERM || ::chown(temp_.c_str(), uid_t(-1), gid_) != 0) &&
+        errno != EPERM)
+      throw EStreamError("Cannot write \"" + path_ + "\": " + std::strerror(errno));
+    if (::chmod(temp_.c_str(), mode_) != 0)
+      throw EStreamError("Cannot write \"" + path_ + "\": " + std::strerror(errno));
+  }
+  if (SysRename(temp_.c_str(), target_.c_str()) != 0)
+    throw EStreamError("Cannot replace \"" + path_ + "\": " + std::strerror(errno));
+  committed_ = true;
   // Make the rename itself durable: flush the folder entry.
-  std::filesystem::path p(to);
+  std::filesystem::path p(target_);
   std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
@@ -156,25 +207,22 @@ std::string NativePath(std::string_view stored) {
   return s;
 }
 
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void CopyFileKeepTime(const std::string& from, const std::string& to) {
   namespace fs = std::filesystem;
+  if (GetPathKind(from) != PathKind::File)
+    throw EStreamError("Cannot copy file \"" + from + "\" to \"" + to + "\". " + std::strerror(ENOENT));
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   if (!ec) {
     auto t = fs::last_write_time(from, ec);
     if (!ec) fs::last_write_time(to, t, ec);
   }
-  if (ec) throw EStreamError("Cannot copy file \"" + from + "\" to \"" + to + "\". " + ec.message());
-}
-
-bool DirectoryExists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (ec) {
+    // A copy cut short (a full disk) must not stay behind looking like a working copy.
+    std::error_code ignored;
+    fs::remove(to, ignored);
+    throw EStreamError("Cannot copy file \"" + from + "\" to \"" + to + "\". " + ec.message());
+  }
 }
 
 void ForceDirectories(const std::string& path) {

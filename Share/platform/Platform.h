@@ -48,17 +48,40 @@ std::string TempFolder();          // TMPDIR or /tmp, with a trailing '/'
 std::string DocumentsFolder();     // XDG documents folder (or ~/Documents), trailing '/'
 // A new unique file name in the temporary folder: GUID + ext (the file is not created).
 std::string NewTempFileName(const std::string& ext = ".tmp");
-// A unique name beside path for writing its replacement.
-std::string SiblingTempName(const std::string& path);
-// Renames from over to; raises EStreamError with the reason when that fails.
-void ReplaceFile(const std::string& from, const std::string& to);
+// What a path names, symbolic links followed. Other: a FIFO, a device, a socket.
+enum class PathKind { None, File, Directory, Other };
+PathKind GetPathKind(const std::string& path);
+
+// Writing a file by replacing it whole. The new content goes to a temporary file beside the
+// target, which takes the target's place by rename only at Commit, so a failure before that
+// leaves the old file as it was. The target is the file the path names once symbolic links
+// are followed (a link stays a link and its target gets the new content); it must be a
+// regular file or not exist yet, anything else is refused before anything is written. The
+// new file keeps the permission bits of the one it replaces, and its owner and group where
+// the process may set them.
+class TFileReplacement {
+public:
+  explicit TFileReplacement(const std::string& path);  // raises EStreamError
+  ~TFileReplacement();  // removes the temporary file unless committed
+  TFileReplacement(const TFileReplacement&) = delete;
+  TFileReplacement& operator=(const TFileReplacement&) = delete;
+  const std::string& TempPath() const { return temp_; }
+  const std::string& Target() const { return target_; }
+  void Commit();  // raises EStreamError with the reason; the old file then stays
+
+private:
+  std::string path_, target_, temp_;
+  bool exists_ = false, committed_ = false;
+  mode_t mode_ = 0;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
+};
 // Turns a stored relative path with '\' separators into a native one ("..\a\" -> "../a/").
 std::string NativePath(std::string_view stored);
-bool FileExists(const std::string& path);
 // Copies from over to (replacing it) and gives the copy the source's modification time, so
-// that comparing the two times tells whether the source changed since. Raises EStreamError.
+// that comparing the two times tells whether the source changed since. Raises EStreamError;
+// a copy that could not be completed is removed.
 void CopyFileKeepTime(const std::string& from, const std::string& to);
-bool DirectoryExists(const std::string& path);
 void ForceDirectories(const std::string& path);
 
 // System calls used while saving. A test installs a fault hook that may make the n-th call

@@ -179,18 +179,13 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  std::string tmp = platform::SiblingTempName(path);
-  try {
-    {
-      TFileStream f(tmp, FileMode::Create);
-      f.WriteBuffer(bytes.data(), bytes.size());
-      f.Flush();
-    }
-    platform::ReplaceFile(tmp, path);
-  } catch (...) {
-    ::unlink(tmp.c_str());
-    throw;
+  platform::TFileReplacement r(path);
+  {
+    TFileStream f(r.TempPath(), FileMode::Create);
+    f.WriteBuffer(bytes.data(), bytes.size());
+    f.Flush();
   }
+  r.Commit();
 }
 
 }  // namespace sharert

@@ -101,7 +101,8 @@ private:
 
 // Whole-file helpers; both raise EStreamError with the path and the system's reason.
 std::string ReadFileBytes(const std::string& path);
-// Writes a complete temporary file beside path, flushes it and renames it over path.
+// Writes a complete temporary file beside path, flushes it and renames it over path
+// (platform::TFileReplacement: links followed, only regular files replaced, mode kept).
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 }  // namespace sharert

@@ -2,8 +2,8 @@
 
 #include <iconv.h>
 
-#include <cerrno>
-#include <mutex>
+#include <cstdint>
+#include <vector>
 
 #include "Share/platform/Exception.h"
 
@@ -42,41 +42,45 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// iconv handles are not thread-safe; one pair guarded by a mutex serves the whole process.
-struct Converter {
-  std::mutex m;
-  iconv_t h;
-  Converter(const char* to, const char* from) : h(iconv_open(to, from)) {}
-  ~Converter() { if (h != (iconv_t)-1) iconv_close(h); }
-  // Converts one whole input; false when some input has no form in the target set.
-  bool Run(std::string_view in, std::string& out) {
-    std::lock_guard<std::mutex> g(m);
+// GBK in both directions is one table: the decoder's table is read from the system's GBK
+// converter once (the single byte 0x80, the euro sign, and every lead/trail byte pair), and
+// the encoder is its inverse, so a text the writer accepts always reads back unchanged. GBK
+// has no characters beyond the Basic Multilingual Plane.
+struct GbkTables {
+  std::vector<char16_t> decode = std::vector<char16_t>(0x10000);  // code (0x80 or lead<<8|trail) -> char, 0 none
+  std::vector<uint16_t> encode = std::vector<uint16_t>(0x10000);  // char -> code, 0 none
+  GbkTables() {
+    iconv_t h = iconv_open("UTF-8", "GBK");
     if (h == (iconv_t)-1) throw Exception("iconv GBK converter unavailable");
-    iconv(h, nullptr, nullptr, nullptr, nullptr);
-    out.assign(in.size() * 2 + 8, '\0');
-    char* ip = const_cast<char*>(in.data());
-    size_t il = in.size();
-    char* op = out.data();
-    size_t ol = out.size();
-    while (il > 0) {
-      if (iconv(h, &ip, &il, &op, &ol) == (size_t)-1) {
-        if (errno == E2BIG) {
-          size_t used = op - out.data();
-          out.resize(out.size() * 2);
-          op = out.data() + used;
-          ol = out.size() - used;
-          continue;
-        }
-        return false;
+    auto add = [&](uint16_t code, const char* bytes, size_t n) {
+      iconv(h, nullptr, nullptr, nullptr, nullptr);
+      char out[8];
+      char* ip = const_cast<char*>(bytes);
+      char* op = out;
+      size_t il = n, ol = sizeof out;
+      if (iconv(h, &ip, &il, &op, &ol) == (size_t)-1 || il != 0) return;
+      char32_t cp;
+      std::string_view u(out, size_t(op - out));
+      if (u.empty() || DecodeUtf8(u, 0, cp) != u.size() || cp < 0x80 || cp > 0xFFFF) return;
+      decode[code] = char16_t(cp);
+      if (!encode[cp]) encode[cp] = code;
+    };
+    const char euro = char(0x80);
+    add(0x80, &euro, 1);
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        const char pair[2] = {char(lead), char(trail)};
+        add(uint16_t(lead << 8 | trail), pair, 2);
       }
-    }
-    out.resize(op - out.data());
-    return true;
+    iconv_close(h);
   }
 };
 
-Converter& ToGbk() { static Converter c("GBK", "UTF-8"); return c; }
-Converter& FromGbk() { static Converter c("UTF-8", "GBK"); return c; }
+const GbkTables& Gbk() {
+  static const GbkTables t;
+  return t;
+}
 
 }  // namespace
 
@@ -129,7 +133,22 @@ bool TryUtf8ToGbk(std::string_view s, std::string& out) {
   bool ascii = true;
   for (unsigned char c : s) if (c >= 0x80) { ascii = false; break; }
   if (ascii) { out.assign(s); return true; }
-  return ToGbk().Run(s, out);
+  const GbkTables& t = Gbk();
+  std::string r;
+  r.reserve(s.size());
+  char32_t cp;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = DecodeUtf8(s, i, cp);
+    if (!n) return false;
+    i += n;
+    if (cp < 0x80) { r += char(cp); continue; }
+    uint16_t code = cp <= 0xFFFF ? t.encode[cp] : 0;
+    if (!code) return false;
+    if (code > 0xFF) r += char(code >> 8);
+    r += char(code & 0xFF);
+  }
+  out = std::move(r);
+  return true;
 }
 
 std::string Utf8ToGbk(std::string_view s) {
@@ -139,20 +158,20 @@ std::string Utf8ToGbk(std::string_view s) {
 }
 
 std::string GbkToUtf8(std::string_view s) {
+  const GbkTables* t = nullptr;
   std::string out;
   out.reserve(s.size() * 3 / 2);
-  // Walk character by character so that a damaged byte costs one U+FFFD, not the whole text.
+  // A damaged byte costs one U+FFFD, not the whole text.
   for (size_t i = 0; i < s.size();) {
     unsigned char c = s[i];
     if (c < 0x80) { out += char(c); ++i; continue; }
-    std::string piece;
-    if (c >= 0x81 && c <= 0xFE && i + 1 < s.size() && FromGbk().Run(s.substr(i, 2), piece)) {
-      out += piece;
-      i += 2;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
+    if (!t) t = &Gbk();
+    char16_t ch = 0;
+    size_t n = 1;
+    if (c == 0x80) ch = t->decode[0x80];
+    else if (c <= 0xFE && i + 1 < s.size() && (ch = t->decode[uint16_t(c << 8 | uint8_t(s[i + 1]))])) n = 2;
+    AppendUtf8(out, ch ? char32_t(ch) : char32_t(0xFFFD));
+    i += n;
   }
   return out;
 }

@@ -62,8 +62,8 @@ std::string FileTypeOfIdent(const std::string& Ident) {
 
 TProjectLoader::TProjectLoader(TProjectData* Project, const std::string& FileName) : FProject(Project) {
   // A missing file would open as a new, empty container: the caller would get an empty
-  // project instead of an error.
-  if (!platform::FileExists(FileName))
+  // project instead of an error. The container refuses what is not a regular file.
+  if (platform::GetPathKind(FileName) == platform::PathKind::None)
     throw EStreamError("Cannot open file \"" + FileName + "\". No such file or directory");
   FFileDB = std::make_unique<TFileDB>(FileName);
 }

@@ -137,7 +137,7 @@ bool IsIndicatorFileTable(const TPrjTable& t) {
 
 void TZBPrjData::SaveAs(const std::string& Path) const {
   // A file the user may not write stays as it is, as a file that could not be deleted did.
-  if (platform::FileExists(Path) && ::access(Path.c_str(), W_OK) != 0)
+  if (platform::GetPathKind(Path) == platform::PathKind::File && ::access(Path.c_str(), W_OK) != 0)
     throw Exception("文件“" + Path + "”无法覆盖");
   TFileDB db;
   TMatrix m;
@@ -158,7 +158,7 @@ void TZBPrjData::SaveAs(const std::string& Path) const {
 
 void TZBPrjData::LoadFromFile(const std::string& Path, bool ClearFirst) {
   if (ClearFirst) ClearPrjData();
-  if (!platform::FileExists(Path)) throw EStreamError("Cannot open file \"" + Path + "\". No such file or directory");
+  if (platform::GetPathKind(Path) == platform::PathKind::None) throw EStreamError("Cannot open file \"" + Path + "\". No such file or directory");
   TFileDB db(Path);
   TTableRows rows(*this);
   TPrjTableList& tables = Prj_Tables();

@@ -209,6 +209,39 @@ bool Expand(std::string_view z, int64_t expected, Scratch& out) {
   return rc == Z_STREAM_END;
 }
 
+// The first two bytes of a zlib stream (RFC 1950): deflate, a window of at most 32 KiB, no
+// preset dictionary, and the check bits.
+bool ZlibHeader(std::string_view z) {
+  if (z.size() < 2) return false;
+  unsigned cmf = uint8_t(z[0]), flg = uint8_t(z[1]);
+  return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && !(flg & 0x20) && (cmf * 256 + flg) % 31 == 0;
+}
+
+// What keeps a block (magic checked) from being a file block; empty when nothing does.
+std::string FileFormProblem(std::string_view b) {
+  if (b.size() < kFileDBFileBlockHead) return "shorter than a file block's 264-byte header";
+  int64_t dataSize = int32_t(Get32(b.data() + 4));
+  if (int64_t(b.size()) != int64_t(kFileDBFileBlockHead) + dataSize) return "its size is not 264 + DataSize";
+  for (size_t i = kFileDBTableBlockHead + uint8_t(b[8]); i < kFileDBFileBlockHead; ++i)
+    if (b[i]) return "bytes after the name are not zero";
+  return {};
+}
+
+// What keeps a block (magic checked) from being a table block; empty when nothing does.
+std::string TableFormProblem(std::string_view b) {
+  size_t len = uint8_t(b[8]);
+  if (kFileDBTableBlockHead + len > b.size()) return "the name runs past the block";
+  int64_t dataSize = int32_t(Get32(b.data() + 4));
+  std::string_view z = b.substr(kFileDBTableBlockHead + len);
+  if (dataSize == 0 && z.empty()) return {};
+  if (dataSize < 1) return "DataSize " + std::to_string(dataSize);
+  if (!ZlibHeader(z)) return "no zlib stream after the name";
+  Scratch& scratch = ExpandScratch();
+  bool ok = Expand(z, dataSize, scratch);
+  scratch.Trim();
+  return ok ? std::string() : "the data does not expand to DataSize bytes";
+}
+
 }  // namespace
 
 const std::string& FileDBPasswordKey() { return PasswordKeySetting(); }
@@ -295,7 +328,10 @@ TFileDB::TFileDB(Kind kind, const std::string& fileName)
       maxTables_(kind == Kind::PM ? kFileDBMaxTablesPM : kFileDBMaxTables) {
   owned_ = std::make_unique<TMemoryStream>();
   stream_ = owned_.get();
-  if (platform::FileExists(fileName)) {
+  platform::PathKind what = platform::GetPathKind(fileName);
+  if (what != platform::PathKind::None && what != platform::PathKind::File)
+    throw EStreamError("Cannot open file \"" + fileName + "\". not a regular file");
+  if (what == platform::PathKind::File) {
     std::error_code ec;
     auto size = std::filesystem::file_size(fileName, ec);
     if (!ec && size > uintmax_t(kMaxContainer)) throw Exception(kFileDBTooLarge);
@@ -513,6 +549,9 @@ void TFileDB::PutPreparedTable(const std::string& rawName, const TPreparedTable&
   std::string name = PrepareName(rawName);
   std::string stored = NameStep(Utf8ToGbk(name), head_.FormatVersion);
   int64_t blockSize = int64_t(kFileDBTableBlockHead + stored.size() + z.Size);
+  // With a 255-byte name a file block has no zero bytes after it to tell the two apart.
+  if (stored.size() == 255 && blockSize == int64_t(kFileDBFileBlockHead) + z.RawSize)
+    throw Exception("table \"" + name + "\" cannot be stored under a 255-byte name: its block would read as a stored file too");
   CheckRoom(name, blockSize);
   Delete(name);
   if (head_.TableCount >= maxTables_) throw Exception(kFileDBTooManyTables);
@@ -538,6 +577,9 @@ bool TFileDB::ExpandBlock(int index, std::string_view& out) {
   if (dataSize < 1) return false;
   size_t len = uint8_t(b[8]);
   if (kFileDBTableBlockHead + len > b.size()) return false;
+  // A block that fits the file form as well is damage, not a table (only a 255-byte name
+  // leaves no zero bytes between the two forms).
+  if (len == 255 && FileFormProblem(b).empty()) return false;
   Scratch& scratch = ExpandScratch();
   if (!Expand(b.substr(kFileDBTableBlockHead + len), dataSize, scratch)) {
     scratch.Trim();
@@ -606,6 +648,15 @@ bool TFileDB::PutFile(const std::string& rawName, TStream& data) {
   Put32(head, kFileDBBlockMagic);
   Put32(head + 4, uint32_t(dataSize));
   PutShortString(head + 8, 255, stored);
+  if (stored.size() == 255 && dataSize >= 2) {
+    // No zero bytes follow a 255-byte name; data that is itself a table's zlib stream of
+    // exactly its own length would make the block read as a table too.
+    std::string block(head, sizeof head);
+    data.SetPosition(0);
+    block += data.ReadBytes(size_t(dataSize));
+    if (TableFormProblem(block).empty())
+      throw Exception("file \"" + name + "\" cannot be stored under a 255-byte name: its block would read as a table too");
+  }
   CheckRoom(name, int64_t(kFileDBFileBlockHead) + dataSize);
   Delete(name);
   if (head_.TableCount >= maxTables_) throw Exception(kFileDBTooManyTables);
@@ -627,10 +678,43 @@ bool TFileDB::PutFile(const std::string& rawName, TStream& data) {
 
 std::unique_ptr<TMemoryStream> TFileDB::GetFile(const std::string& name) {
   auto r = std::make_unique<TMemoryStream>();
-  std::string_view b = Block(IndexOf(name));
-  if (b.size() > kFileDBFileBlockHead) r->WriteBytes(b.substr(kFileDBFileBlockHead));
+  int i = IndexOf(name);
+  if (i < 0) return r;
+  std::string why;
+  switch (BlockKind(i, &why)) {
+    case TFileDBBlockKind::Table: throw Exception("block \"" + names_[size_t(i)] + "\" is a table, not a stored file");
+    case TFileDBBlockKind::Damaged: throw Exception("block \"" + names_[size_t(i)] + "\" is damaged: " + why);
+    case TFileDBBlockKind::File: break;
+  }
+  r->WriteBytes(Block(i).substr(kFileDBFileBlockHead));
   r->SetPosition(0);
   return r;
+}
+
+TFileDBBlockKind TFileDB::BlockKind(int index, std::string* reason) {
+  auto damaged = [&](std::string why) {
+    if (reason) *reason = std::move(why);
+    return TFileDBBlockKind::Damaged;
+  };
+  std::string_view b = Block(index);
+  if (b.size() < kFileDBTableBlockHead) return damaged("the block lies outside the file");
+  if (Get32(b.data()) != kFileDBBlockMagic) return damaged("no block magic");
+  std::string notFile = FileFormProblem(b);
+  std::string notTable = TableFormProblem(b);
+  if (notFile.empty() && notTable.empty()) return damaged("it fits both the table and the file form");
+  if (!notFile.empty() && !notTable.empty())
+    return damaged("neither a table (" + notTable + ") nor a file (" + notFile + ")");
+  if (reason) reason->clear();
+  return notTable.empty() ? TFileDBBlockKind::Table : TFileDBBlockKind::File;
+}
+
+std::vector<TFileDBDamage> TFileDB::DamagedBlocks() {
+  std::vector<TFileDBDamage> out;
+  for (int i = 0; i < GetCount(); ++i) {
+    std::string why;
+    if (BlockKind(i, &why) == TFileDBBlockKind::Damaged) out.push_back({i, GetTableName(i), why});
+  }
+  return out;
 }
 
 bool TFileDB::Delete(const std::string& name) {
@@ -657,7 +741,7 @@ bool TFileDB::Delete(const std::string& name) {
 namespace {
 // Reads the small head of a file on disk; false when it is missing, unreadable or too short.
 bool ReadSmallHead(const std::string& fileName, TFileDBHead& head) {
-  if (!platform::FileExists(fileName)) return false;
+  if (platform::GetPathKind(fileName) != platform::PathKind::File) return false;
   try {
     TFileStream f(fileName, FileMode::OpenRead);
     std::string b(kFileDBHeadSize, '\0');

@@ -72,6 +72,16 @@ struct TFileDBHead {
   bool LooksValid() const;
 };
 
+// Table and file blocks begin alike; a block's kind is decided by every check both forms
+// allow (see TFileDB::BlockKind).
+enum class TFileDBBlockKind { Table, File, Damaged };
+
+struct TFileDBDamage {
+  int Index = 0;
+  std::string Name;
+  std::string Reason;
+};
+
 class TFileDB {
 public:
   TFileDB();                                      // a new, empty container in memory
@@ -85,9 +95,19 @@ public:
   // same name and returns the given table; Get returns none when absent or unreadable.
   TMatrix& Put(const std::string& name, TMatrix& table);
   std::unique_ptr<TMatrix> Get(const std::string& name);
-  // Byte streams stored unchanged. GetFile gives an empty stream when the name is absent.
+  // Byte streams stored unchanged. GetFile gives an empty stream when the name is absent and
+  // raises Exception when the block is a table or damaged.
   bool PutFile(const std::string& name, TStream& data);
   std::unique_ptr<TMemoryStream> GetFile(const std::string& name);
+
+  // A file block has the size 264 + DataSize and nothing but zero bytes after its name; a
+  // table block holds, after its name, a zlib stream that expands to exactly DataSize bytes
+  // (or nothing at all when DataSize is 0). A block that fits neither form, or both (possible
+  // only with a 255-byte name), is damaged; reason, when given, then says why. Put and
+  // PutFile refuse to write a block that would fit both.
+  TFileDBBlockKind BlockKind(int index, std::string* reason = nullptr);
+  // Every damaged block, in directory order. Expands every table block.
+  std::vector<TFileDBDamage> DamagedBlocks();
   bool Delete(const std::string& name);
 
   int IndexOf(const std::string& name) const;

@@ -123,10 +123,30 @@ void TKvnFile::Open(const std::string& fileName, uint16_t mode) {
   CloseHandle();
   fileName_.clear();
   if (mode == fmCreate) {
-    fd_ = OpenHandle(fileName, mode, true);
+    // The new archive is written whole beside the old one and only then takes its place, so
+    // a full disk leaves the old archive as it was.
+    platform::TFileReplacement replacement(fileName);
+    struct Fd {
+      int fd = -1;
+      ~Fd() {
+        if (fd >= 0) ::close(fd);
+      }
+    } old;
+    // An archive that someone holds open is not replaced under them.
+    if (platform::GetPathKind(replacement.Target()) == platform::PathKind::File &&
+        (old.fd = OpenHandle(replacement.Target(), fmOpenRead | fmShareExclusive, false)) < 0)
+      throw EFCreateError(CreateFailed(fileName));
+    fd_ = OpenHandle(replacement.TempPath(), mode, true);
     if (fd_ < 0) throw EFCreateError(CreateFailed(fileName));
+    try {
+      CreateFileHead();
+      if (platform::SysFsync(fd_) != 0) throw EStreamError("Stream write error: " + std::string(std::strerror(errno)));
+      replacement.Commit();
+    } catch (...) {
+      CloseHandle();
+      throw;
+    }
     fileName_ = fileName;
-    CreateFileHead();
     return;
   }
   fd_ = OpenHandle(fileName, mode, false);
@@ -153,16 +173,31 @@ void TKvnFile::SetFileName(const std::string& fileName) {
         CloseHandle();
         throw EFOpenError(InvalidFormat(fileName));
       }
-      InitHead();
-      CreateFileHead();
+      NewHeadOrUndo(fileName, false);
     }
   } else {
     fd_ = OpenHandle(fileName, fmCreate, true);
     if (fd_ < 0) throw EFCreateError(CreateFailed(fileName));
-    InitHead();
-    CreateFileHead();
+    NewHeadOrUndo(fileName, true);
   }
   fileName_ = fileName;
+}
+
+void TKvnFile::NewHeadOrUndo(const std::string& fileName, bool created) {
+  try {
+    InitHead();
+    CreateFileHead();
+  } catch (...) {
+    // A head cut short would make the file unreadable as an archive and as what it was.
+    if (created) {
+      CloseHandle();
+      ::unlink(fileName.c_str());
+    } else {
+      if (::ftruncate(fd_, 0) != 0) MsgOut("TKvnFile: cannot empty " + fileName + " again: " + std::strerror(errno));
+      CloseHandle();
+    }
+    throw;
+  }
 }
 
 // ---- the byte stream ----
@@ -239,15 +274,24 @@ bool TKvnFile::ValidFile() {
 // ---- records ----
 
 TKvnRecordInfo TKvnFile::ReadRecordAt(int64_t offset, int index, int64_t fileSize) {
-  int64_t size = fileSize < 0 ? GetSize() : fileSize;
-  if (offset < kHeadSize || offset + int64_t(kCompStrmExHeadSize) > size) throw Exception(kFormatError);
-  unsigned char raw[kCompStrmExHeadSize];
-  if (Seek(offset, SeekOrigin::Begin) != offset || Read(raw, sizeof raw) != sizeof raw) throw Exception(kFormatError);
-  TCompStrmExHead h = DecodeCompStrmExHead(raw);
-  if (h.signature != kCompStrmExSignature) throw Exception(kFormatError);
-  int64_t end = offset + int64_t(kCompStrmExHeadSize) + h.nameLength + int64_t(h.compressedSize);
-  if (end > size) throw Exception(kFormatError);
   TKvnRecordInfo info;
+  if (!ReadFrame(offset, index, fileSize < 0 ? GetSize() : fileSize, info).empty()) throw Exception(kFormatError);
+  return info;
+}
+
+std::string TKvnFile::ReadFrame(int64_t offset, int index, int64_t size, TKvnRecordInfo& info) {
+  if (offset < kHeadSize) return "record before the end of the head";
+  if (offset + int64_t(kCompStrmExHeadSize) > size)
+    return "header cut short (" + std::to_string(size - offset) + " of 30 bytes)";
+  unsigned char raw[kCompStrmExHeadSize];
+  if (Seek(offset, SeekOrigin::Begin) != offset || Read(raw, sizeof raw) != sizeof raw)
+    return "header cannot be read";
+  TCompStrmExHead h = DecodeCompStrmExHead(raw);
+  if (h.signature != kCompStrmExSignature) return "no record signature";
+  int64_t end = offset + int64_t(kCompStrmExHeadSize) + h.nameLength + int64_t(h.compressedSize);
+  if (end > size)
+    return "record runs past the end of the file (to " + std::to_string(end) + " of " + std::to_string(size) + ")";
+  info = TKvnRecordInfo{};
   info.Index = index;
   info.Offset = offset;
   info.NameLength = h.nameLength;
@@ -256,10 +300,12 @@ TKvnRecordInfo TKvnFile::ReadRecordAt(int64_t offset, int index, int64_t fileSiz
   info.UncompressedSize = h.uncompressedSize;
   info.Deleted = h.Deleted();
   std::string name(h.nameLength, '\0');
-  if (Read(name.data(), name.size()) != name.size()) throw Exception(kFormatError);
+  if (Read(name.data(), name.size()) != name.size()) return "name cannot be read";
   info.Name = GbkToUtf8(name);
-  return info;
+  return {};
 }
+
+void TKvnFile::RequireWholeChain() { GetRecords(); }
 
 int TKvnFile::GetIndexByName(const std::string& name) {
   int64_t size = GetSize();
@@ -294,6 +340,7 @@ void TKvnFile::AddStream(TStream& stream, const std::string& name, bool compress
   if (gbk.size() > kMaxNameBytes)
     throw Exception("record name longer than " + std::to_string(kMaxNameBytes) + " bytes: " + name);
   if (GetSize() < kHeadSize) CreateFileHead();
+  RequireWholeChain();
   int old = GetIndexByName(name);
   int64_t end = GetSize();
   if (Seek(end, SeekOrigin::Begin) != end) throw EStreamError("Stream write error");
@@ -371,7 +418,9 @@ bool TKvnFile::ExtractToStream(int index, TStream& dest) {
   if (index < 0) throw Exception(kIndexRefused);
   int64_t offset = OffsetOfIndex(index);
   if (offset < 0) return false;
-  ReadRecordAt(offset, index);
+  TKvnRecordInfo r = ReadRecordAt(offset, index);
+  if ((r.Method != 0 && r.Method != 8) || (r.Method == 0 && r.CompressedSize != r.UncompressedSize))
+    throw Exception(kFormatError);
   Seek(offset, SeekOrigin::Begin);
   ZipStatus st = GetDecompStrmEx(dest, *this);
   if (!st) throw Exception(st.message);
@@ -385,19 +434,13 @@ bool TKvnFile::ExtractToStream(const std::string& name, TStream& dest) {
 bool TKvnFile::ExtractToFile(int index, const std::string& fileName) {
   if (index < 0) throw Exception(kIndexRefused);
   if (OffsetOfIndex(index) < 0) return false;
-  std::string temp = platform::SiblingTempName(fileName);
-  try {
-    {
-      TFileStream out(temp, FileMode::Create);
-      if (!ExtractToStream(index, out)) throw Exception(kFormatError);
-      out.Flush();
-    }
-    platform::ReplaceFile(temp, fileName);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    throw;
+  platform::TFileReplacement replacement(fileName);
+  {
+    TFileStream out(replacement.TempPath(), FileMode::Create);
+    if (!ExtractToStream(index, out)) throw Exception(kFormatError);
+    out.Flush();
   }
+  replacement.Commit();
   return true;
 }
 
@@ -407,15 +450,18 @@ bool TKvnFile::ExtractToFile(const std::string& name, const std::string& fileNam
 
 void TKvnFile::DelStream(int index) {
   if (index < 0) throw Exception(kIndexRefused);
+  RequireWholeChain();
   int64_t offset = OffsetOfIndex(index);
   if (offset < 0) throw Exception(kFormatError);
   ReadRecordAt(offset, index);
-  unsigned char raw[kCompStrmExHeadSize];
-  Seek(offset, SeekOrigin::Begin);
-  ReadBuffer(raw, sizeof raw);
-  raw[7] |= 0x80;  // bit 31 of the word at offset 4
-  Seek(offset, SeekOrigin::Begin);
-  WriteBuffer(raw, sizeof raw);
+  // Bit 31 of the word at offset 4 is the top bit of byte 7: writing that byte alone either
+  // marks the record or, when the write fails, leaves the file as it was.
+  unsigned char flag;
+  Seek(offset + 7, SeekOrigin::Begin);
+  ReadBuffer(&flag, 1);
+  flag |= 0x80;
+  Seek(offset + 7, SeekOrigin::Begin);
+  WriteBuffer(&flag, 1);
 }
 
 void TKvnFile::DeleteItem(const std::string& name) {
@@ -461,9 +507,85 @@ std::vector<TKvnRecordInfo> TKvnFile::GetRecords() {
   return out;
 }
 
+namespace {
+// Takes the expanded data of a record and keeps none of it.
+class TDiscardStream : public TStream {
+public:
+  size_t Read(void*, size_t) override { return 0; }
+  size_t Write(const void*, size_t count) override {
+    size_ += int64_t(count);
+    return count;
+  }
+  int64_t Seek(int64_t, SeekOrigin) override { return size_; }
+  void SetSize(int64_t) override {}
+
+private:
+  int64_t size_ = 0;
+};
+}  // namespace
+
+TKvnCheckResult TKvnFile::Check() {
+  TKvnCheckResult r;
+  r.FileSize = GetSize();
+  r.WholeEnd = kHeadSize;
+  bool leading = true;
+  int64_t pos = kHeadSize;
+  for (int index = 0; pos < r.FileSize && index < INT_MAX; ++index) {
+    std::string where = "record " + std::to_string(index) + " at offset " + std::to_string(pos);
+    TKvnRecordInfo info;
+    std::string why = ReadFrame(pos, index, r.FileSize, info);
+    if (!why.empty()) {
+      r.Problems.push_back(where + ": " + why + "; the " + std::to_string(r.FileSize - pos) +
+                           " bytes from there on hold no whole record");
+      break;
+    }
+    r.Records.push_back(info);
+    std::string bad;
+    if (info.Method != 0 && info.Method != 8) {
+      bad = "unknown method " + std::to_string(info.Method);
+    } else if (info.Method == 0 && info.CompressedSize != info.UncompressedSize) {
+      bad = "stored, but its sizes disagree (" + std::to_string(info.CompressedSize) + " bytes in the file, " +
+            std::to_string(info.UncompressedSize) + " stated)";
+    } else {
+      Seek(pos, SeekOrigin::Begin);
+      TDiscardStream sink;
+      if (ZipStatus st = GetDecompStrmEx(sink, *this); !st) bad = "data damaged: " + st.message;
+    }
+    if (!bad.empty()) {
+      r.Problems.push_back(where + " \"" + info.Name + "\": " + bad);
+      leading = false;
+    }
+    if (leading) {
+      r.WholeCount += 1;
+      r.WholeEnd = info.End();
+    }
+    pos = info.End();
+  }
+  return r;
+}
+
+TKvnCheckResult TKvnFile::Repair() {
+  if (fd_ < 0) throw EStreamError("archive file is not open");
+  TKvnCheckResult r = Check();
+  if (r.Sound()) return r;
+  std::string name = fileName_;
+  {
+    platform::TFileReplacement replacement(name);
+    {
+      TFileStream out(replacement.TempPath(), FileMode::Create);
+      if (Seek(0, SeekOrigin::Begin) != 0) throw EStreamError("Stream read error");
+      out.CopyFrom(*this, r.WholeEnd);
+      out.Flush();
+    }
+    replacement.Commit();
+  }
+  Open(name, fmOpenReadWrite | fmShareDenyWrite);
+  return r;
+}
+
 std::string GetWinPath() {
   std::string docs = platform::DocumentsFolder();
-  if (platform::DirectoryExists(docs)) return docs;
+  if (platform::GetPathKind(docs) == platform::PathKind::Directory) return docs;
   std::string dir = platform::TempFolder() + "$OrvanTmp$/";
   platform::ForceDirectories(dir);
   return dir;

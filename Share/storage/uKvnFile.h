@@ -68,6 +68,16 @@ struct TKvnRecordInfo {
   int64_t End() const { return Offset + 30 + NameLength + int64_t(CompressedSize); }
 };
 
+// What TKvnFile::Check found.
+struct TKvnCheckResult {
+  std::vector<TKvnRecordInfo> Records;  // every record the chain reaches, in file order
+  int WholeCount = 0;     // the leading records that are whole: frame and data sound
+  int64_t WholeEnd = 0;   // where they end: what Repair keeps
+  int64_t FileSize = 0;
+  std::vector<std::string> Problems;  // one line each; empty when the archive is sound
+  bool Sound() const { return Problems.empty(); }
+};
+
 class TKvnFile : public TStream {
 public:
   // Open modes in the platform's numbering: an access mode or'ed with a share mode, or the
@@ -86,8 +96,8 @@ public:
 
   // No file yet: a zeroed head with format number 1798 and today's date. SetFileName opens one.
   TKvnFile();
-  // The create mode makes a new archive (an existing file is emptied); any other mode opens
-  // an existing file, which must be a valid archive.
+  // The create mode makes a new archive, written whole beside an existing file before it
+  // replaces it; any other mode opens an existing file, which must be a valid archive.
   TKvnFile(const std::string& fileName, uint16_t mode);
   ~TKvnFile() override;
   TKvnFile(const TKvnFile&) = delete;
@@ -117,6 +127,7 @@ public:
   // Index of the live record of that name (ASCII case folded), -1 when there is none.
   virtual int GetIndexByName(const std::string& name);
   // Appends a record; a live record of the same name is marked deleted once the new one is in.
+  // An archive whose chain is broken is refused ("文件格式错误") and left as it was.
   virtual void AddStream(TStream& stream, const std::string& name, bool compress);
   void AddFile(const std::string& fileName, bool compress);
   // A data set travels as the in-memory table stream of its fields and rows, compressed.
@@ -135,7 +146,9 @@ public:
   bool ExtractToDataSet(int index, TDataSet& dataSet);
   bool ExtractToDataSet(const std::string& name, TDataSet& dataSet);
 
-  virtual void DelStream(int index);  // marks the record deleted; no bytes move
+  // Marks the record deleted by setting one byte, so a failing write changes nothing; no
+  // bytes move. An archive whose chain is broken is refused.
+  virtual void DelStream(int index);
   void DeleteItem(const std::string& name);
 
   // Walking the records by hand: the position is a record's header.
@@ -145,6 +158,17 @@ public:
   // Every record in file order, deleted ones included.
   std::vector<TKvnRecordInfo> GetRecords();
 
+  // Walks every record and expands its data: a chain that breaks (a header cut short or
+  // without the signature, a record running past the end of the file), a method other than
+  // zlib or stored, a stored record whose two sizes disagree, and data that does not expand
+  // to its stated size are each reported. Nothing is changed.
+  TKvnCheckResult Check();
+  // Keeps the head and every whole record before the first one that is not, and cuts the
+  // rest (the torn tail an interrupted add leaves), writing the kept bytes to a temporary
+  // file that then replaces the archive; the archive is open on the new file afterwards.
+  // Returns what Check found before; a sound archive is left untouched.
+  TKvnCheckResult Repair();
+
 protected:
   // The work of the opening constructor; a derived class calls it from its own constructor
   // so that its CreateFileHead and ValidFile take part.
@@ -152,12 +176,19 @@ protected:
 
 private:
   void InitHead();
+  // A new head on a freshly opened file; on failure the file is removed (created) or emptied.
+  void NewHeadOrUndo(const std::string& fileName, bool created);
   void CloseHandle();
   int OpenHandle(const std::string& fileName, uint16_t mode, bool create);
   // Reads and checks the record header at offset; raises "文件格式错误" when there is no
   // whole record there.
   // fileSize saves the size query when a walk already knows it.
   TKvnRecordInfo ReadRecordAt(int64_t offset, int index, int64_t fileSize = -1);
+  // The same without raising: what is wrong with the frame there, empty when nothing is.
+  std::string ReadFrame(int64_t offset, int index, int64_t fileSize, TKvnRecordInfo& info);
+  // Raises "文件格式错误" unless the records follow each other unbroken to the end of the
+  // file; writers call it first so that nothing is written behind a break.
+  void RequireWholeChain();
   // Offset of the record with that index; -1 when the file has fewer records.
   int64_t OffsetOfIndex(int index);
 

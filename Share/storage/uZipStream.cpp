@@ -389,7 +389,7 @@ ZipStatus GetDecompStrmEx(TStream& dest, TStream& source, const TProgressEvent& 
     source.SetPosition(dataStart);
     TCmpDecmp reporter(h.uncompressedSize, progress);
     if (h.method == 0) {
-      if (h.uncompressedSize > h.compressedSize) throw ZError("stored record is shorter than its stated length");
+      if (h.uncompressedSize != h.compressedSize) throw ZError("stored record whose two sizes disagree");
       CopyExact(source, &dest, h.uncompressedSize, progress ? &reporter : nullptr);
     } else {
       InflateExact(source, h.compressedSize, &dest, h.uncompressedSize, progress ? &reporter : nullptr);

@@ -416,13 +416,13 @@ TEST_F(ProgramFolder, FileHelpers) {
   EXPECT_FALSE(HasFileExclusiveRight(src + "none"));
 
   EXPECT_TRUE(DelFileToRecycler(src + "b.txt"));
-  EXPECT_FALSE(platform::FileExists(src + "b.txt"));
+  EXPECT_FALSE(platform::GetPathKind(src + "b.txt") == platform::PathKind::File);
   EXPECT_TRUE(DeletePath(dir_ + "copy"));
-  EXPECT_FALSE(platform::DirectoryExists(dir_ + "copy"));
+  EXPECT_FALSE(platform::GetPathKind(dir_ + "copy") == platform::PathKind::Directory);
   EXPECT_TRUE(DeletePath(dir_ + "never-there"));
 
   std::string tmp = PrepareTempPath(platform::NewGuidString());
-  EXPECT_TRUE(platform::DirectoryExists(tmp));
+  EXPECT_TRUE(platform::GetPathKind(tmp) == platform::PathKind::Directory);
   EXPECT_EQ(tmp.back(), '/');
   DeletePath(tmp);
 }

@@ -2,13 +2,27 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/platform/Variant.h"
+#include "tests/core/ChildProcess.h"
 
 using namespace sharert;
+
+namespace {
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+}  // namespace
 
 TEST(Variant, LooseEqualityBetweenTextAndNumbers) {
   EXPECT_TRUE(Variant("12") == Variant(12));
@@ -56,6 +70,33 @@ TEST(TextCodec, GbkRoundTripAndByteLimits) {
   EXPECT_TRUE(SameText("Zh中", "zH中"));
 }
 
+// Every character the GBK writer accepts reads back unchanged, and every stored code that
+// reads as a character is written back as the same code: the two directions are one mapping.
+TEST(TextCodec, GbkWriterAndReaderAreOneMapping) {
+  int accepted = 0;
+  for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    std::string ch = Utf16ToUtf8(std::u16string(1, char16_t(cp)));
+    std::string gbk;
+    if (!TryUtf8ToGbk(ch, gbk)) continue;
+    ++accepted;
+    ASSERT_EQ(GbkToUtf8(gbk), ch) << "U+" << std::hex << unsigned(cp);
+    ASSERT_EQ(GbkLength(ch), gbk.size());
+  }
+  EXPECT_GT(accepted, 21000);  // GBK holds some 21,886 characters
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      std::string code{char(lead), char(trail)};
+      std::string text = GbkToUtf8(code);
+      if (text.find("\xEF\xBF\xBD") != std::string::npos) continue;  // no character there
+      std::string back;
+      ASSERT_TRUE(TryUtf8ToGbk(text, back)) << std::hex << lead << trail;
+      ASSERT_EQ(GbkToUtf8(back), text);
+    }
+  EXPECT_EQ(Utf8ToGbk("欧元€费"), Utf8ToGbk("欧元") + "\x80" + Utf8ToGbk("费"));
+  EXPECT_EQ(GbkToUtf8(Utf8ToGbk("欧元€费")), "欧元€费");
+}
+
 TEST(Streams, ShortReadsRaiseAndWritesGrow) {
   TMemoryStream m;
   m.WriteValue<int32_t>(7);
@@ -87,6 +128,59 @@ TEST(Streams, AtomicWriteKeepsOldFileOnEveryFailure) {
   for (auto& e : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(e.path().string().find(std::filesystem::path(path).filename().string() + "."), std::string::npos);
   std::filesystem::remove(path);
+}
+
+// The atomic replace writes the file a path ends in: through links, never over anything but
+// a regular file, keeping the mode of what it replaces.
+TEST(Streams, AtomicWriteKeepsWhatItReplaces) {
+  namespace fs = std::filesystem;
+  const std::string dir = platform::TempFolder() + "replace-" + platform::NewGuidString() + "/";
+  fs::create_directories(dir + "sub");
+  WriteFileAtomic(dir + "sub/target", "old");
+  ASSERT_EQ(::chmod((dir + "sub/target").c_str(), 0604), 0);
+  fs::create_symlink("sub/target", dir + "link");
+  fs::create_symlink("link", dir + "link2");          // a chain of links
+  fs::create_symlink("sub/absent", dir + "dangling");  // a link to a file not made yet
+  WriteFileAtomic(dir + "link2", "new");
+  EXPECT_TRUE(fs::is_symlink(dir + "link"));
+  EXPECT_TRUE(fs::is_symlink(dir + "link2"));
+  EXPECT_EQ(ReadFileBytes(dir + "sub/target"), "new");
+  EXPECT_EQ(fs::status(dir + "sub/target").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  WriteFileAtomic(dir + "dangling", "made");
+  EXPECT_TRUE(fs::is_symlink(dir + "dangling"));
+  EXPECT_EQ(ReadFileBytes(dir + "sub/absent"), "made");
+
+  ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0600), 0);
+  fs::create_symlink("fifo", dir + "to-fifo");
+  for (const char* what : {"fifo", "to-fifo", "sub"}) {
+    EXPECT_NE(ErrorOf([&] { WriteFileAtomic(dir + what, "x"); }).find("not a regular file"), std::string::npos) << what;
+  }
+  EXPECT_TRUE(fs::is_fifo(dir + "fifo"));
+  EXPECT_TRUE(fs::is_directory(dir + "sub"));
+  EXPECT_EQ(platform::GetPathKind(dir + "fifo"), platform::PathKind::Other);
+  EXPECT_EQ(platform::GetPathKind(dir + "link"), platform::PathKind::File);
+  EXPECT_EQ(platform::GetPathKind(dir + "sub"), platform::PathKind::Directory);
+  EXPECT_EQ(platform::GetPathKind(dir + "none"), platform::PathKind::None);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir + "sub"), {}), 2);  // no temporary file left
+  fs::remove_all(dir);
+}
+
+// A copy that a full disk cuts short is not left behind (a file-size limit on a child).
+TEST(Platform, CopyCutShortLeavesNoCopy) {
+  namespace fs = std::filesystem;
+  const std::string dir = platform::TempFolder() + "copy-" + platform::NewGuidString() + "/";
+  fs::create_directories(dir);
+  WriteFileAtomic(dir + "from", std::string(100000, 'c'));
+  int code = sharert::testing::RunInChild([&] {
+    platform::CopyFileKeepTime(dir + "from", dir + "to");
+    return 0;
+  }, {rlim_t(4096)});
+  EXPECT_EQ(code, 100);
+  EXPECT_FALSE(fs::exists(dir + "to"));
+  platform::CopyFileKeepTime(dir + "from", dir + "to");
+  EXPECT_EQ(ReadFileBytes(dir + "to"), std::string(100000, 'c'));
+  fs::remove_all(dir);
 }
 
 TEST(Platform, GuidsAreBracedUpperCaseVersion4) {

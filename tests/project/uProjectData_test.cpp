@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ProjectFileFixture.h"
+#include "tests/core/ChildProcess.h"
 #include "Share/core/uCommon.h"
 #include "Share/platform/Streams.h"
 #include "Share/project/uSaveThread.h"
@@ -1138,7 +1139,7 @@ TEST_F(ProjectFiles, SaveReplacesTheFileOnlyWhenComplete) {
   p->Save();
   EXPECT_FALSE(p->Modified());
   EXPECT_NE(p->WorkingCopy(), copy);
-  EXPECT_FALSE(platform::FileExists(copy));
+  EXPECT_FALSE(platform::GetPathKind(copy) == platform::PathKind::File);
   TProjectData back;
   back.LoadFromFile(Path("p.zky"));
   EXPECT_EQ(back.XMJJList()->Rows(3)->ZMMC, "改过的名称");
@@ -1215,15 +1216,33 @@ TEST_F(ProjectFiles, LockAndChangeOnDisk) {
   std::filesystem::last_write_time(Path("l.zky"), std::filesystem::last_write_time(Path("l.zky")) - std::chrono::hours(1));
   EXPECT_TRUE(q.CheckPrjFileModified());
   const std::string copy = q.WorkingCopy();
-  EXPECT_TRUE(platform::FileExists(copy));
+  EXPECT_TRUE(platform::GetPathKind(copy) == platform::PathKind::File);
   std::string other;
   {
     TProjectData gone;
     gone.LoadFromFile(Path("l.zky"));
     other = gone.WorkingCopy();
   }
-  EXPECT_FALSE(platform::FileExists(other));
-  EXPECT_TRUE(platform::FileExists(copy));  // each project deletes only its own copy
+  EXPECT_FALSE(platform::GetPathKind(other) == platform::PathKind::File);
+  EXPECT_TRUE(platform::GetPathKind(copy) == platform::PathKind::File);  // each project deletes only its own copy
+}
+
+// Opening copies the file to a working copy in the temporary folder; a full disk (a file-size
+// limit on a child) that cuts the copy short leaves no partial copy there.
+TEST_F(ProjectFiles, OpeningOnAFullDiskLeavesNoWorkingCopy) {
+  auto p = NewSampleProject(24, 60);
+  p->SaveAs(Path("w.zky"));
+  ASSERT_GT(std::filesystem::file_size(Path("w.zky")), 8192u);
+  const std::string temp = Path("temp/");
+  std::filesystem::create_directories(temp);
+  int code = sharert::testing::RunInChild([&] {
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    TProjectData q;
+    q.LoadFromFile(Path("w.zky"));
+    return 0;
+  }, {rlim_t(4096)});
+  EXPECT_EQ(code, 100);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp), {}), 0);
 }
 
 TEST_F(ProjectFiles, BackgroundSaveWritesASnapshot) {

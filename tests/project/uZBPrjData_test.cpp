@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ProjectFileFixture.h"
+#include "tests/core/ChildProcess.h"
 #include "Share/platform/Exception.h"
 #include "Share/platform/Streams.h"
 #include "Share/project/uProjectSaver.h"
@@ -225,15 +226,17 @@ TEST_F(ProjectFiles, IndicatorFileErrors) {
   FillEveryTable(p);
   WriteFileAtomic(Path("ro.zbf"), "old");
   std::filesystem::permissions(Path("ro.zbf"), std::filesystem::perms::owner_read);
-  if (::access(Path("ro.zbf").c_str(), W_OK) != 0) {  // not when the tests run as root
+  // Root may write anything, so the save runs as an unprivileged user in a child process.
+  int code = sharert::testing::RunInChild([&] {
     try {
       p.ZBPrjData()->SaveAs(Path("ro.zbf"));
-      FAIL();
     } catch (const Exception& e) {
-      EXPECT_EQ(std::string(e.what()), "文件“" + Path("ro.zbf") + "”无法覆盖");
+      return std::string(e.what()) == "文件“" + Path("ro.zbf") + "”无法覆盖" ? 0 : 1;
     }
-    EXPECT_EQ(ReadFileBytes(Path("ro.zbf")), "old");
-  }
+    return 2;
+  }, {.Unprivileged = true});
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadFileBytes(Path("ro.zbf")), "old");
   // A file without descriptions leaves every indicator's column list empty.
   TFileDB db;
   TMatrix m;

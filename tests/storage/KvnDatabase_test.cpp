@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -312,7 +314,7 @@ TEST(FileDB, FilesOnDisk) {
   std::string f = dir.path + "p.kvn";
   {
     TFileDB db(f);
-    EXPECT_FALSE(platform::FileExists(f));  // nothing is written until the caller saves
+    EXPECT_FALSE(platform::GetPathKind(f) == platform::PathKind::File);  // nothing is written until the caller saves
     db.SetIdent(" 2016Zky ");
     db.PutTableStream("T", "rows", 2);
     db.SaveToFile(f);
@@ -470,7 +472,113 @@ TEST(FileDB, PutAndGetTables) {
   TMemoryStream file(std::string("file bytes"));
   db.PutFile("AFile", file);
   EXPECT_EQ(db.Get("AFile"), nullptr);
-  EXPECT_EQ(db.GetFile("TXMJJ")->GetSize(), db.Head().Entries[0].Size - 264);  // no magic test, as documented
+  EXPECT_THROW(db.GetFile("TXMJJ"), Exception);  // a table is no stored file
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = char(rng());
+  return s;
+}
+
+// Table and file blocks begin alike and can have the same size: the kind is decided by every
+// check of both forms, and a block that fits neither, or both, is damage.
+TEST(FileDB, BlockKindTakesEveryCheckOfBothForms) {
+  for (bool fast : {true, false}) {
+    SCOPED_TRACE(fast);
+    Codec codec(fast);
+    // Data that does not compress, under the name length that makes the table block exactly
+    // 264 + DataSize bytes long, as a file block of that DataSize would be.
+    const std::string blob = RandomBytes(1000, 7);
+    const size_t nameLength = 255 + blob.size() - TFileDB::PrepareTable(blob).Size;
+    ASSERT_LT(nameLength, 255u);
+    const std::string name(nameLength, 'N');
+    TFileDB db;
+    db.PutTableStream(name, blob, 1);
+    TMemoryStream pic(std::string("picture"));
+    db.PutFile("pic", pic);
+    db.PutTableStream("T", Payload(3000, 1), 1);
+    ASSERT_EQ(db.Head().Entries[0].Size, int32_t(264 + blob.size()));
+    EXPECT_EQ(db.BlockKind(0), TFileDBBlockKind::Table);
+    EXPECT_EQ(db.BlockKind(1), TFileDBBlockKind::File);
+    EXPECT_EQ(db.BlockKind(2), TFileDBBlockKind::Table);
+    EXPECT_EQ(ErrorOf([&] { db.GetFile(name); }), "block \"" + name + "\" is a table, not a stored file");
+    EXPECT_EQ(ReadTable(db, name), blob);
+    EXPECT_TRUE(db.DamagedBlocks().empty());
+
+    // Damage that leaves a block fitting neither form.
+    const std::string good = db.Stream().Data();
+    const int32_t filePos = db.Head().Entries[1].Offset, tablePos = db.Head().Entries[2].Offset;
+    struct Case {
+      const char* what;
+      size_t at;
+      int index;
+      const char* reason;
+    } cases[] = {
+        {"a file's padding", size_t(filePos) + 9 + 3 + 10, 1,
+         "neither a table (no zlib stream after the name) nor a file (bytes after the name are not zero)"},
+        {"a table's data", size_t(tablePos) + 9 + 1 + 40, 2,
+         "neither a table (the data does not expand to DataSize bytes) nor a file (its size is not 264 + DataSize)"},
+        {"a block's magic", size_t(filePos), 1, "no block magic"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      TMemoryStream image(good);
+      image.Memory()[c.at] ^= 0x21;
+      TFileDB damaged(image);
+      auto list = damaged.DamagedBlocks();
+      ASSERT_EQ(list.size(), 1u);
+      EXPECT_EQ(list[0].Index, c.index);
+      EXPECT_EQ(list[0].Name, c.index == 1 ? "pic" : "T");
+      EXPECT_EQ(list[0].Reason, c.reason);
+      EXPECT_EQ(ErrorOf([&] { damaged.GetFile(list[0].Name); }),
+                "block \"" + list[0].Name + "\" is damaged: " + c.reason);
+      EXPECT_EQ(damaged.Get(list[0].Name), nullptr);
+    }
+  }
+}
+
+// Only a 255-byte name leaves no zero bytes between the forms: a block whose data is a zlib
+// stream exactly as long as what it expands to then fits both. Neither writer makes one, and
+// readers take one for damage.
+TEST(FileDB, BlocksThatFitBothFormsAreNeitherWrittenNorRead) {
+  std::string data;
+  TFileDB::TPreparedTable z;
+  for (size_t zeros = 0; zeros < 4000; ++zeros) {
+    data = std::string(zeros, '\0') + RandomBytes(1000, 3);
+    z = TFileDB::PrepareTable(data);
+    if (z.Size == data.size()) break;
+  }
+  ASSERT_EQ(z.Size, data.size());
+  const std::string zlibStream(z.Bytes.get(), z.Size);
+  const std::string name(255, 'L');
+  TFileDB db;
+  EXPECT_THROW(db.PutTableStream(name, data, 1), Exception);
+  TMemoryStream asFile(zlibStream);
+  EXPECT_THROW(db.PutFile(name, asFile), Exception);
+  EXPECT_EQ(db.GetCount(), 0);
+
+  TMemoryStream other(std::string(zlibStream.size(), 'o'));
+  db.PutFile(name, other);
+  EXPECT_EQ(db.BlockKind(0), TFileDBBlockKind::File);
+  std::memcpy(db.Stream().Memory() + db.Head().Entries[0].Offset + 264, zlibStream.data(), zlibStream.size());
+  std::string why;
+  EXPECT_EQ(db.BlockKind(0, &why), TFileDBBlockKind::Damaged);
+  EXPECT_EQ(why, "it fits both the table and the file form");
+  EXPECT_THROW(db.GetFile(name), Exception);
+  EXPECT_EQ(db.Get(name), nullptr);
+  std::string out;
+  EXPECT_FALSE(db.GetTableStream(name, out));
 }
 
 // fuzz_filedb_open starts from these containers. SHARERT_WRITE_FUZZ_SEEDS=1 rewrites them;

@@ -1,6 +1,11 @@
 // `sharert db ...` run as a user runs it: the built tool, files in a temporary folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
 
 #include <filesystem>
 
@@ -82,9 +87,10 @@ TEST_F(DbTool, ImportExportRoundTripAndListings) {
                        "\"version\": 0, \"ident\": \"2016Zky\", \"headSize\": 2048, \"tableCount\": 2, "
                        "\"recordCount\": 4, \"blocks\": [{\"name\": \"TXMJJ\", \"offset\": 2048, \"size\": " +
                        std::to_string(opened.Head().Entries[0].Size) + ", \"dataSize\": " +
-                       std::to_string(opened.BlockDataSize(0)) + "}, {\"name\": \"logo.png\", \"offset\": " +
+                       std::to_string(opened.BlockDataSize(0)) + ", \"kind\": \"table\"}, {\"name\": \"logo.png\", \"offset\": " +
                        std::to_string(opened.Head().Entries[1].Offset) + ", \"size\": " +
-                       std::to_string(264 + kCsv.size()) + ", \"dataSize\": " + std::to_string(kCsv.size()) + "}]}\n";
+                       std::to_string(264 + kCsv.size()) + ", \"dataSize\": " + std::to_string(kCsv.size()) +
+                       ", \"kind\": \"file\"}], \"damaged\": []}\n";
   EXPECT_EQ(r.out, expect);
   r = Run({"info", db});
   EXPECT_NE(r.out.find("magic:        0x07FCE7A4"), std::string::npos) << r.out;
@@ -145,6 +151,94 @@ TEST_F(DbTool, ErrorsLeaveFilesAlone) {
   }
   EXPECT_EQ(ReadFileBytes(db), image);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 10);  // no temporary files left
+}
+
+// A table whose block is as long as a file block of its DataSize is still a table; a block
+// that fits neither form is named with its reason, and the listing then fails.
+TEST_F(DbTool, DamagedBlocksAndTheKindOfABlock) {
+  std::mt19937 rng(5);
+  std::string blob(1000, '\0');
+  for (auto& c : blob) c = char(rng());
+  std::string name(255 + blob.size() - TFileDB::PrepareTable(blob).Size, 'N');  // 244 with zlib
+  std::string db = dir + "p.kvn";
+  {
+    TFileDB f;
+    f.PutTableStream(name, blob, 1);
+    TMemoryStream pic(std::string("picture"));
+    f.PutFile("bad", pic);
+    ASSERT_EQ(f.Head().Entries[0].Size, int32_t(264 + blob.size()));
+    f.SaveToFile(db);
+  }
+  Result r = Run({"get-file", db, name, dir + "out"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("is a table, not a stored file"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "out"));
+  r = Run({"export", db, "bad"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("is a stored file, not a table"), std::string::npos) << r.err;
+  ASSERT_EQ(Run({"info", db}).code, 0);
+
+  std::string image = ReadFileBytes(db);
+  TFileDB probe(db);
+  image[size_t(probe.Head().Entries[1].Offset) + 9 + 3 + 5] = 'x';  // a file block's padding
+  WriteFileAtomic(db, image);
+  const std::string reason = "neither a table (no zlib stream after the name) nor a file (bytes after the name are not zero)";
+  r = Run({"info", db});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("damaged blocks:\n  1  bad: " + reason + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("has 1 damaged block"), std::string::npos) << r.err;
+  r = Run({"info", db, "--json"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("\"damaged\": [{\"index\": 1, \"name\": \"bad\", \"reason\": \"" + reason + "\"}]"),
+            std::string::npos) << r.out;
+  r = Run({"get-file", db, "bad", "-"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("is damaged: " + reason), std::string::npos) << r.err;
+}
+
+// A write replaces only a regular file; a link is followed and stays a link; the replaced
+// file keeps its permission bits (and, where the process may set them, owner and group).
+TEST_F(DbTool, WritesKeepWhatTheyReplace) {
+  std::string csv = Write("t.csv", "A:i\n1\n");
+  std::string fifo = dir + "fifo", folder = dir + "folder/";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> specials{fifo, folder};
+  if (::geteuid() == 0) {  // a device node of our own: the null device's numbers
+    std::string dev = dir + "null";
+    if (::mknod(dev.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) specials.push_back(dev);
+  }
+  for (const auto& target : specials) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"new", target},
+                                                 std::vector<std::string>{"import", target, "T", csv}}) {
+      Result r = Run(args);
+      EXPECT_EQ(r.code, 1) << args[0] << " " << target;
+      EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode)) << target;
+  }
+
+  std::string db = dir + "p.kvn";
+  ASSERT_EQ(Run({"new", db}).code, 0);
+  ASSERT_EQ(::chmod(db.c_str(), 0640), 0);
+  bool root = ::geteuid() == 0;
+  if (root) ASSERT_EQ(::chown(db.c_str(), 1234, 2345), 0);
+  std::string link = dir + "link.kvn";
+  std::filesystem::create_symlink("p.kvn", link);
+  ASSERT_EQ(Run({"import", link, "T", csv}).code, 0);
+  ASSERT_EQ(Run({"put-file", db, "F", csv}).code, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Run({"tables", link}).out, "T F\n");
+  struct stat st;
+  ASSERT_EQ(::stat(db.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 2345u);
+  }
 }
 
 }  // namespace

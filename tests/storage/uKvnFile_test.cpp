@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "Share/platform/Platform.h"
+#include "tests/core/ChildProcess.h"
 #include "Share/platform/Streams.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/storage/uZipStream.h"
@@ -429,6 +430,171 @@ TEST_F(KvnFile, DamagedArchives) {
   }
 }
 
+// An archive of three records and the ways a chain can break: tails an interrupted add
+// leaves, and a break in the middle. keep is how many whole records stay in front.
+struct Broken {
+  const char* what;
+  std::string bytes;
+  int keep;
+};
+
+std::vector<Broken> BrokenChains(const std::string& good, int64_t secondRecord, const std::string& fourth) {
+  std::string unfinished = fourth;
+  std::memset(&unfinished[18], 0, 4);  // the compressed size, written only after the data
+  std::string noSignature = good;
+  noSignature[secondRecord] = 'X';
+  return {{"header cut short", good + fourth.substr(0, 10), 3},
+          {"data cut short", good + fourth.substr(0, fourth.size() - 5), 3},
+          {"compressed size never written", good + unfinished, 3},
+          {"trailing garbage", good + "garbage", 3},
+          {"no signature in the middle", noSignature, 1}};
+}
+
+class BrokenKvnFile : public KvnFile {
+protected:
+  void SetUp() override {
+    KvnFile::SetUp();
+    good_ = Bytes(MakeThree());
+    TKvnFile f(Path("three.kvn"), TKvnFile::fmOpenReadWrite);
+    second_ = f.GetRecords()[1].Offset;
+    std::string more;
+    for (int i = 0; i < 400; ++i) more += std::to_string(i * 7919) + ",";
+    TMemoryStream d(more);
+    f.AddStream(d, "D", true);
+    fourth_ = Bytes(Path("three.kvn")).substr(good_.size());
+    Put(Path("three.kvn"), good_);
+  }
+  std::string good_, fourth_;
+  int64_t second_ = 0;
+};
+
+TEST_F(BrokenKvnFile, WritesAreRefusedAndLeaveTheFileAsItWas) {
+  for (const auto& c : BrokenChains(good_, second_, fourth_)) {
+    SCOPED_TRACE(c.what);
+    const std::string p = Path("broken.kvn");
+    Put(p, c.bytes);
+    {
+      TKvnFile f(p, TKvnFile::fmOpenReadWrite);
+      TMemoryStream s("new data");
+      EXPECT_EQ(ErrorOf([&] { f.AddStream(s, "TXXJ", true); }), "文件格式错误");  // a name before the break
+      EXPECT_EQ(ErrorOf([&] { f.AddStream(s, "absent", true); }), "文件格式错误");
+      EXPECT_EQ(ErrorOf([&] { f.DelStream(0); }), "文件格式错误");
+      EXPECT_EQ(ErrorOf([&] { f.DeleteItem("TXXJ"); }), "文件格式错误");
+    }
+    EXPECT_EQ(Bytes(p), c.bytes);
+  }
+}
+
+TEST_F(BrokenKvnFile, CheckReportsAndRepairKeepsTheWholeRecords) {
+  {
+    TKvnFile f(Path("three.kvn"), TKvnFile::fmOpenReadWrite);
+    TKvnCheckResult r = f.Check();
+    EXPECT_TRUE(r.Sound());
+    EXPECT_EQ(r.WholeCount, 3);
+    EXPECT_TRUE(f.Repair().Sound());
+  }
+  EXPECT_EQ(Bytes(Path("three.kvn")), good_);
+
+  for (const auto& c : BrokenChains(good_, second_, fourth_)) {
+    SCOPED_TRACE(c.what);
+    const std::string p = Path("broken.kvn");
+    Put(p, c.bytes);
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    TKvnFile f(p, TKvnFile::fmOpenReadWrite);
+    TKvnCheckResult r = f.Check();
+    EXPECT_FALSE(r.Sound());
+    EXPECT_EQ(r.WholeCount, c.keep);
+    EXPECT_EQ(Bytes(p), c.bytes);  // checking changes nothing
+    f.Repair();
+    int64_t end = c.keep == 3 ? int64_t(good_.size()) : second_;
+    EXPECT_EQ(Bytes(p), good_.substr(0, size_t(end)));
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(f.Check().Sound());
+    TMemoryStream s("after the repair");
+    f.AddStream(s, "new", false);  // the repaired archive is open and takes records again
+    EXPECT_EQ(Extract(f, f.GetIndexByName("new")), "after the repair");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2);  // no temporary files left
+
+  // Damage inside a record's data is reported, and what the repair keeps stops before it.
+  std::string b = good_;
+  b[512 + 30 + 4 + 3] ^= 0x5A;
+  Put(Path("data.kvn"), b);
+  TKvnFile f(Path("data.kvn"), TKvnFile::fmOpenReadWrite);
+  TKvnCheckResult r = f.Check();
+  ASSERT_EQ(r.Problems.size(), 1u);
+  EXPECT_NE(r.Problems[0].find("record 0 at offset 512 \"TXXJ\": data damaged"), std::string::npos) << r.Problems[0];
+  EXPECT_EQ(r.Records.size(), 3u);
+  EXPECT_EQ(r.WholeCount, 0);
+}
+
+// A stored record's two sizes must agree; so must its method be one the format knows.
+TEST_F(BrokenKvnFile, StoredRecordWhoseSizesDisagreeIsAFormatError) {
+  const struct {
+    const char* what;
+    size_t offset;
+    char value;
+  } cases[] = {{"stated size shorter", size_t(second_) + 22, 5},
+               {"stated size longer", size_t(second_) + 22, 11},
+               {"unknown method", size_t(second_) + 8, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string b = good_;
+    b[c.offset] = c.value;
+    Put(Path("bad.kvn"), b);
+    TKvnFile f(Path("bad.kvn"), TKvnFile::fmOpenRead);
+    TMemoryStream m;
+    EXPECT_EQ(ErrorOf([&] { f.ExtractToStream(1, m); }), "文件格式错误");
+    EXPECT_EQ(m.GetSize(), 0);
+    EXPECT_FALSE(f.Check().Sound());
+  }
+}
+
+// A full disk, made by a file-size limit on a child process: every write either completes
+// or leaves the archive byte for byte as it was.
+TEST_F(BrokenKvnFile, FullDiskChangesAllOrNothing) {
+  using sharert::testing::RunInChild;
+  const std::string p = Path("three.kvn");
+  for (rlim_t limit : {rlim_t(0), rlim_t(second_), rlim_t(second_ + 7), rlim_t(second_ + 8), rlim_t(second_ + 20)}) {
+    SCOPED_TRACE(limit);
+    Put(p, good_);
+    int code = RunInChild([&] {
+      TKvnFile f(p, TKvnFile::fmOpenReadWrite);
+      f.DelStream(1);
+      return 0;
+    }, {limit});
+    std::string marked = good_;
+    marked[size_t(second_) + 7] |= char(0x80);
+    EXPECT_TRUE(code == 0 || code == 100) << code;
+    EXPECT_EQ(Bytes(p), code == 0 ? marked : good_);
+  }
+
+  Put(p, good_);
+  EXPECT_EQ(RunInChild([&] {
+    TKvnFile f(p, TKvnFile::fmOpenReadWrite);
+    TMemoryStream big(std::string(100000, 'z'));
+    f.AddStream(big, "TXXJ", false);
+    return 0;
+  }, {rlim_t(good_.size() + 1000)}), 100);
+  EXPECT_EQ(Bytes(p), good_);
+
+  // A new archive over an old one is written whole before it replaces it.
+  EXPECT_EQ(RunInChild([&] {
+    TKvnFile f(p, TKvnFile::fmCreate);
+    return 0;
+  }, {rlim_t(100)}), 100);
+  EXPECT_EQ(Bytes(p), good_);
+  // A missing archive that cannot get its head is not left behind half made.
+  EXPECT_EQ(RunInChild([&] {
+    TKvnFile f;
+    f.SetFileName(Path("new.kvn"));
+    return 0;
+  }, {rlim_t(100)}), 100);
+  EXPECT_FALSE(fs::exists(Path("new.kvn")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1);
+}
+
 struct ToolResult {
   int code;
   std::string out, err;
@@ -498,12 +664,36 @@ TEST_F(KvnFile, ArchiveCommands) {
   r = RunTool(dir_, {"archive", "ls", src});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("格式无效"), std::string::npos);
+
+  // A torn last record: writes refuse and change nothing, check says what is wrong, repair
+  // cuts it.
+  r = RunTool(dir_, {"archive", "check", a});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string whole = Bytes(a);
+  Put(a, whole + whole.substr(512, 40));
+  const std::string torn = Bytes(a);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"archive", "add", a, src, "--name", "TXXJ"},
+                                               std::vector<std::string>{"archive", "rm", a, "txxj"}}) {
+    r = RunTool(dir_, args);
+    EXPECT_EQ(r.code, 1) << args[1];
+    EXPECT_NE(r.err.find("文件格式错误"), std::string::npos) << r.err;
+    EXPECT_EQ(Bytes(a), torn);
+  }
+  r = RunTool(dir_, {"archive", "check", a});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("record 3 at offset " + std::to_string(whole.size()) + ": record runs past the end"),
+            std::string::npos) << r.err;
+  r = RunTool(dir_, {"archive", "repair", a});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("kept 3 records, cut 40 bytes"), std::string::npos) << r.out;
+  EXPECT_EQ(Bytes(a), whole);
+  EXPECT_EQ(RunTool(dir_, {"archive", "check", a}).code, 0);
 }
 
 // The fuzz seeds are small archives made here: SHARERT_UPDATE_SEEDS=1 writes them anew into
-// fuzz/corpus/kvnfile_read; every run checks that the committed ones still read whole.
+// fuzz/corpus/fuzz_kvnfile_read; every run checks that the committed ones still read whole.
 TEST_F(KvnFile, FuzzSeeds) {
-  const std::string corpus = std::string(SHARERT_SOURCE_DIR) + "/fuzz/corpus/kvnfile_read/";
+  const std::string corpus = std::string(SHARERT_SOURCE_DIR) + "/fuzz/corpus/fuzz_kvnfile_read/";
   if (const char* u = std::getenv("SHARERT_UPDATE_SEEDS"); u && std::string(u) == "1") {
     fs::create_directories(corpus);
     { TKvnFile f(corpus + "empty.kvn", TKvnFile::fmCreate); }

@@ -2,6 +2,7 @@
 // files that carry information prices and exported lists).
 #include <cstdio>
 #include <iomanip>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 
@@ -23,6 +24,8 @@ const char* const kUsage =
     "  extract FILE NAME DEST                   write the record NAME to DEST ('-' for standard output)\n"
     "  extract FILE --index N DEST              the same by index, deleted records included\n"
     "  rm FILE NAME                             mark the record NAME deleted\n"
+    "  check FILE                               exit 0 when every record is whole, else 1 with what is wrong\n"
+    "  repair FILE                              keep the whole records, cut what follows the first broken one\n"
     "Record names are matched without regard to ASCII case.\n";
 
 constexpr uint16_t kReadMode = TKvnFile::fmOpenRead | TKvnFile::fmShareDenyWrite;
@@ -32,7 +35,8 @@ int New(const Args& a, std::ostream& out) {
   a.Expect(2, 2);
   a.Allow({"--force"});
   const std::string& file = a.At(1);
-  if (platform::FileExists(file) && !a.Has("--force"))
+  // Only a regular file is replaced (with --force); the archive refuses anything else.
+  if (platform::GetPathKind(file) == platform::PathKind::File && !a.Has("--force"))
     throw Exception("\"" + file + "\" already exists (use --force to replace it)");
   TKvnFile f(file, TKvnFile::fmCreate);
   return 0;
@@ -122,6 +126,39 @@ int Remove(const Args& a, std::ostream& out) {
   return 0;
 }
 
+void PrintProblems(const TKvnCheckResult& r, std::ostream& err) {
+  for (const auto& p : r.Problems) err << p << "\n";
+}
+
+int Check(const Args& a, std::ostream& out) {
+  a.Expect(2, 2);
+  a.Allow({});
+  TKvnFile f(a.At(1), kReadMode);
+  TKvnCheckResult r = f.Check();
+  if (!r.Sound()) {
+    PrintProblems(r, std::cerr);
+    throw Exception("\"" + a.At(1) + "\" is damaged (sharert archive repair keeps its " +
+                    std::to_string(r.WholeCount) + " whole records)");
+  }
+  out << a.At(1) << ": sound, " << r.Records.size() << " records, " << r.FileSize << " bytes\n";
+  return 0;
+}
+
+int Repair(const Args& a, std::ostream& out) {
+  a.Expect(2, 2);
+  a.Allow({});
+  TKvnFile f(a.At(1), kWriteMode);
+  TKvnCheckResult r = f.Repair();
+  if (r.Sound()) {
+    out << a.At(1) << ": sound, nothing to repair\n";
+    return 0;
+  }
+  PrintProblems(r, std::cerr);
+  out << a.At(1) << ": kept " << r.WholeCount << " records, cut " << r.FileSize - r.WholeEnd
+      << " bytes from offset " << r.WholeEnd << "\n";
+  return 0;
+}
+
 int RunArchive(const std::vector<std::string>& words, std::ostream& out) {
   Args a(words, {"--name", "--index"});
   if (a.Count() == 0) throw UsageError("missing command");
@@ -131,11 +168,13 @@ int RunArchive(const std::vector<std::string>& words, std::ostream& out) {
   if (cmd == "add") return Add(a, out);
   if (cmd == "extract") return Extract(a, out);
   if (cmd == "rm") return Remove(a, out);
+  if (cmd == "check") return Check(a, out);
+  if (cmd == "repair") return Repair(a, out);
   throw UsageError("unknown command '" + cmd + "'");
 }
 
 const bool registered =
-    RegisterGroup({"archive", "stream archives: create, list, add, extract and delete records", kUsage, RunArchive});
+    RegisterGroup({"archive", "stream archives: create, list, add, extract, delete, check and repair records", kUsage, RunArchive});
 
 }  // namespace
 }  // namespace sharert::cli

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 
@@ -48,8 +49,9 @@ bool LooksLikePM(const std::string& file) {
 }
 
 std::unique_ptr<TFileDB> Open(const std::string& file, const Args& args, bool mustExist = true) {
-  if (mustExist && !platform::FileExists(file)) throw Exception("no such file: " + file);
-  if (args.Has("--pm") || (platform::FileExists(file) && LooksLikePM(file)))
+  platform::PathKind kind = platform::GetPathKind(file);
+  if (mustExist && kind == platform::PathKind::None) throw Exception("no such file: " + file);
+  if (args.Has("--pm") || (kind == platform::PathKind::File && LooksLikePM(file)))
     return std::make_unique<TFileDB_PM>(file);
   return std::make_unique<TFileDB>(file);
 }
@@ -348,10 +350,19 @@ std::string ReadInput(const std::string& path) {
 }
 
 std::unique_ptr<TMatrix> GetTable(TFileDB& db, const std::string& name) {
-  if (db.IndexOf(name) < 0) throw Exception("no block named \"" + name + "\"");
+  int i = db.IndexOf(name);
+  if (i < 0) throw Exception("no block named \"" + name + "\"");
+  std::string why;
+  TFileDBBlockKind kind = db.BlockKind(i, &why);
+  if (kind == TFileDBBlockKind::File) throw Exception("block \"" + name + "\" is a stored file, not a table (use get-file)");
+  if (kind == TFileDBBlockKind::Damaged) throw Exception("block \"" + name + "\" is damaged: " + why);
   auto m = db.Get(name);
   if (!m) throw Exception("block \"" + name + "\" is not a readable table");
   return m;
+}
+
+const char* KindName(TFileDBBlockKind k) {
+  return k == TFileDBBlockKind::Table ? "table" : k == TFileDBBlockKind::File ? "file" : "damaged";
 }
 
 // ---- commands ----
@@ -360,7 +371,8 @@ int CmdNew(const Args& a, std::ostream& out) {
   a.Expect(2, 2);
   a.Allow({"--pm", "--ident"});
   const std::string& file = a.At(1);
-  if (platform::FileExists(file)) throw Exception("file exists, not overwritten: " + file);
+  // Anything else that is there (a folder, a FIFO, a device) the save refuses.
+  if (platform::GetPathKind(file) == platform::PathKind::File) throw Exception("file exists, not overwritten: " + file);
   std::unique_ptr<TFileDB> db = a.Has("--pm") ? std::make_unique<TFileDB_PM>() : std::make_unique<TFileDB>();
   if (a.Has("--ident")) db->SetIdent(a.Value("--ident"));
   db->SaveToFile(file);
@@ -372,6 +384,20 @@ int CmdInfo(const Args& a, std::ostream& out) {
   a.Allow({"--pm", "--json"});
   auto db = Open(a.At(1), a);
   const TFileDBHead& h = db->Head();
+  std::vector<TFileDBBlockKind> kinds;
+  std::vector<TFileDBDamage> damaged;
+  for (int i = 0; i < db->GetCount(); ++i) {
+    std::string why;
+    kinds.push_back(db->BlockKind(i, &why));
+    if (kinds.back() == TFileDBBlockKind::Damaged) damaged.push_back({i, db->GetTableName(i), why});
+  }
+  // The whole picture is printed first; damage then makes the command fail.
+  auto verdict = [&] {
+    if (!damaged.empty())
+      throw Exception("\"" + a.At(1) + "\" has " + std::to_string(damaged.size()) + " damaged block" +
+                      (damaged.size() > 1 ? "s" : ""));
+    return 0;
+  };
   if (a.Has("--json")) {
     out << "{\"title\": " << JsonString(GbkToUtf8(h.Title)) << ", \"magic\": " << h.Magic
         << ", \"formatVersion\": " << h.FormatVersion << ", \"version\": " << h.Version
@@ -380,9 +406,13 @@ int CmdInfo(const Args& a, std::ostream& out) {
     for (int i = 0; i < db->GetCount(); ++i)
       out << (i ? ", " : "") << "{\"name\": " << JsonString(db->GetTableName(i))
           << ", \"offset\": " << h.Entries[size_t(i)].Offset << ", \"size\": " << h.Entries[size_t(i)].Size
-          << ", \"dataSize\": " << db->BlockDataSize(i) << "}";
+          << ", \"dataSize\": " << db->BlockDataSize(i) << ", \"kind\": \"" << KindName(kinds[size_t(i)]) << "\"}";
+    out << "], \"damaged\": [";
+    for (size_t k = 0; k < damaged.size(); ++k)
+      out << (k ? ", " : "") << "{\"index\": " << damaged[k].Index << ", \"name\": " << JsonString(damaged[k].Name)
+          << ", \"reason\": " << JsonString(damaged[k].Reason) << "}";
     out << "]}\n";
-    return 0;
+    return verdict();
   }
   char magic[16];
   std::snprintf(magic, sizeof magic, "0x%08X", h.Magic);
@@ -395,14 +425,16 @@ int CmdInfo(const Args& a, std::ostream& out) {
       << "blocks:       " << h.TableCount << "\n"
       << "record count: " << h.RecordCount << "\n"
       << "file size:    " << db->Stream().GetSize() << "\n";
-  if (db->GetCount()) out << "\n  #  offset      size        data size   name\n";
+  if (db->GetCount()) out << "\n  #  offset      size        data size   kind     name\n";
   for (int i = 0; i < db->GetCount(); ++i) {
-    char line[96];
-    std::snprintf(line, sizeof line, "%3d  %-10d  %-10d  %-10lld  ", i, h.Entries[size_t(i)].Offset,
-                  h.Entries[size_t(i)].Size, (long long)db->BlockDataSize(i));
+    char line[112];
+    std::snprintf(line, sizeof line, "%3d  %-10d  %-10d  %-10lld  %-7s  ", i, h.Entries[size_t(i)].Offset,
+                  h.Entries[size_t(i)].Size, (long long)db->BlockDataSize(i), KindName(kinds[size_t(i)]));
     out << line << db->GetTableName(i) << "\n";
   }
-  return 0;
+  if (!damaged.empty()) out << "\ndamaged blocks:\n";
+  for (const auto& d : damaged) out << std::setw(3) << d.Index << "  " << d.Name << ": " << d.Reason << "\n";
+  return verdict();
 }
 
 int CmdTables(const Args& a, std::ostream& out) {
@@ -490,12 +522,8 @@ int CmdGetFile(const Args& a, std::ostream& out) {
   a.Expect(4, 4);
   a.Allow({"--pm"});
   auto db = Open(a.At(1), a);
-  int i = db->IndexOf(a.At(2));
-  if (i < 0) throw Exception("no block named \"" + a.At(2) + "\"");
-  // A file block is exactly its 264-byte header and its data; anything else is a table.
-  if (db->Head().Entries[size_t(i)].Size != int64_t(kFileDBFileBlockHead) + db->BlockDataSize(i))
-    throw Exception("block \"" + a.At(2) + "\" is a table, not a stored file (use export)");
-  auto data = db->GetFile(a.At(2));
+  if (db->IndexOf(a.At(2)) < 0) throw Exception("no block named \"" + a.At(2) + "\"");
+  auto data = db->GetFile(a.At(2));  // refuses a table or a damaged block
   if (a.At(3) == "-") out.write(data->Data().data(), std::streamsize(data->Data().size()));
   else WriteFileAtomic(a.At(3), data->Data());
   return 0;

@@ -211,14 +211,13 @@ TReportResult WriteReportDB(TProjectData& Project, const std::string& OutFile, c
 
   // The database grows in a file of its own beside the target and takes its place only when
   // complete; whatever fails before leaves neither a half-written database nor a damaged one.
-  const std::string tmp = platform::SiblingTempName(OutFile);
+  platform::TFileReplacement replacement(OutFile);
+  const std::string& tmp = replacement.TempPath();
   struct TCleanup {
     const std::string& Path;
-    bool Armed = true;
     ~TCleanup() {
-      if (!Armed) return;
       std::error_code e;
-      for (const char* ext : {"", "-journal", "-wal", "-shm"}) fs::remove(Path + ext, e);
+      for (const char* ext : {"-journal", "-wal", "-shm"}) fs::remove(Path + ext, e);
     }
   } cleanup{tmp};
   {
@@ -243,8 +242,7 @@ TReportResult WriteReportDB(TProjectData& Project, const std::string& OutFile, c
     }
     db.Close();
   }
-  platform::ReplaceFile(tmp, OutFile);
-  cleanup.Armed = false;
+  replacement.Commit();
   return result;
 }
 

@@ -1,0 +1,51 @@
+// Stands in for libFuzzer in the ordinary build: feeds every file of the folders (or the files)
+// named on the command line to the target's entry point once, so that the seed corpus runs
+// under gcc and the sanitizers with the rest of the tests. A folder without seeds is an error:
+// every target has some.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s CORPUS_FOLDER_OR_FILE...\n", argv[0]);
+    return 2;
+  }
+  std::vector<fs::path> seeds;
+  for (int i = 1; i < argc; ++i) {
+    std::error_code ec;
+    if (!fs::is_directory(argv[i], ec)) {
+      seeds.emplace_back(argv[i]);
+      continue;
+    }
+    size_t before = seeds.size();
+    for (const auto& e : fs::directory_iterator(argv[i]))
+      if (e.is_regular_file()) seeds.push_back(e.path());
+    if (seeds.size() == before) {
+      std::fprintf(stderr, "no seeds in %s\n", argv[i]);
+      return 1;
+    }
+  }
+  std::sort(seeds.begin(), seeds.end());
+  for (const auto& p : seeds) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "cannot read %s\n", p.c_str());
+      return 1;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::fprintf(stderr, "%s (%zu bytes)\n", p.c_str(), bytes.size());
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
+  std::fprintf(stderr, "replayed %zu seeds\n", seeds.size());
+  return 0;
+}
