@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Share/platform/Exception.h"
@@ -16,6 +18,22 @@ namespace sharert {
 
 class TDataSet;
 class TMatrix;
+
+// An allocator whose value-less resize leaves plain elements unset, for column storage that
+// is about to be overwritten in full (a column read from a stream): no zero-fill first.
+template <class T> struct TNoFillAllocator : std::allocator<T> {
+  using value_type = T;
+  template <class U> struct rebind { using other = TNoFillAllocator<U>; };
+  TNoFillAllocator() noexcept = default;
+  template <class U> TNoFillAllocator(const TNoFillAllocator<U>&) noexcept {}
+  template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A> void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+template <class T> using TCellVector = std::vector<T, TNoFillAllocator<T>>;
 
 // Raised for misuse of a table and for damaged table streams.
 class EMatrixError : public Exception {
@@ -114,8 +132,9 @@ protected:
   // beyond `limit` bytes and raises EMatrixError on anything inconsistent.
   virtual void WriteCells(TStream& s) const;
   virtual void ReadCells(TStream& s, size_t rows, uint64_t limit);
-  // About how many bytes WriteCells writes, so that a memory stream grows once.
-  virtual uint64_t CellBytesHint() const;
+  // The bytes WriteCells writes (exact for the typed columns, at least that many for the
+  // variant column), so that a memory stream is sized once.
+  virtual uint64_t CellBytes() const;
 
   // The rows of the column's table (its storage may hold spare rows past them, see
   // TMatrix::Append); a stand-alone column's own cells.
@@ -149,10 +168,11 @@ protected:
   bool CellIsNull(size_t r) const override { return nulls_[r] != 0; }
   void DoSetNull(size_t r) override;
   void WriteNulls(TStream& s) const;
+  uint64_t NullBytes() const;  // what WriteNulls writes
   // Reads the null flag and bitmap after checking that the block still holds minCellBytes
   // for the cells, so that nothing is sized from a row count the bytes cannot back.
   void ReadNulls(TStream& s, size_t rows, uint64_t minCellBytes, uint64_t& limit);
-  std::vector<uint8_t> nulls_;  // 1 = NULL; same length as the values
+  TCellVector<uint8_t> nulls_;  // 1 = NULL; same length as the values
 };
 
 // Shared base of the typed columns that keep one fixed-width value per row beside the null
@@ -190,14 +210,14 @@ protected:
     nulls_.erase(nulls_.begin() + ptrdiff_t(r));
   }
   void ClearStorage() override {
-    std::vector<T>().swap(values_);
-    std::vector<uint8_t>().swap(nulls_);
+    TCellVector<T>().swap(values_);
+    TCellVector<uint8_t>().swap(nulls_);
   }
   void ReserveRows(size_t n) override {
     values_.reserve(n);
     nulls_.reserve(n);
   }
-  std::vector<T> values_;
+  TCellVector<T> values_;
 };
 
 class TMIntColumn : public TMValueColumn<int64_t> {
@@ -218,7 +238,8 @@ protected:
   void DoSetAsBoolean(size_t r, bool v) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
-  uint64_t CellBytesHint() const override;
+  uint64_t CellBytes() const override;
+  bool FitsIn32() const;  // every row's value: the cells go out as 32-bit integers
 };
 
 class TMFloatColumn : public TMValueColumn<double> {
@@ -239,7 +260,7 @@ protected:
   void DoSetAsBoolean(size_t r, bool v) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
-  uint64_t CellBytesHint() const override;
+  uint64_t CellBytes() const override;
 };
 
 // A float column whose text form is a date ("yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss") and
@@ -274,7 +295,7 @@ protected:
   void DoSetAsBoolean(size_t r, bool v) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
-  uint64_t CellBytesHint() const override;
+  uint64_t CellBytes() const override;
 };
 
 // Byte cells kept back to back in one pool (offset + length per row); a rewritten cell that
@@ -306,7 +327,7 @@ protected:
   void ReserveRows(size_t n) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
-  uint64_t CellBytesHint() const override;
+  uint64_t CellBytes() const override;
 
   friend class TMatrix;
   std::string_view Cell(size_t r) const { return std::string_view(pool_.data() + off_[r], len_[r]); }
@@ -314,9 +335,9 @@ protected:
   void Compact();
 
 private:
-  std::string pool_;
-  std::vector<uint64_t> off_;
-  std::vector<uint32_t> len_;
+  TCellVector<char> pool_;
+  TCellVector<uint64_t> off_;
+  TCellVector<uint32_t> len_;
   uint64_t dead_ = 0;  // bytes of the pool no cell refers to
 };
 
