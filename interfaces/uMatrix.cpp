@@ -314,7 +314,22 @@ void TMColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
   cells_ = std::move(cells);
 }
 
-uint64_t TMColumn::CellBytes() const { return 1 + 9 * uint64_t(cells_.size()); }
+uint64_t TMColumn::CellBytes() const {
+  uint64_t n = 1;
+  const size_t rows = Rows();
+  for (size_t r = 0; r < rows; ++r) {
+    const Variant& v = cells_[r];
+    n += 1;
+    switch (v.IsEmpty() ? VarType::Null : v.Type()) {
+      case VarType::Empty: case VarType::Null: break;
+      case VarType::Boolean: n += 1; break;
+      case VarType::Integer: n += 4; break;
+      case VarType::Int64: case VarType::Double: n += 8; break;
+      case VarType::String: case VarType::WString: n += 4 + v.AsString().size(); break;
+    }
+  }
+  return n;
+}
 
 // ================================================================ TMTypedColumn
 
@@ -972,22 +987,23 @@ void TMatrix::SaveToStream(TStream& s) const {
     put(&n, 4);
     head += c->Name();
   }
-  if (auto* ms = dynamic_cast<TMemoryStream*>(&s)) {
-    uint64_t hint = uint64_t(s.Position()) + head.size();
-    for (auto& c : columns_) hint += 8 + c->CellBytes();
-    ms->Reserve(size_t(hint));
-  }
-  s.WriteBuffer(head.data(), head.size());
+  // Each column's block size goes out before its cells, so that the stream is written
+  // strictly forward (a compressing stream takes it as it comes).
+  std::vector<uint64_t> sizes;
+  sizes.reserve(columns_.size());
+  uint64_t total = uint64_t(s.Position()) + head.size();
   for (auto& c : columns_) {
-    uint64_t size = 0;
+    sizes.push_back(c->CellBytes());
+    total += 8 + sizes.back();
+  }
+  if (auto* ms = dynamic_cast<TMemoryStream*>(&s)) ms->Reserve(size_t(total));
+  s.WriteBuffer(head.data(), head.size());
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    s.WriteValue(sizes[i]);
     int64_t at = s.Position();
-    s.WriteValue(size);
-    c->WriteCells(s);
-    int64_t end = s.Position();
-    size = uint64_t(end - at - 8);
-    s.SetPosition(at);
-    s.WriteValue(size);
-    s.SetPosition(end);
+    columns_[i]->WriteCells(s);
+    if (uint64_t(s.Position() - at) != sizes[i])
+      throw EMatrixError("TMatrix.SaveToStream: column " + Quoted(columns_[i]->Name()) + " wrote other than its size");
   }
 }
 

@@ -132,8 +132,8 @@ protected:
   // beyond `limit` bytes and raises EMatrixError on anything inconsistent.
   virtual void WriteCells(TStream& s) const;
   virtual void ReadCells(TStream& s, size_t rows, uint64_t limit);
-  // The bytes WriteCells writes (exact for the typed columns, at least that many for the
-  // variant column), so that a memory stream is sized once.
+  // Exactly the bytes WriteCells writes: the size of a column's block goes out before it,
+  // and a memory stream is sized once.
   virtual uint64_t CellBytes() const;
 
   // The rows of the column's table (its storage may hold spare rows past them, see

@@ -112,6 +112,133 @@ Compressed Compress(std::string_view data) {
   return c;
 }
 
+// A write-only stream that compresses what it is given into one zlib stream at level 1, with
+// the same codec choice as Compress, so that a table goes into its block without its whole
+// table stream ever being in memory. Position is the count of bytes taken so far.
+class TDeflateWriter : public TStream {
+public:
+  explicit TDeflateWriter(size_t expectedOut) {
+    cap_ = expectedOut + 65536;
+    buf_.reset(new char[cap_]);
+#ifdef SHARERT_HAVE_ISAL
+    if (FastCodecSetting()) {
+      isal_ = std::make_unique<isal_zstream>();
+      level_.reset(new uint8_t[ISAL_DEF_LVL1_DEFAULT]);
+      isal_deflate_init(isal_.get());
+      isal_->level = 1;
+      isal_->level_buf = level_.get();
+      isal_->level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+      isal_->gzip_flag = IGZIP_ZLIB;
+      isal_->flush = NO_FLUSH;
+      return;
+    }
+#endif
+    if (deflateInit(&zs_, Z_BEST_SPEED) != Z_OK) throw Exception("zlib compression could not start");
+    zlibOpen_ = true;
+  }
+  ~TDeflateWriter() override {
+    if (zlibOpen_) deflateEnd(&zs_);
+  }
+  TDeflateWriter(const TDeflateWriter&) = delete;
+  TDeflateWriter& operator=(const TDeflateWriter&) = delete;
+
+  size_t Read(void*, size_t) override { throw EStreamError("Stream read error"); }
+  void SetSize(int64_t) override { throw EStreamError("Stream write error"); }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    int64_t at = int64_t(taken_ + stage_.size());
+    if (origin == SeekOrigin::Begin ? offset != at : offset != 0) throw EStreamError("Stream seek error");
+    return at;
+  }
+  size_t Write(const void* buf, size_t count) override {
+    const auto* p = static_cast<const uint8_t*>(buf);
+    if (stage_.empty() && count >= kStage) {  // large pieces go to the codec as they are
+      Feed(p, count, false);
+      return count;
+    }
+    for (size_t left = count; left;) {
+      size_t n = std::min(left, kStage - stage_.size());
+      stage_.insert(stage_.end(), p, p + n);
+      p += n;
+      left -= n;
+      if (stage_.size() == kStage) FlushStage(false);
+    }
+    return count;
+  }
+  // Ends the zlib stream; the result holds it, RawSize the bytes taken.
+  TFileDB::TPreparedTable Finish() {
+    FlushStage(true);
+    TFileDB::TPreparedTable t;
+    t.RawSize = int64_t(taken_);
+    t.Size = used_;
+    t.Bytes = std::move(buf_);
+    return t;
+  }
+
+private:
+  static constexpr size_t kStage = size_t(256) << 10;
+
+  void FlushStage(bool last) {
+    Feed(stage_.data(), stage_.size(), last);
+    stage_.clear();
+  }
+  // Room for at least n more output bytes after those written (not zero-filled: only what
+  // the codec writes is kept).
+  uint8_t* Room(size_t n, size_t& room) {
+    if (cap_ - used_ < n) {
+      size_t cap = std::max(cap_ * 2, used_ + n);
+      std::unique_ptr<char[]> b(new char[cap]);
+      std::memcpy(b.get(), buf_.get(), used_);
+      buf_ = std::move(b);
+      cap_ = cap;
+    }
+    room = cap_ - used_;
+    return reinterpret_cast<uint8_t*>(buf_.get()) + used_;
+  }
+  void Feed(const uint8_t* p, size_t n, bool last) {
+    taken_ += n;
+    if (taken_ > uint64_t(kMaxContainer)) throw Exception(kFileDBTooLarge);
+#ifdef SHARERT_HAVE_ISAL
+    if (isal_) {
+      isal_->next_in = const_cast<uint8_t*>(p);
+      isal_->avail_in = uint32_t(n);
+      isal_->end_of_stream = last ? 1 : 0;
+      for (;;) {
+        size_t room;
+        uint8_t* o = Room(65536, room);
+        isal_->next_out = o;
+        isal_->avail_out = uint32_t(std::min<size_t>(room, UINT32_MAX));
+        if (isal_deflate(isal_.get()) != COMP_OK) throw Exception("compression failed");
+        used_ += size_t(isal_->next_out - o);
+        if (last ? isal_->internal_state.state == ZSTATE_END : isal_->avail_in == 0) return;
+      }
+    }
+#endif
+    zs_.next_in = const_cast<Bytef*>(p);
+    zs_.avail_in = uInt(n);
+    for (;;) {
+      size_t room;
+      uint8_t* o = Room(65536, room);
+      zs_.next_out = o;
+      zs_.avail_out = uInt(std::min<size_t>(room, UINT32_MAX));
+      int rc = deflate(&zs_, last ? Z_FINISH : Z_NO_FLUSH);
+      used_ += size_t(zs_.next_out - o);
+      if (rc == Z_STREAM_ERROR) throw Exception("zlib compression failed");
+      if (last ? rc == Z_STREAM_END : zs_.avail_in == 0) return;
+    }
+  }
+
+  std::unique_ptr<char[]> buf_;
+  size_t cap_ = 0, used_ = 0;
+  std::vector<uint8_t> stage_;
+  uint64_t taken_ = 0;
+  z_stream zs_{};
+  bool zlibOpen_ = false;
+#ifdef SHARERT_HAVE_ISAL
+  std::unique_ptr<isal_zstream> isal_;
+  std::unique_ptr<uint8_t[]> level_;
+#endif
+};
+
 // Scratch buffers reused by Put and Get on one thread. For a large table the fresh pages of a
 // new buffer and its regrowth cost more than the codec; a buffer is kept for the next call
 // only up to kScratchKeep bytes.
@@ -139,11 +266,6 @@ struct Scratch {
 
 Scratch& ExpandScratch() {
   thread_local Scratch s;
-  return s;
-}
-
-TMemoryStream& SaveScratch() {
-  thread_local TMemoryStream s;
   return s;
 }
 
@@ -505,6 +627,14 @@ TFileDB::TPreparedTable TFileDB::PrepareTable(std::string_view tableStream) {
   return t;
 }
 
+TFileDB::TPreparedTable TFileDB::PrepareTable(const TMatrix& table) {
+  // Level 1 leaves about 3 bytes of a cell: room that is reserved but never written costs no
+  // memory.
+  TDeflateWriter z(size_t(table.GetCount()) * size_t(table.GetColumnCount()) * 3);
+  table.SaveToStream(z);
+  return z.Finish();
+}
+
 void TFileDB::PutTableStream(const std::string& rawName, std::string_view tableStream, int64_t rowCount) {
   PutPreparedTable(rawName, PrepareTable(tableStream), rowCount);
 }
@@ -565,17 +695,7 @@ bool TFileDB::GetTableStream(const std::string& name, std::string& out) {
 }
 
 TMatrix& TFileDB::Put(const std::string& name, TMatrix& table) {
-  TMemoryStream& s = SaveScratch();
-  struct Reset {
-    TMemoryStream& s;
-    ~Reset() {
-      if (s.Data().capacity() > kScratchKeep) s.TakeData();
-      s.Clear();
-    }
-  } reset{s};
-  s.Clear();
-  table.SaveToStream(s);
-  PutTableStream(name, s.Data(), table.GetCount());
+  PutPreparedTable(name, PrepareTable(table), table.GetCount());
   return table;
 }
 

@@ -129,6 +129,9 @@ public:
     int64_t RawSize = 0;  // bytes of the table stream
   };
   static TPreparedTable PrepareTable(std::string_view tableStream);
+  // The same for a table, serialised straight into the compressor: its table stream is
+  // never whole in memory.
+  static TPreparedTable PrepareTable(const TMatrix& table);
   void PutPreparedTable(const std::string& name, const TPreparedTable& table, int64_t rowCount);
   // The DataSize word of block index (-1 when the block is too short to hold one).
   int64_t BlockDataSize(int index);

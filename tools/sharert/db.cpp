@@ -1,6 +1,11 @@
 // `sharert db ...`: container files from the shell, in the manner of mdbtools: make one,
 // look inside, move tables in and out as typed CSV or JSON, store and fetch raw files.
 // Commands that change a file write the whole new image to a temporary file and rename it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -100,75 +105,128 @@ bool Unbase64(std::string_view in, std::string& out) {
   return true;
 }
 
-// ---- CSV (RFC 4180 quoting; records end in LF or CRLF) ----
+// ---- CSV (RFC 4180 quoting; records end in LF, CRLF or CR) ----
 
+// One field of a record: a view into the reader's buffer, valid until the next record.
 struct CsvField {
-  std::string text;
+  std::string_view text;
   bool quoted = false;
 };
 
-// Splits CSV text into records. Raises Exception for an unterminated quoted field.
-std::vector<std::vector<CsvField>> ParseCsv(std::string_view t) {
-  std::vector<std::vector<CsvField>> rows;
-  std::vector<CsvField> row;
-  CsvField f;
-  size_t i = 0, line = 1;
-  bool fieldStarted = false;
-  auto endField = [&] {
-    row.push_back(std::move(f));
-    f = CsvField();
-    fieldStarted = false;
-  };
-  auto endRow = [&] {
-    endField();
-    rows.push_back(std::move(row));
-    row.clear();
-  };
-  while (i < t.size()) {
-    char c = t[i];
-    if (!fieldStarted && c == '"') {
-      f.quoted = true;
-      fieldStarted = true;
-      size_t start = line;
-      ++i;
-      for (;;) {
-        if (i >= t.size()) throw Exception("CSV line " + std::to_string(start) + ": quoted field is not closed");
-        if (t[i] == '"') {
-          if (i + 1 < t.size() && t[i + 1] == '"') {
-            f.text += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        if (t[i] == '\n') ++line;
-        f.text += t[i++];
+// Reads CSV records from a file descriptor piece by piece, so that a file of any size passes
+// through a buffer of about one megabyte (more only for a record longer than that). Fields
+// are views into the buffer; a quoted field's doubled quotes are undone in place.
+class CsvReader {
+public:
+  explicit CsvReader(int fd) : fd_(fd), buf_(size_t(1) << 20) {}
+
+  // The next record's fields; false at the end of the input. Raises Exception for an
+  // unterminated quoted field or text after a closing quote.
+  bool Next(std::vector<CsvField>& fields) {
+    fields.clear();
+    size_t end, next;
+    while (!FindEnd(end, next)) {
+      if (eof_) {
+        if (pos_ == len_) return false;
+        if (inQuote_) throw Exception("CSV line " + std::to_string(line_) + ": quoted field is not closed");
+        end = next = len_;  // the last record has no line end
+        break;
       }
-      if (i < t.size() && t[i] != ',' && t[i] != '\n' && t[i] != '\r')
-        throw Exception("CSV line " + std::to_string(line) + ": text after a closing quote");
-      continue;
+      Fill();
     }
-    if (c == ',') {
-      endField();
-      fieldStarted = false;
-      ++i;
-      continue;
+    char* b = buf_.data();
+    size_t i = pos_;
+    for (;;) {
+      CsvField f;
+      if (i < end && b[i] == '"') {
+        f.quoted = true;
+        size_t from = ++i, to = from;
+        for (;;) {
+          if (b[i] == '"') {
+            if (i + 1 < end && b[i + 1] == '"') {
+              b[to++] = '"';
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          if (b[i] == '\n') ++line_;
+          b[to++] = b[i++];
+        }
+        f.text = std::string_view(b + from, to - from);
+        if (i < end && b[i] != ',') throw Exception("CSV line " + std::to_string(line_) + ": text after a closing quote");
+      } else {
+        size_t from = i;
+        while (i < end && b[i] != ',') ++i;
+        f.text = std::string_view(b + from, i - from);
+      }
+      fields.push_back(f);
+      if (i >= end) break;
+      ++i;  // the comma
     }
-    if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
-    if (c == '\n' || c == '\r') {
-      endRow();
-      ++line;
-      ++i;
-      continue;
-    }
-    fieldStarted = true;
-    f.text += c;
-    ++i;
+    ++line_;
+    pos_ = next;
+    return true;
   }
-  if (fieldStarted || !row.empty()) endRow();
-  return rows;
-}
+
+  size_t Line() const { return line_; }
+
+private:
+  // Finds the end of the record at pos_ (end: its line end; next: where the next record
+  // starts); false when the buffer holds no whole record yet.
+  bool FindEnd(size_t& end, size_t& next) {
+    const char* b = buf_.data();
+    bool quote = false, fieldStart = true;
+    for (size_t i = pos_; i < len_; ++i) {
+      char c = b[i];
+      if (quote) {
+        if (c != '"') continue;
+        if (i + 1 == len_ && !eof_) return false;  // a doubled quote may be split by the buffer
+        if (i + 1 < len_ && b[i + 1] == '"') ++i;
+        else quote = false;
+        continue;
+      }
+      if (c == '"' && fieldStart) {  // a quote opens a field only at its start
+        quote = true;
+        fieldStart = false;
+      } else if (c == ',') {
+        fieldStart = true;
+      } else if (c == '\n' || c == '\r') {
+        if (c == '\r' && i + 1 == len_ && !eof_) return false;  // CRLF split by the buffer
+        end = i;
+        next = c == '\r' && i + 1 < len_ && b[i + 1] == '\n' ? i + 2 : i + 1;
+        inQuote_ = false;
+        return true;
+      } else {
+        fieldStart = false;
+      }
+    }
+    inQuote_ = quote;
+    return false;
+  }
+
+  void Fill() {
+    if (pos_ > 0) {
+      std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+      len_ -= pos_;
+      pos_ = 0;
+    }
+    if (len_ == buf_.size()) buf_.resize(buf_.size() * 2);  // one record longer than the buffer
+    ssize_t n;
+    do {
+      n = ::read(fd_, buf_.data() + len_, buf_.size() - len_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw Exception(std::string("cannot read the CSV input: ") + std::strerror(errno));
+    if (n == 0) eof_ = true;
+    len_ += size_t(n);
+  }
+
+  int fd_;
+  std::vector<char> buf_;
+  size_t pos_ = 0, len_ = 0, line_ = 1;
+  bool eof_ = false, inQuote_ = false;
+};
 
 std::string CsvQuote(std::string_view s, bool null) {
   if (null) return {};
@@ -209,80 +267,94 @@ std::string FormatFloat(double d) {
 }
 
 bool ParseBool(std::string_view s, bool& v) {
-  std::string l = LowerCase(s);
-  if (l == "true" || l == "1" || l == "yes") return v = true, true;
-  if (l == "false" || l == "0" || l == "no") return v = false, true;
+  for (const char* w : {"true", "1", "yes"})
+    if (SameText(s, w)) return v = true, true;
+  for (const char* w : {"false", "0", "no"})
+    if (SameText(s, w)) return v = false, true;
   return false;
 }
 
-void SetCell(TMColumn* col, const CsvField& f, size_t line) {
+// Sets the current row's cell from a CSV field; `scratch` is reused for decoded blobs.
+void SetCell(TMColumn* col, const CsvField& f, size_t record, std::string& scratch) {
   auto fail = [&](const char* what) {
-    throw Exception("CSV line " + std::to_string(line) + ", column " + col->Name() + ": not " + what + ": " + f.text);
+    throw Exception("CSV line " + std::to_string(record) + ", column " + col->Name() + ": not " + what + ": " +
+                    std::string(f.text));
   };
   if (!f.quoted && f.text.empty()) {
     col->SetNull();
     return;
   }
-  const std::string& s = f.text;
+  const char* b = f.text.data();
+  const char* e = b + f.text.size();
   switch (col->ColumnClass()) {
     case TMColumnClass::Integer: {
       int64_t v = 0;
-      auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-      if (r.ec != std::errc() || r.ptr != s.data() + s.size()) fail("an integer");
-      col->SetAsInteger(v);
+      auto r = std::from_chars(b, e, v);
+      if (r.ec != std::errc() || r.ptr != e) fail("an integer");
+      static_cast<TMIntColumn*>(col)->SetCurrentValue(v);
       break;
     }
     case TMColumnClass::Float: {
       double v = 0;
-      auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-      if (r.ec != std::errc() || r.ptr != s.data() + s.size()) fail("a number");
-      col->SetAsFloat(v);
+      auto r = std::from_chars(b, e, v);
+      if (r.ec != std::errc() || r.ptr != e) fail("a number");
+      static_cast<TMFloatColumn*>(col)->SetCurrentValue(v);
       break;
     }
     case TMColumnClass::Boolean: {
       bool v = false;
-      if (!ParseBool(s, v)) fail("a boolean (true/false)");
+      if (!ParseBool(f.text, v)) fail("a boolean (true/false)");
       col->SetAsBoolean(v);
       break;
     }
-    case TMColumnClass::Blob: {
-      std::string bytes;
-      if (!Unbase64(s, bytes)) fail("base64");
-      col->SetAsString(bytes);
+    case TMColumnClass::Blob:
+      if (!Unbase64(f.text, scratch)) fail("base64");
+      col->SetAsString(scratch);
       break;
-    }
     default:
-      col->SetAsString(s);
+      col->SetAsString(f.text);
   }
 }
 
-std::unique_ptr<TMatrix> MatrixFromCsv(std::string_view text) {
-  auto rows = ParseCsv(text);
-  if (rows.empty()) throw Exception("CSV has no header line");
+// The table of a typed CSV, record by record. inputBytes (0 when unknown) sizes the columns
+// once from the first records' length.
+std::unique_ptr<TMatrix> MatrixFromCsv(CsvReader& csv, uint64_t inputBytes) {
+  std::vector<CsvField> row;
+  if (!csv.Next(row)) throw Exception("CSV has no header line");
   auto m = std::make_unique<TMatrix>();
-  for (const auto& h : rows[0]) {
-    size_t colon = h.text.rfind(':');
-    if (colon == std::string::npos || colon + 2 != h.text.size())
-      throw Exception("CSV header \"" + h.text + "\" needs a type: NAME:i, :f, :b, :s, :m or :d");
-    char code = h.text[colon + 1];
+  for (const auto& h : row) {
+    std::string_view text = h.text;
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon + 2 != text.size())
+      throw Exception("CSV header \"" + std::string(text) + "\" needs a type: NAME:i, :f, :b, :s, :m or :d");
+    char code = text[colon + 1];
     const TypeCode* t = nullptr;
     for (const auto& k : kTypes)
       if (k.code == code) t = &k;
-    if (!t) throw Exception("CSV header \"" + h.text + "\": unknown type :" + std::string(1, code));
-    std::string name = h.text.substr(0, colon);
+    if (!t) throw Exception("CSV header \"" + std::string(text) + "\": unknown type :" + std::string(1, code));
+    std::string name(text.substr(0, colon));
     if (name.empty()) throw Exception("CSV header has a column without a name");
     if (m->GetColumn(name)) throw Exception("CSV header names column \"" + name + "\" twice");
     m->AddColumn(t->cls, name);
   }
-  size_t cols = rows[0].size();
-  for (size_t r = 1; r < rows.size(); ++r) {
-    const auto& row = rows[r];
+  const size_t cols = row.size();
+  std::vector<TMColumn*> columns;
+  for (size_t c = 0; c < cols; ++c) columns.push_back(m->GetColumns(int(c)));
+  std::string scratch;
+  constexpr size_t kSample = 1000;
+  size_t sampleBytes = 0;
+  for (size_t record = 2; csv.Next(row); ++record) {
     if (row.size() == 1 && !row[0].quoted && row[0].text.empty() && cols != 1) continue;  // blank line
     if (row.size() != cols)
-      throw Exception("CSV record " + std::to_string(r + 1) + " has " + std::to_string(row.size()) +
+      throw Exception("CSV record " + std::to_string(record) + " has " + std::to_string(row.size()) +
                       " fields, the header " + std::to_string(cols));
     m->Append();
-    for (size_t c = 0; c < cols; ++c) SetCell(m->GetColumns(int(c)), row[c], r + 1);
+    for (size_t c = 0; c < cols; ++c) SetCell(columns[c], row[c], record, scratch);
+    if (inputBytes && size_t(m->GetCount()) <= kSample) {
+      for (const auto& f : row) sampleBytes += f.text.size() + 1;
+      if (size_t(m->GetCount()) == kSample)  // room for the rest at this length, and a little more
+        m->ReserveRows(size_t(double(inputBytes) / double(sampleBytes) * kSample * 1.1) + kSample);
+    }
   }
   return m;
 }
@@ -297,20 +369,83 @@ std::string CellText(TMColumn* col, int r) {
   }
 }
 
-void WriteCsv(TMatrix& m, std::ostream& out) {
-  for (int c = 0; c < m.GetColumnCount(); ++c) {
-    TMColumn* col = m.GetColumns(c);
-    out << (c ? "," : "") << CsvQuote(col->Name() + ":" + TypeOf(col->ColumnClass()).code, false);
+// Appends a field as CsvQuote writes it.
+void AppendCsvField(std::string& b, std::string_view s) {
+  bool q = s.empty() || s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t';
+  for (size_t i = 0; i < s.size() && !q; ++i) q = s[i] == ',' || s[i] == '"' || s[i] == '\r' || s[i] == '\n';
+  if (!q) {
+    b.append(s);
+    return;
   }
-  out << "\n";
-  for (int r = 0; r < m.GetCount(); ++r) {
-    for (int c = 0; c < m.GetColumnCount(); ++c) {
-      TMColumn* col = m.GetColumns(c);
-      bool null = col->IsNullAt(r);
-      out << (c ? "," : "") << CsvQuote(null ? std::string() : CellText(col, r), null);
+  b += '"';
+  for (char c : s) {
+    if (c == '"') b += '"';
+    b += c;
+  }
+  b += '"';
+}
+
+// Appends what FormatFloat gives. Amounts and prices mostly have a few decimals and a short
+// integer part; those are written directly, which is several times faster than the general
+// shortest-form search and gives the same text: when m / 10^k is the double itself for the
+// smallest such k, m·10^-k is its shortest form, and between 0.001 and 10,000 the plain form is
+// never longer than the exponent form.
+void AppendFloat(std::string& b, double d) {
+  static constexpr double kPow[] = {1, 10, 100, 1000, 10000};
+  double a = std::fabs(d);
+  if (a >= 0.001 && a < 10000) {
+    for (int k = 0; k <= 4; ++k) {
+      double m = std::nearbyint(a * kPow[k]);
+      if (m / kPow[k] != a) continue;
+      uint64_t n = uint64_t(m);
+      if (k > 0 && n % 10 == 0) break;  // not the smallest k after all: leave it to to_chars
+      char t[32], *e = t + sizeof t, *p = e;
+      for (int i = 0; i < k; ++i, n /= 10) *--p = char('0' + n % 10);
+      if (k) *--p = '.';
+      do *--p = char('0' + n % 10); while (n /= 10);
+      if (std::signbit(d)) *--p = '-';
+      b.append(p, e);
+      return;
     }
-    out << "\n";
   }
+  char t[64];
+  b.append(t, std::to_chars(t, t + sizeof t, d).ptr);
+}
+
+// The table as CSV, the text handed to `out` about a megabyte at a time.
+void WriteCsv(TMatrix& m, std::ostream& out) {
+  constexpr size_t kFlush = size_t(1) << 20;
+  std::string b;
+  b.reserve(kFlush + 65536);
+  const int cols = m.GetColumnCount();
+  std::vector<TMColumn*> columns;
+  for (int c = 0; c < cols; ++c) {
+    columns.push_back(m.GetColumns(c));
+    if (c) b += ',';
+    AppendCsvField(b, columns.back()->Name() + ":" + TypeOf(columns.back()->ColumnClass()).code);
+  }
+  b += '\n';
+  char num[64];
+  for (int r = 0; r < m.GetCount(); ++r) {
+    for (int c = 0; c < cols; ++c) {
+      TMColumn* col = columns[size_t(c)];
+      if (c) b += ',';
+      if (col->IsNullAt(r)) continue;
+      switch (col->ColumnClass()) {
+        case TMColumnClass::Integer: b.append(num, std::to_chars(num, num + sizeof num, col->Int64At(r)).ptr); break;
+        case TMColumnClass::Float: AppendFloat(b, col->FloatAt(r)); break;
+        case TMColumnClass::Boolean: b += col->BooleanAt(r) ? "true" : "false"; break;
+        case TMColumnClass::String: AppendCsvField(b, static_cast<TMBytesColumn*>(col)->StringViewAt(r)); break;
+        default: AppendCsvField(b, CellText(col, r));
+      }
+    }
+    b += '\n';
+    if (b.size() >= kFlush) {
+      out.write(b.data(), std::streamsize(b.size()));
+      b.clear();
+    }
+  }
+  out.write(b.data(), std::streamsize(b.size()));
 }
 
 void WriteJsonRows(TMatrix& m, std::ostream& out) {
@@ -458,9 +593,26 @@ int CmdSchema(const Args& a, std::ostream& out) {
 int CmdImport(const Args& a, std::ostream& out) {
   a.Expect(4, 4);
   a.Allow({"--pm"});
-  auto m = MatrixFromCsv(ReadInput(a.At(3)));
   auto db = Open(a.At(1), a, false);
-  db->Put(a.At(2), *m);
+  const std::string& path = a.At(3);
+  int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Exception("cannot open " + path + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd > 0) ::close(fd);
+    }
+  } closer{fd};
+  struct stat st {};
+  uint64_t bytes = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+  CsvReader csv(fd);
+  auto m = MatrixFromCsv(csv, bytes);
+  // The table goes once it is compressed: the table and the container image are never in
+  // memory together.
+  int64_t rows = m->GetCount();
+  TFileDB::TPreparedTable block = TFileDB::PrepareTable(*m);
+  m.reset();
+  db->PutPreparedTable(a.At(2), block, rows);
   db->SaveToFile(a.At(1));
   return 0;
 }
@@ -472,6 +624,7 @@ int CmdExport(const Args& a, std::ostream& out) {
   if (format != "csv" && format != "json") throw UsageError("--format takes csv or json");
   auto db = Open(a.At(1), a);
   auto m = GetTable(*db, a.At(2));
+  db.reset();  // the container image is not needed while the rows go out
   if (format == "csv") WriteCsv(*m, out); else WriteJsonRows(*m, out);
   return 0;
 }
