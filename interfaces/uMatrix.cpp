@@ -401,8 +401,13 @@ void TMIntColumn::DoSetAsFloat(size_t r, double v) {
 void TMIntColumn::DoSetAsBoolean(size_t r, bool v) { DoSetAsInteger(r, v ? 1 : 0); }
 
 bool TMIntColumn::FitsIn32() const {
-  return std::all_of(values_.begin(), values_.begin() + ptrdiff_t(Rows()),
-                     [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; });
+  int64_t lo = 0, hi = 0;  // a plain min/max pass, which the compiler vectorises
+  const int64_t* v = values_.data();
+  for (size_t i = 0, n = Rows(); i < n; ++i) {
+    lo = std::min(lo, v[i]);
+    hi = std::max(hi, v[i]);
+  }
+  return lo >= INT32_MIN && hi <= INT32_MAX;
 }
 
 void TMIntColumn::WriteCells(TStream& s) const {
@@ -697,18 +702,16 @@ void TMBytesColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
   Need(limit, uint64_t(rows) * 4, *this);
   len_.resize(rows);
   s.ReadBuffer(len_.data(), rows * 4);
+  off_.resize(rows);
   uint64_t total = 0;
-  for (uint32_t n : len_) total += n;
+  for (size_t r = 0; r < rows; ++r) {
+    off_[r] = total;
+    total += len_[r];
+  }
   Need(limit, total, *this);
   pool_.clear();
   pool_.resize(size_t(total));
   s.ReadBuffer(pool_.data(), size_t(total));
-  off_.resize(rows);
-  uint64_t at = 0;
-  for (size_t r = 0; r < rows; ++r) {
-    off_[r] = at;
-    at += len_[r];
-  }
   dead_ = 0;
 }
 
@@ -968,7 +971,14 @@ void TMatrix::SaveToDataSet(TDataSet& ds) const {
 
 // Stream layout (docs/formats.md, "In-memory table stream"):
 //   header 16 bytes, a directory entry per column, then a sized data block per column.
-void TMatrix::SaveToStream(TStream& s) const {
+void TMatrix::SaveToStream(TStream& s) const { WriteStream(s, nullptr); }
+
+void TMatrix::SaveToStreamAndClear(TStream& s) {
+  WriteStream(s, [this](size_t i) { columns_[i]->ClearStorage(); });
+  Clear();
+}
+
+void TMatrix::WriteStream(TStream& s, const std::function<void(size_t)>& written) const {
   for (auto& c : columns_)
     if (c->StorageCount() != count_ + spare_) throw EMatrixError("TMatrix.SaveToStream: inconsistent column " + Quoted(c->Name()));
   std::string head;
@@ -1004,6 +1014,7 @@ void TMatrix::SaveToStream(TStream& s) const {
     columns_[i]->WriteCells(s);
     if (uint64_t(s.Position() - at) != sizes[i])
       throw EMatrixError("TMatrix.SaveToStream: column " + Quoted(columns_[i]->Name()) + " wrote other than its size");
+    if (written) written(i);
   }
 }
 

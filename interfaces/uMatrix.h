@@ -3,6 +3,7 @@
 // column) so that serialising a table is a handful of bulk copies per column.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -431,6 +432,10 @@ public:
   // raise EMatrixError and leave the table as it was. The loaded table stands on its first row.
   void SaveToStream(TStream& s) const;
   void LoadFromStream(TStream& s);
+  // SaveToStream for a writer that no longer needs the rows: each column's rows are dropped
+  // once written (the table ends with its columns and no rows), so that a table and its
+  // stream are never both whole in memory. On an exception the table is left part-emptied.
+  void SaveToStreamAndClear(TStream& s);
 
   static constexpr uint32_t kStreamMagic = 0x58544D53;  // "SMTX"
   static constexpr uint16_t kStreamVersion = 1;
@@ -440,6 +445,8 @@ private:
   void Adopt(TMColumn* c, int index);
   void AfterRowsReplaced();
   void LayoutChanged();
+  // The stream of SaveToStream; `written` (if any) is told of each column once it is out.
+  void WriteStream(TStream& s, const std::function<void(size_t)>& written) const;
 
   std::vector<std::unique_ptr<TMColumn>> columns_;
   std::vector<uint64_t> nameHashes_;  // case-folded name hashes, parallel to columns_

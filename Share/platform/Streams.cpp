@@ -1,7 +1,6 @@
 #include "Share/platform/Streams.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,11 +77,7 @@ size_t TMemoryStream::Write(const void* buf, size_t count) {
 void TMemoryStream::Reserve(size_t n) {
   if (n <= data_.capacity()) return;
   data_.reserve(n);
-  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-  if (n < 2 * kHuge) return;
-  uintptr_t from = (uintptr_t(data_.data()) + kHuge - 1) & ~(kHuge - 1);
-  uintptr_t to = (uintptr_t(data_.data()) + data_.capacity()) & ~(kHuge - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_HUGEPAGE);  // a hint only
+  if (n >= kHugePagesFrom) platform::AdviseHugePages(data_.data(), data_.capacity());
 }
 
 static int64_t NewPosition(int64_t cur, int64_t size, int64_t offset, SeekOrigin origin) {

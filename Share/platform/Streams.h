@@ -12,6 +12,9 @@ namespace sharert {
 
 enum class SeekOrigin { Begin, Current, End };
 
+// Buffers from this size on are asked for in huge pages (platform::AdviseHugePages).
+inline constexpr size_t kHugePagesFrom = size_t(4) << 20;
+
 class TStream {
 public:
   virtual ~TStream() = default;

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -123,49 +125,24 @@ public:
   // The next record's fields; false at the end of the input. Raises Exception for an
   // unterminated quoted field or text after a closing quote.
   bool Next(std::vector<CsvField>& fields) {
-    fields.clear();
-    size_t end, next;
-    while (!FindEnd(end, next)) {
-      if (eof_) {
-        if (pos_ == len_) return false;
-        if (inQuote_) throw Exception("CSV line " + std::to_string(line_) + ": quoted field is not closed");
-        end = next = len_;  // the last record has no line end
-        break;
-      }
+    size_t next;
+    while (!Parse(fields, next)) {
+      if (eof_) throw Exception("CSV line " + std::to_string(line_) + ": quoted field is not closed");
       Fill();
     }
-    char* b = buf_.data();
-    size_t i = pos_;
-    for (;;) {
-      CsvField f;
-      if (i < end && b[i] == '"') {
-        f.quoted = true;
-        size_t from = ++i, to = from;
-        for (;;) {
-          if (b[i] == '"') {
-            if (i + 1 < end && b[i + 1] == '"') {
-              b[to++] = '"';
-              i += 2;
-              continue;
-            }
-            ++i;
-            break;
-          }
-          if (b[i] == '\n') ++line_;
-          b[to++] = b[i++];
-        }
-        f.text = std::string_view(b + from, to - from);
-        if (i < end && b[i] != ',') throw Exception("CSV line " + std::to_string(line_) + ": text after a closing quote");
-      } else {
-        size_t from = i;
-        while (i < end && b[i] != ',') ++i;
-        f.text = std::string_view(b + from, i - from);
+    if (fields.empty()) return false;
+    // Doubled quotes are undone only now: a record cut by the buffer's end is parsed again
+    // from its start after the next read.
+    for (size_t k : doubled_) {
+      CsvField& f = fields[k];
+      char* p = const_cast<char*>(f.text.data());
+      size_t to = 0;
+      for (size_t i = 0; i < f.text.size(); ++i, ++to) {
+        p[to] = p[i];
+        if (p[i] == '"') ++i;
       }
-      fields.push_back(f);
-      if (i >= end) break;
-      ++i;  // the comma
+      f.text = std::string_view(p, to);
     }
-    ++line_;
     pos_ = next;
     return true;
   }
@@ -173,38 +150,71 @@ public:
   size_t Line() const { return line_; }
 
 private:
-  // Finds the end of the record at pos_ (end: its line end; next: where the next record
-  // starts); false when the buffer holds no whole record yet.
-  bool FindEnd(size_t& end, size_t& next) {
+  // The record at pos_ into fields (none at the end of the input) and where the next one
+  // starts; false when the buffer ends inside the record and more input may follow.
+  bool Parse(std::vector<CsvField>& fields, size_t& next) {
+    fields.clear();
+    doubled_.clear();
     const char* b = buf_.data();
-    bool quote = false, fieldStart = true;
-    for (size_t i = pos_; i < len_; ++i) {
-      char c = b[i];
-      if (quote) {
-        if (c != '"') continue;
-        if (i + 1 == len_ && !eof_) return false;  // a doubled quote may be split by the buffer
-        if (i + 1 < len_ && b[i + 1] == '"') ++i;
-        else quote = false;
+    const size_t n = len_;
+    size_t i = pos_, lines = 0;
+    if (i == n) {
+      if (!eof_) return false;
+      next = i;
+      return true;
+    }
+    for (;;) {
+      CsvField f;
+      if (i < n && b[i] == '"') {
+        f.quoted = true;
+        size_t from = ++i;
+        bool twice = false;
+        for (;;) {
+          const void* q = i < n ? std::memchr(b + i, '"', n - i) : nullptr;
+          if (!q) return false;  // not closed within the buffer
+          i = size_t(static_cast<const char*>(q) - b);
+          if (i + 1 == n && !eof_) return false;  // a doubled quote may be cut by the buffer
+          if (i + 1 < n && b[i + 1] == '"') {
+            twice = true;
+            i += 2;
+            continue;
+          }
+          break;
+        }
+        f.text = std::string_view(b + from, i - from);
+        lines += size_t(std::count(f.text.begin(), f.text.end(), '\n'));
+        ++i;
+        if (twice) doubled_.push_back(fields.size());
+        if (i < n && b[i] != ',' && b[i] != '\n' && b[i] != '\r')
+          throw Exception("CSV line " + std::to_string(line_ + lines) + ": text after a closing quote");
+      } else {
+        size_t from = i;
+        while (i < n && !kDelimiter[uint8_t(b[i])]) ++i;
+        f.text = std::string_view(b + from, i - from);
+      }
+      fields.push_back(f);
+      if (i == n) {
+        if (!eof_) return false;
+        next = n;  // the last record has no line end
+        break;
+      }
+      if (b[i] == ',') {
+        ++i;
         continue;
       }
-      if (c == '"' && fieldStart) {  // a quote opens a field only at its start
-        quote = true;
-        fieldStart = false;
-      } else if (c == ',') {
-        fieldStart = true;
-      } else if (c == '\n' || c == '\r') {
-        if (c == '\r' && i + 1 == len_ && !eof_) return false;  // CRLF split by the buffer
-        end = i;
-        next = c == '\r' && i + 1 < len_ && b[i + 1] == '\n' ? i + 2 : i + 1;
-        inQuote_ = false;
-        return true;
-      } else {
-        fieldStart = false;
-      }
+      if (b[i] == '\r' && i + 1 == n && !eof_) return false;  // CRLF cut by the buffer
+      next = b[i] == '\r' && i + 1 < n && b[i + 1] == '\n' ? i + 2 : i + 1;
+      break;
     }
-    inQuote_ = quote;
-    return false;
+    line_ += lines + 1;
+    return true;
   }
+
+  static constexpr auto kDelimiter = [] {
+    std::array<bool, 256> t{};
+    t[','] = t['\n'] = t['\r'] = true;
+    return t;
+  }();
 
   void Fill() {
     if (pos_ > 0) {
@@ -225,7 +235,8 @@ private:
   int fd_;
   std::vector<char> buf_;
   size_t pos_ = 0, len_ = 0, line_ = 1;
-  bool eof_ = false, inQuote_ = false;
+  bool eof_ = false;
+  std::vector<size_t> doubled_;  // fields of the record that hold doubled quotes
 };
 
 std::string CsvQuote(std::string_view s, bool null) {
@@ -482,9 +493,11 @@ std::string ReadInput(const std::string& path) {
   return ss.str();
 }
 
+// The table of a block; read straight from its codec (the expanded block is never whole in
+// memory beside the table).
 std::unique_ptr<TMatrix> GetTable(TFileDB& db, const std::string& name) {
   if (db.IndexOf(name) < 0) throw Exception("no block named \"" + name + "\"");
-  auto m = db.Get(name);
+  auto m = db.GetStreamed(name);
   if (!m) throw Exception("block \"" + name + "\" is not a readable table");
   return m;
 }
@@ -607,10 +620,10 @@ int CmdImport(const Args& a, std::ostream& out) {
   uint64_t bytes = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
   CsvReader csv(fd);
   auto m = MatrixFromCsv(csv, bytes);
-  // The table goes once it is compressed: the table and the container image are never in
-  // memory together.
+  // Each column goes as soon as it is compressed: the table, its compressed block and the
+  // container image are never whole in memory together.
   int64_t rows = m->GetCount();
-  TFileDB::TPreparedTable block = TFileDB::PrepareTable(*m);
+  TFileDB::TPreparedTable block = TFileDB::PrepareTableAndClear(*m);
   m.reset();
   db->PutPreparedTable(a.At(2), block, rows);
   db->SaveToFile(a.At(1));
