@@ -346,6 +346,7 @@ struct Scratch {
       cap = 0;
       p.reset(new char[n]);
       cap = n;
+      if (n >= kHugePagesFrom) platform::AdviseHugePages(p.get(), n);
     }
     return p.get();
   }
