@@ -120,6 +120,7 @@ public:
   explicit TDeflateWriter(size_t expectedOut) {
     cap_ = expectedOut + 65536;
     buf_.reset(new char[cap_]);
+    stage_.reserve(kStage);
 #ifdef SHARERT_HAVE_ISAL
     if (FastCodecSetting()) {
       isal_ = std::make_unique<isal_zstream>();
