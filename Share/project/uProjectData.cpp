@@ -349,6 +349,15 @@ void TTableRows::Attach(const TPrjTable& Table, std::unique_ptr<TBaseUndoObject>
     m->AddListObject(Table.MasterKind, std::numeric_limits<int32_t>::max(), Row.release());
 }
 
+void TTableRows::ForEachRowList(const TPrjTable& Table, const std::function<void(TCustomObjList&)>& Fn) {
+  if (TCustomObjList* l = ListOf(Table)) return Fn(*l);
+  if (!Table.IsDetail() || Table.MasterTable.empty()) return;
+  TCustomObjList* masters = ListOf(MasterOf(Table));
+  if (!masters) return;
+  for (TCustomObject* o : *masters)
+    if (TCustomObjList* rows = o ? static_cast<TBaseUndoObject*>(o)->ChildList(Table.MasterKind) : nullptr) Fn(*rows);
+}
+
 TCustomObjList* TTableRows::RowsOf(const std::string& TableName, bool& Temporary) {
   const TPrjTable* t = Prj_Tables().GetPrjTable(TableName);
   if (TCustomObjList* l = t ? ListOf(*t) : nullptr) {
@@ -897,14 +906,7 @@ void TProjectData::CopyTablesFrom(const TProjectData& Source) {
     TTableRows rows(*this);
     for (int32_t i = 0; i < tables.Count(); ++i) {
       const TPrjTable& t = *tables.Rows(i);
-      if (!t.Relink) continue;
-      if (TCustomObjList* l = rows.ListOf(t)) {
-        t.Relink(*l, GLJHZList());
-      } else {
-        TCustomObjList gathered(false);
-        rows.Gather(t, gathered, false);
-        t.Relink(gathered, GLJHZList());
-      }
+      if (t.Relink) rows.ForEachRowList(t, [&](TCustomObjList& l) { t.Relink(l, GLJHZList()); });
     }
   }
   FEditDekID = Source.FEditDekID;

@@ -98,6 +98,9 @@ public:
   // record (Row then keeps it). A row without a master stays in Row. Raises Exception
   // "unknow detail table: <name>" for a list table.
   void Attach(const TPrjTable& Table, std::unique_ptr<TBaseUndoObject>& Row);
+  // Calls Fn with the list that holds a list table's rows, or with each master's child list
+  // of a detail table that keeps its rows in lists (as they are: none is made).
+  void ForEachRowList(const TPrjTable& Table, const std::function<void(TCustomObjList&)>& Fn);
   // The rows of a table: its list (Temporary false), or a new non-owning list of the rows
   // gathered with their links set (Temporary true; the caller frees it); an unknown name
   // gives an empty temporary list.
