@@ -305,7 +305,7 @@ void TProjectLoader::LoadSubProjects() {
     }
     // The copy keeps what could be read; what it lacks is listed under its block.
     for (const TLoadDamage& d : sub->LoadDamage())
-      FDamage.push_back({index, Name, d.Table, "in the embedded project, " + LoadDamageText(d)});
+      FDamage.push_back({index, Name, {}, "in the embedded project, " + LoadDamageText(d)});
     return sub.release();
   };
   if (IsZelIdent(FFileDB->GetIdent())) {
