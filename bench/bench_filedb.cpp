@@ -76,6 +76,7 @@ struct Fixture {
   std::unique_ptr<TMatrix> table = MakeTable();
   std::string stream;
   std::string zlib1;
+  std::string stored;  // the zlib stream of the block that Put writes (what Get expands)
   Fixture() {
     TMemoryStream s;
     table->SaveToStream(s);
@@ -84,6 +85,12 @@ struct Fixture {
     zlib1.resize(n);
     compress2((Bytef*)zlib1.data(), &n, (const Bytef*)stream.data(), uLong(stream.size()), 1);
     zlib1.resize(n);
+    const std::string name = "TXMJJ";
+    TFileDB db;
+    db.Put(name, *table);
+    const TFileDBEntry& e = db.Head().Entries[0];
+    size_t skip = kFileDBTableBlockHead + name.size();
+    stored = db.Stream().Data().substr(size_t(e.Offset) + skip, size_t(e.Size) - skip);
   }
 };
 
@@ -197,21 +204,23 @@ void BM_Libdeflate1_Compress(benchmark::State& st) {
   st.counters["out_bytes"] = double(n);
 }
 
+// Expanding zlib's own level-1 stream (arg 0) and the stream of the block Put stores, which
+// Get expands (arg 1): the codec's work in Get is exactly the second.
 void BM_Libdeflate_Expand(benchmark::State& st) {
   auto& f = F();
+  const std::string& z = st.range(0) ? f.stored : f.zlib1;
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   std::string out(f.stream.size(), '\0');
   for (auto _ : st) {
-    if (libdeflate_zlib_decompress(d, f.zlib1.data(), f.zlib1.size(), out.data(), out.size(), nullptr) !=
-        LIBDEFLATE_SUCCESS)
+    if (libdeflate_zlib_decompress(d, z.data(), z.size(), out.data(), out.size(), nullptr) != LIBDEFLATE_SUCCESS)
       st.SkipWithError("libdeflate");
     benchmark::DoNotOptimize(out.data());
   }
   libdeflate_free_decompressor(d);
   SetBytes(st);
 }
-BENCHMARK(BM_Libdeflate1_Compress)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Libdeflate_Expand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libdeflate1_Compress)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Libdeflate_Expand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 #endif
 
 #ifdef SHARERT_BENCH_ISAL
@@ -257,8 +266,8 @@ void BM_Isal_Expand(benchmark::State& st) {
   }
   SetBytes(st);
 }
-BENCHMARK(BM_Isal1_Compress)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Isal_Expand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Isal1_Compress)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Isal_Expand)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 #endif
 
 // ---- SQLite: the same rows, one transaction, in memory (no disk time on either side) ----
@@ -379,13 +388,13 @@ void BM_SQLite_Read(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_Put)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Get)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Put_ZlibOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Get_ZlibOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TableStreamOnly_Save)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TableStreamOnly_Load)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Zlib1_Compress)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Zlib_Expand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SQLite_Write)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SQLite_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Put)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Get)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Put_ZlibOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Get_ZlibOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TableStreamOnly_Save)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TableStreamOnly_Load)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Zlib1_Compress)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Zlib_Expand)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SQLite_Write)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SQLite_Read)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -1,6 +1,13 @@
 // SaveToStream and LoadFromStream of a 100,000-row, 30-column table (integers, floats, codes,
 // units, Chinese names), against memcpy of the same number of bytes in the same run.
+//
+// Each benchmark runs twice, with the allocator's memory in a known state: /0 "warm", memory
+// freed by one iteration is reused by the next (a host that has loaded tables before), and
+// /1 "fresh", every large block comes new from the system and is faulted in page by page (a
+// one-shot process). glibc's default decides between the two by what the process freed
+// earlier, which made the figures depend on the order the benchmarks ran in.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <memory>
@@ -37,6 +44,13 @@ std::unique_ptr<TMatrix> BuildTable() {
   return m;
 }
 
+void SetMemory(const benchmark::State& state) {
+  bool fresh = state.range(0) != 0;
+  mallopt(M_MMAP_THRESHOLD, fresh ? 128 * 1024 : 256 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, fresh ? 128 * 1024 : 512 * 1024 * 1024);
+  malloc_trim(0);
+}
+
 TMatrix& Table() {
   static std::unique_ptr<TMatrix> m = BuildTable();
   return *m;
@@ -52,6 +66,7 @@ const std::string& Bytes() {
 }
 
 void BM_Matrix_SaveToStream(benchmark::State& state) {
+  SetMemory(state);
   TMatrix& m = Table();
   for (auto _ : state) {
     TMemoryStream s;
@@ -63,6 +78,7 @@ void BM_Matrix_SaveToStream(benchmark::State& state) {
 }
 
 void BM_Matrix_LoadFromStream(benchmark::State& state) {
+  SetMemory(state);
   const std::string& b = Bytes();
   for (auto _ : state) {
     TReadOnlyMemoryStream s(b);
@@ -75,6 +91,7 @@ void BM_Matrix_LoadFromStream(benchmark::State& state) {
 
 // Baseline: copying the same number of bytes into a buffer allocated once.
 void BM_Memcpy_SameBytes(benchmark::State& state) {
+  SetMemory(state);
   const std::string& b = Bytes();
   std::string dst(b.size(), '\0');
   for (auto _ : state) {
@@ -86,6 +103,7 @@ void BM_Memcpy_SameBytes(benchmark::State& state) {
 
 // Baseline: the same copy into a fresh buffer each time (allocation and first touch included).
 void BM_Memcpy_SameBytesFreshBuffer(benchmark::State& state) {
+  SetMemory(state);
   const std::string& b = Bytes();
   for (auto _ : state) {
     std::unique_ptr<char[]> dst(new char[b.size()]);
@@ -99,6 +117,7 @@ void BM_Memcpy_SameBytesFreshBuffer(benchmark::State& state) {
 // Baseline: the same bytes written in one piece into a fresh memory stream sized beforehand,
 // the floor for SaveToStream into a new TMemoryStream.
 void BM_MemoryStream_WriteSameBytes(benchmark::State& state) {
+  SetMemory(state);
   const std::string& b = Bytes();
   for (auto _ : state) {
     TMemoryStream s;
@@ -111,8 +130,8 @@ void BM_MemoryStream_WriteSameBytes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MemoryStream_WriteSameBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Memcpy_SameBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Memcpy_SameBytesFreshBuffer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Matrix_SaveToStream)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Matrix_LoadFromStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryStream_WriteSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Memcpy_SameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Memcpy_SameBytesFreshBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Matrix_SaveToStream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Matrix_LoadFromStream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

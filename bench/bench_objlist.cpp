@@ -168,7 +168,7 @@ void BM_QuickFind_LowerBound(benchmark::State& st) {
 
 }  // namespace
 
-#define SIZES ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
+#define SIZES ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()
 BENCHMARK(BM_Filter1_Generic) SIZES;
 BENCHMARK(BM_Filter1_HandLoop) SIZES;
 BENCHMARK(BM_Filter2_Generic) SIZES;

@@ -642,16 +642,16 @@ BENCHMARK(BM_Ours_Save)->Arg(2000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Save)->Arg(2000)->Apply(Sizes);
 BENCHMARK(BM_Ours_Load)->Arg(2000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Load)->Arg(2000)->Apply(Sizes);
-BENCHMARK(BM_Goals)->Arg(2000)->Iterations(1);
+BENCHMARK(BM_Goals)->Arg(2000)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_Ours_Save)->Arg(20000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Save)->Arg(20000)->Apply(Sizes);
 BENCHMARK(BM_Ours_Load)->Arg(20000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Load)->Arg(20000)->Apply(Sizes);
-BENCHMARK(BM_Goals)->Arg(20000)->Iterations(1);
+BENCHMARK(BM_Goals)->Arg(20000)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_Ours_Save)->Arg(100000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Save)->Arg(100000)->Apply(Sizes);
 BENCHMARK(BM_Ours_Load)->Arg(100000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Load)->Arg(100000)->Apply(Sizes);
-BENCHMARK(BM_Goals)->Arg(100000)->Iterations(1);
+BENCHMARK(BM_Goals)->Arg(100000)->Iterations(1)->MeasureProcessCPUTime();
 
 }  // namespace

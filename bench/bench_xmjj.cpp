@@ -97,7 +97,7 @@ void BM_XMJJList_Clone(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_XMJJList_Clone)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XMJJList_Clone)->Arg(20000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_Baseline_VectorCopy(benchmark::State& state) {
   std::vector<PlainItem> v(size_t(state.range(0)));
@@ -113,7 +113,7 @@ void BM_Baseline_VectorCopy(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_Baseline_VectorCopy)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_VectorCopy)->Arg(20000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_XMJJList_GetXMJJ(benchmark::State& state) {
   LibraryScope lib;
@@ -124,7 +124,7 @@ void BM_XMJJList_GetXMJJ(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(s->items->Get_XMJJ(keys[i++ & 4095]));
 }
-BENCHMARK(BM_XMJJList_GetXMJJ)->Arg(20000)->Arg(100000);
+BENCHMARK(BM_XMJJList_GetXMJJ)->Arg(20000)->Arg(100000)->MeasureProcessCPUTime();
 
 void BM_Baseline_HashFind(benchmark::State& state) {
   std::unordered_map<int32_t, void*> m;
@@ -135,7 +135,7 @@ void BM_Baseline_HashFind(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(m.find(keys[i++ & 4095]));
 }
-BENCHMARK(BM_Baseline_HashFind)->Arg(20000)->Arg(100000);
+BENCHMARK(BM_Baseline_HashFind)->Arg(20000)->Arg(100000)->MeasureProcessCPUTime();
 
 void BM_XMJJList_LoadChildren(benchmark::State& state) {
   LibraryScope lib;
@@ -146,7 +146,7 @@ void BM_XMJJList_LoadChildren(benchmark::State& state) {
     benchmark::DoNotOptimize(kids.Count());
   }
 }
-BENCHMARK(BM_XMJJList_LoadChildren);
+BENCHMARK(BM_XMJJList_LoadChildren)->MeasureProcessCPUTime();
 
 void BM_XMJJList_BulkLoad(benchmark::State& state) {
   LibraryScope lib;
@@ -156,23 +156,26 @@ void BM_XMJJList_BulkLoad(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_XMJJList_BulkLoad)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XMJJList_BulkLoad)->Arg(20000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// One 100,000-item tree built outside the timing; each iteration deletes another section
+// (251 items), so the tree shrinks to about 87,000 items over the 50 iterations.
 void BM_XMJJList_DeleteSection(benchmark::State& state) {
   LibraryScope lib;
+  auto s = MakeSample(int32_t(state.range(0)));
+  int section = 10;
   for (auto _ : state) {
-    state.PauseTiming();
-    auto s = MakeSample(int32_t(state.range(0)));
-    TXMJJ* section = s->items->Get_XMJJ(1 + 251 * 10);
-    state.ResumeTiming();
-    s->items->DeleteXMJJ(section);
-    benchmark::DoNotOptimize(s->items->Count());
-    state.PauseTiming();
-    s.reset();
-    state.ResumeTiming();
+    TXMJJ* item = s->items->Get_XMJJ(1 + 251 * section);
+    if (!item) {
+      state.SkipWithError("no such section");
+      break;
+    }
+    section += 7;
+    s->items->DeleteXMJJ(item);
   }
+  state.counters["items_left"] = double(s->items->Count());
 }
-BENCHMARK(BM_XMJJList_DeleteSection)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XMJJList_DeleteSection)->Arg(100000)->Iterations(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_GLJHZList_GetGLJHZ(benchmark::State& state) {
   LibraryScope lib;
@@ -183,6 +186,6 @@ void BM_GLJHZList_GetGLJHZ(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(s->summary->Get_GLJHZ(keys[i++ & 1023]));
 }
-BENCHMARK(BM_GLJHZList_GetGLJHZ);
+BENCHMARK(BM_GLJHZList_GetGLJHZ)->MeasureProcessCPUTime();
 
 }  // namespace

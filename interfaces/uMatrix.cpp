@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "Share/platform/TextCodec.h"
 #include "interfaces/uDataSet.h"
@@ -60,7 +61,7 @@ void WriteBitmap(TStream& s, const uint8_t* flags, size_t rows) {
   s.WriteBuffer(bits.data(), bits.size());
 }
 
-void ReadBitmap(TStream& s, std::vector<uint8_t>& flags, size_t rows) {
+void ReadBitmap(TStream& s, TCellVector<uint8_t>& flags, size_t rows) {
   std::vector<uint8_t> bits((rows + 7) / 8);
   s.ReadBuffer(bits.data(), bits.size());
   flags.resize(rows);
@@ -313,7 +314,22 @@ void TMColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
   cells_ = std::move(cells);
 }
 
-uint64_t TMColumn::CellBytesHint() const { return 1 + 9 * uint64_t(cells_.size()); }
+uint64_t TMColumn::CellBytes() const {
+  uint64_t n = 1;
+  const size_t rows = Rows();
+  for (size_t r = 0; r < rows; ++r) {
+    const Variant& v = cells_[r];
+    n += 1;
+    switch (v.IsEmpty() ? VarType::Null : v.Type()) {
+      case VarType::Empty: case VarType::Null: break;
+      case VarType::Boolean: n += 1; break;
+      case VarType::Integer: n += 4; break;
+      case VarType::Int64: case VarType::Double: n += 8; break;
+      case VarType::String: case VarType::WString: n += 4 + v.AsString().size(); break;
+    }
+  }
+  return n;
+}
 
 // ================================================================ TMTypedColumn
 
@@ -325,6 +341,12 @@ void TMTypedColumn::WriteNulls(TStream& s) const {
   uint8_t flag = any ? 1 : 0;
   s.WriteValue(flag);
   if (any) WriteBitmap(s, nulls_.data(), rows);
+}
+
+uint64_t TMTypedColumn::NullBytes() const {
+  const size_t rows = Rows();
+  bool any = rows > 0 && std::memchr(nulls_.data(), 1, rows) != nullptr;
+  return 1 + (any ? (uint64_t(rows) + 7) / 8 : 0);
 }
 
 void TMTypedColumn::ReadNulls(TStream& s, size_t rows, uint64_t minCellBytes, uint64_t& limit) {
@@ -378,11 +400,20 @@ void TMIntColumn::DoSetAsFloat(size_t r, double v) {
 
 void TMIntColumn::DoSetAsBoolean(size_t r, bool v) { DoSetAsInteger(r, v ? 1 : 0); }
 
+bool TMIntColumn::FitsIn32() const {
+  int64_t lo = 0, hi = 0;  // a plain min/max pass, which the compiler vectorises
+  const int64_t* v = values_.data();
+  for (size_t i = 0, n = Rows(); i < n; ++i) {
+    lo = std::min(lo, v[i]);
+    hi = std::max(hi, v[i]);
+  }
+  return lo >= INT32_MIN && hi <= INT32_MAX;
+}
+
 void TMIntColumn::WriteCells(TStream& s) const {
   WriteNulls(s);
   const size_t rows = Rows();
-  bool narrow = std::all_of(values_.begin(), values_.begin() + ptrdiff_t(rows),
-                            [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; });
+  bool narrow = FitsIn32();
   uint8_t width = narrow ? 4 : 8;
   s.WriteValue(width);
   if (!narrow) {
@@ -397,7 +428,7 @@ void TMIntColumn::WriteCells(TStream& s) const {
   }
 }
 
-uint64_t TMIntColumn::CellBytesHint() const { return 2 + 9 * uint64_t(values_.size()); }
+uint64_t TMIntColumn::CellBytes() const { return NullBytes() + 1 + uint64_t(Rows()) * (FitsIn32() ? 4 : 8); }
 
 void TMIntColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
   ReadNulls(s, rows, 1 + uint64_t(rows) * 4, limit);
@@ -406,13 +437,16 @@ void TMIntColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
   if (width != 4 && width != 8)
     StreamError("column " + Quoted(Name()) + ": bad integer width " + std::to_string(width));
   Need(limit, uint64_t(rows) * width, *this);
+  values_.resize(rows);
   if (width == 8) {
-    values_.resize(rows);
     s.ReadBuffer(values_.data(), rows * 8);
-  } else {
-    std::vector<int32_t> v32(rows);
-    s.ReadBuffer(v32.data(), rows * 4);
-    values_.assign(v32.begin(), v32.end());
+    return;
+  }
+  int32_t chunk[4096];
+  for (size_t at = 0; at < rows; at += 4096) {
+    size_t n = std::min<size_t>(4096, rows - at);
+    s.ReadBuffer(chunk, n * 4);
+    for (size_t i = 0; i < n; ++i) values_[at + i] = chunk[i];
   }
 }
 
@@ -452,7 +486,7 @@ void TMFloatColumn::WriteCells(TStream& s) const {
   s.WriteBuffer(values_.data(), Rows() * 8);
 }
 
-uint64_t TMFloatColumn::CellBytesHint() const { return 1 + 9 * uint64_t(values_.size()); }
+uint64_t TMFloatColumn::CellBytes() const { return NullBytes() + uint64_t(Rows()) * 8; }
 
 void TMFloatColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
   ReadNulls(s, rows, uint64_t(rows) * 8, limit);
@@ -509,7 +543,7 @@ void TMBoolColumn::WriteCells(TStream& s) const {
   WriteBitmap(s, values_.data(), Rows());
 }
 
-uint64_t TMBoolColumn::CellBytesHint() const { return 1 + uint64_t(values_.size()) / 4 + 2; }
+uint64_t TMBoolColumn::CellBytes() const { return NullBytes() + (uint64_t(Rows()) + 7) / 8; }
 
 void TMBoolColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
   ReadNulls(s, rows, (uint64_t(rows) + 7) / 8, limit);
@@ -562,7 +596,12 @@ void TMBytesColumn::Store(size_t r, std::string_view s) {
   } else {
     dead_ += len_[r];
     size_t at = pool_.size();
-    pool_.append(s.data(), s.size());  // safe when s points into the pool
+    // s may point into the pool, which the growth below can move.
+    const char* base = pool_.data();
+    bool inside = std::greater_equal<const char*>()(s.data(), base) && std::less<const char*>()(s.data(), base + at);
+    size_t from = inside ? size_t(s.data() - base) : 0;
+    pool_.resize(at + s.size());
+    std::memcpy(pool_.data() + at, inside ? pool_.data() + from : s.data(), s.size());
     off_[r] = at;
   }
   len_[r] = uint32_t(s.size());
@@ -571,12 +610,15 @@ void TMBytesColumn::Store(size_t r, std::string_view s) {
 }
 
 void TMBytesColumn::Compact() {
-  std::string pool;
-  pool.reserve(pool_.size() - dead_);
+  size_t total = 0;
+  for (uint32_t n : len_) total += n;
+  TCellVector<char> pool;
+  pool.resize(total);
+  size_t at = 0;
   for (size_t r = 0; r < len_.size(); ++r) {
-    size_t at = pool.size();
-    pool.append(pool_.data() + off_[r], len_[r]);
+    std::memcpy(pool.data() + at, pool_.data() + off_[r], len_[r]);
     off_[r] = at;
+    at += len_[r];
   }
   pool_ = std::move(pool);
   dead_ = 0;
@@ -603,10 +645,10 @@ void TMBytesColumn::EraseRow(size_t r) {
 }
 
 void TMBytesColumn::ClearStorage() {
-  std::string().swap(pool_);
-  std::vector<uint64_t>().swap(off_);
-  std::vector<uint32_t>().swap(len_);
-  std::vector<uint8_t>().swap(nulls_);
+  TCellVector<char>().swap(pool_);
+  TCellVector<uint64_t>().swap(off_);
+  TCellVector<uint32_t>().swap(len_);
+  TCellVector<uint8_t>().swap(nulls_);
   dead_ = 0;
 }
 
@@ -648,8 +690,11 @@ void TMBytesColumn::WriteCells(TStream& s) const {
   s.WriteBuffer(buf.data(), buf.size());
 }
 
-uint64_t TMBytesColumn::CellBytesHint() const {
-  return 1 + uint64_t(len_.size()) * 5 / 4 + 4 * uint64_t(len_.size()) + (pool_.size() - dead_);
+uint64_t TMBytesColumn::CellBytes() const {
+  const size_t rows = Rows();
+  uint64_t total = 0;
+  for (size_t r = 0; r < rows; ++r) total += len_[r];
+  return NullBytes() + 4 * uint64_t(rows) + total;
 }
 
 void TMBytesColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
@@ -657,17 +702,16 @@ void TMBytesColumn::ReadCells(TStream& s, size_t rows, uint64_t limit) {
   Need(limit, uint64_t(rows) * 4, *this);
   len_.resize(rows);
   s.ReadBuffer(len_.data(), rows * 4);
+  off_.resize(rows);
   uint64_t total = 0;
-  for (uint32_t n : len_) total += n;
+  for (size_t r = 0; r < rows; ++r) {
+    off_[r] = total;
+    total += len_[r];
+  }
   Need(limit, total, *this);
+  pool_.clear();
   pool_.resize(size_t(total));
   s.ReadBuffer(pool_.data(), size_t(total));
-  off_.resize(rows);
-  uint64_t at = 0;
-  for (size_t r = 0; r < rows; ++r) {
-    off_[r] = at;
-    at += len_[r];
-  }
   dead_ = 0;
 }
 
@@ -927,7 +971,14 @@ void TMatrix::SaveToDataSet(TDataSet& ds) const {
 
 // Stream layout (docs/formats.md, "In-memory table stream"):
 //   header 16 bytes, a directory entry per column, then a sized data block per column.
-void TMatrix::SaveToStream(TStream& s) const {
+void TMatrix::SaveToStream(TStream& s) const { WriteStream(s, nullptr); }
+
+void TMatrix::SaveToStreamAndClear(TStream& s) {
+  WriteStream(s, [this](size_t i) { columns_[i]->ClearStorage(); });
+  Clear();
+}
+
+void TMatrix::WriteStream(TStream& s, const std::function<void(size_t)>& written) const {
   for (auto& c : columns_)
     if (c->StorageCount() != count_ + spare_) throw EMatrixError("TMatrix.SaveToStream: inconsistent column " + Quoted(c->Name()));
   std::string head;
@@ -946,22 +997,24 @@ void TMatrix::SaveToStream(TStream& s) const {
     put(&n, 4);
     head += c->Name();
   }
-  if (auto* ms = dynamic_cast<TMemoryStream*>(&s)) {
-    uint64_t hint = uint64_t(s.Position()) + head.size();
-    for (auto& c : columns_) hint += 8 + c->CellBytesHint();
-    ms->Reserve(size_t(hint));
-  }
-  s.WriteBuffer(head.data(), head.size());
+  // Each column's block size goes out before its cells, so that the stream is written
+  // strictly forward (a compressing stream takes it as it comes).
+  std::vector<uint64_t> sizes;
+  sizes.reserve(columns_.size());
+  uint64_t total = uint64_t(s.Position()) + head.size();
   for (auto& c : columns_) {
-    uint64_t size = 0;
+    sizes.push_back(c->CellBytes());
+    total += 8 + sizes.back();
+  }
+  if (auto* ms = dynamic_cast<TMemoryStream*>(&s)) ms->Reserve(size_t(total));
+  s.WriteBuffer(head.data(), head.size());
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    s.WriteValue(sizes[i]);
     int64_t at = s.Position();
-    s.WriteValue(size);
-    c->WriteCells(s);
-    int64_t end = s.Position();
-    size = uint64_t(end - at - 8);
-    s.SetPosition(at);
-    s.WriteValue(size);
-    s.SetPosition(end);
+    columns_[i]->WriteCells(s);
+    if (uint64_t(s.Position() - at) != sizes[i])
+      throw EMatrixError("TMatrix.SaveToStream: column " + Quoted(columns_[i]->Name()) + " wrote other than its size");
+    if (written) written(i);
   }
 }
 

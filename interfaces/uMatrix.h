@@ -3,9 +3,12 @@
 // column) so that serialising a table is a handful of bulk copies per column.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Share/platform/Exception.h"
@@ -16,6 +19,22 @@ namespace sharert {
 
 class TDataSet;
 class TMatrix;
+
+// An allocator whose value-less resize leaves plain elements unset, for column storage that
+// is about to be overwritten in full (a column read from a stream): no zero-fill first.
+template <class T> struct TNoFillAllocator : std::allocator<T> {
+  using value_type = T;
+  template <class U> struct rebind { using other = TNoFillAllocator<U>; };
+  TNoFillAllocator() noexcept = default;
+  template <class U> TNoFillAllocator(const TNoFillAllocator<U>&) noexcept {}
+  template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A> void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+template <class T> using TCellVector = std::vector<T, TNoFillAllocator<T>>;
 
 // Raised for misuse of a table and for damaged table streams.
 class EMatrixError : public Exception {
@@ -114,8 +133,9 @@ protected:
   // beyond `limit` bytes and raises EMatrixError on anything inconsistent.
   virtual void WriteCells(TStream& s) const;
   virtual void ReadCells(TStream& s, size_t rows, uint64_t limit);
-  // About how many bytes WriteCells writes, so that a memory stream grows once.
-  virtual uint64_t CellBytesHint() const;
+  // Exactly the bytes WriteCells writes: the size of a column's block goes out before it,
+  // and a memory stream is sized once.
+  virtual uint64_t CellBytes() const;
 
   // The rows of the column's table (its storage may hold spare rows past them, see
   // TMatrix::Append); a stand-alone column's own cells.
@@ -149,10 +169,11 @@ protected:
   bool CellIsNull(size_t r) const override { return nulls_[r] != 0; }
   void DoSetNull(size_t r) override;
   void WriteNulls(TStream& s) const;
+  uint64_t NullBytes() const;  // what WriteNulls writes
   // Reads the null flag and bitmap after checking that the block still holds minCellBytes
   // for the cells, so that nothing is sized from a row count the bytes cannot back.
   void ReadNulls(TStream& s, size_t rows, uint64_t minCellBytes, uint64_t& limit);
-  std::vector<uint8_t> nulls_;  // 1 = NULL; same length as the values
+  TCellVector<uint8_t> nulls_;  // 1 = NULL; same length as the values
 };
 
 // Shared base of the typed columns that keep one fixed-width value per row beside the null
@@ -190,14 +211,14 @@ protected:
     nulls_.erase(nulls_.begin() + ptrdiff_t(r));
   }
   void ClearStorage() override {
-    std::vector<T>().swap(values_);
-    std::vector<uint8_t>().swap(nulls_);
+    TCellVector<T>().swap(values_);
+    TCellVector<uint8_t>().swap(nulls_);
   }
   void ReserveRows(size_t n) override {
     values_.reserve(n);
     nulls_.reserve(n);
   }
-  std::vector<T> values_;
+  TCellVector<T> values_;
 };
 
 class TMIntColumn : public TMValueColumn<int64_t> {
@@ -218,7 +239,8 @@ protected:
   void DoSetAsBoolean(size_t r, bool v) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
-  uint64_t CellBytesHint() const override;
+  uint64_t CellBytes() const override;
+  bool FitsIn32() const;  // every row's value: the cells go out as 32-bit integers
 };
 
 class TMFloatColumn : public TMValueColumn<double> {
@@ -239,7 +261,7 @@ protected:
   void DoSetAsBoolean(size_t r, bool v) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
-  uint64_t CellBytesHint() const override;
+  uint64_t CellBytes() const override;
 };
 
 // A float column whose text form is a date ("yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss") and
@@ -274,7 +296,7 @@ protected:
   void DoSetAsBoolean(size_t r, bool v) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
-  uint64_t CellBytesHint() const override;
+  uint64_t CellBytes() const override;
 };
 
 // Byte cells kept back to back in one pool (offset + length per row); a rewritten cell that
@@ -306,7 +328,7 @@ protected:
   void ReserveRows(size_t n) override;
   void WriteCells(TStream& s) const override;
   void ReadCells(TStream& s, size_t rows, uint64_t limit) override;
-  uint64_t CellBytesHint() const override;
+  uint64_t CellBytes() const override;
 
   friend class TMatrix;
   std::string_view Cell(size_t r) const { return std::string_view(pool_.data() + off_[r], len_[r]); }
@@ -314,9 +336,9 @@ protected:
   void Compact();
 
 private:
-  std::string pool_;
-  std::vector<uint64_t> off_;
-  std::vector<uint32_t> len_;
+  TCellVector<char> pool_;
+  TCellVector<uint64_t> off_;
+  TCellVector<uint32_t> len_;
   uint64_t dead_ = 0;  // bytes of the pool no cell refers to
 };
 
@@ -410,6 +432,10 @@ public:
   // raise EMatrixError and leave the table as it was. The loaded table stands on its first row.
   void SaveToStream(TStream& s) const;
   void LoadFromStream(TStream& s);
+  // SaveToStream for a writer that no longer needs the rows: each column's rows are dropped
+  // once written (the table ends with its columns and no rows), so that a table and its
+  // stream are never both whole in memory. On an exception the table is left part-emptied.
+  void SaveToStreamAndClear(TStream& s);
 
   static constexpr uint32_t kStreamMagic = 0x58544D53;  // "SMTX"
   static constexpr uint16_t kStreamVersion = 1;
@@ -419,6 +445,8 @@ private:
   void Adopt(TMColumn* c, int index);
   void AfterRowsReplaced();
   void LayoutChanged();
+  // The stream of SaveToStream; `written` (if any) is told of each column once it is out.
+  void WriteStream(TStream& s, const std::function<void(size_t)>& written) const;
 
   std::vector<std::unique_ptr<TMColumn>> columns_;
   std::vector<uint64_t> nameHashes_;  // case-folded name hashes, parallel to columns_

@@ -1,6 +1,7 @@
 #include "Share/platform/Platform.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,13 @@ std::string NewGuidString() {
 uint32_t TickCount() {
   using namespace std::chrono;
   return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void AdviseHugePages(void* p, size_t bytes) {
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  uintptr_t from = (uintptr_t(p) + kHuge - 1) & ~(kHuge - 1);
+  uintptr_t to = (uintptr_t(p) + bytes) & ~(kHuge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_HUGEPAGE);
 }
 
 std::string ProgramFolder() {

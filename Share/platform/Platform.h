@@ -39,6 +39,10 @@ namespace platform {
 // "{XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX}", upper case, random version 4.
 std::string NewGuidString();
 uint32_t TickCount();  // milliseconds from an arbitrary start
+// Asks the system to back the whole 2 MiB pages inside [p, p + bytes) with huge pages (a
+// hint; ignored where unsupported). For large buffers about to be filled: first-touch faults
+// of fresh memory otherwise cost several times the copy into it.
+void AdviseHugePages(void* p, size_t bytes);
 
 // The folder of the program, with a trailing '/'. SHARERT_HOME overrides the executable's folder;
 // tests and hosts can also set it.

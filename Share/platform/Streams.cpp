@@ -74,6 +74,12 @@ size_t TMemoryStream::Write(const void* buf, size_t count) {
   return count;
 }
 
+void TMemoryStream::Reserve(size_t n) {
+  if (n <= data_.capacity()) return;
+  data_.reserve(n);
+  if (n >= kHugePagesFrom) platform::AdviseHugePages(data_.data(), data_.capacity());
+}
+
 static int64_t NewPosition(int64_t cur, int64_t size, int64_t offset, SeekOrigin origin) {
   int64_t base = origin == SeekOrigin::Begin ? 0 : (origin == SeekOrigin::Current ? cur : size);
   int64_t p = base + offset;

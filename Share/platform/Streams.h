@@ -12,6 +12,9 @@ namespace sharert {
 
 enum class SeekOrigin { Begin, Current, End };
 
+// Buffers from this size on are asked for in huge pages (platform::AdviseHugePages).
+inline constexpr size_t kHugePagesFrom = size_t(4) << 20;
+
 class TStream {
 public:
   virtual ~TStream() = default;
@@ -53,7 +56,10 @@ public:
   char* Memory() { return data_.data(); }
   const std::string& Data() const { return data_; }
   std::string TakeData() { pos_ = 0; return std::move(data_); }
-  void Reserve(size_t n) { data_.reserve(n); }
+  // Room for n bytes in all, so that writes up to there copy without regrowing. Large room
+  // is asked for in huge pages where the system offers them: first-touch faults of fresh
+  // memory otherwise cost several times the copy itself.
+  void Reserve(size_t n);
 
 private:
   std::string data_;

@@ -36,9 +36,6 @@ void GetXMJJ_XMTZGZNREx(const TProjectData& Project, TXMJJ& Item) {
   ApplyXMJJ_SM(Item, Project.XMJJ_SMList()->GetXMJJ_SM(Item.ID()));
 }
 
-namespace {
-
-// The first stored property in which two records of the same class differ ("" when none).
 std::string FirstStoredDifference(const TBaseUndoObject& A, const TBaseUndoObject& B) {
   const TUndoPropList* l = A.PropList();
   for (int32_t i = 0, n = l->Count(); i < n; ++i) {
@@ -49,8 +46,6 @@ std::string FirstStoredDifference(const TBaseUndoObject& A, const TBaseUndoObjec
   }
   return {};
 }
-
-}  // namespace
 
 bool SameStoredProject(TProjectData& A, TProjectData& B, std::string* Where) {
   auto fail = [Where](const std::string& What) {

@@ -6,6 +6,7 @@
 
 namespace sharert {
 
+class TBaseUndoObject;
 class TProjectData;
 class TXMJJ;
 class TXMJJ_SM;
@@ -19,6 +20,10 @@ void GetXMJJ_XMTZGZNR(const TProjectData& Project, int32_t Id, std::string& XMTZ
 void GetXMJJ_XMTZGZNREx(const TProjectData& Project, TXMJJ& Item);
 // The same with the note record already found (none leaves the item alone).
 void ApplyXMJJ_SM(TXMJJ& Item, const TXMJJ_SM* Note);
+
+// The first stored property in which two records of the same class differ, with both values
+// ("" when none).
+std::string FirstStoredDifference(const TBaseUndoObject& A, const TBaseUndoObject& B);
 
 // Whether two projects hold the same stored data: every registry table with the same rows in
 // the same order and equal stored properties, the same document contents, and the same review

@@ -112,6 +112,227 @@ Compressed Compress(std::string_view data) {
   return c;
 }
 
+// A write-only stream that compresses what it is given into one zlib stream at level 1, with
+// the same codec choice as Compress, so that a table goes into its block without its whole
+// table stream ever being in memory. Position is the count of bytes taken so far.
+class TDeflateWriter : public TStream {
+public:
+  explicit TDeflateWriter(size_t expectedOut) {
+    cap_ = expectedOut + 65536;
+    buf_.reset(new char[cap_]);
+    stage_.reserve(kStage);
+#ifdef SHARERT_HAVE_ISAL
+    if (FastCodecSetting()) {
+      isal_ = std::make_unique<isal_zstream>();
+      level_.reset(new uint8_t[ISAL_DEF_LVL1_DEFAULT]);
+      isal_deflate_init(isal_.get());
+      isal_->level = 1;
+      isal_->level_buf = level_.get();
+      isal_->level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+      isal_->gzip_flag = IGZIP_ZLIB;
+      isal_->flush = NO_FLUSH;
+      return;
+    }
+#endif
+    if (deflateInit(&zs_, Z_BEST_SPEED) != Z_OK) throw Exception("zlib compression could not start");
+    zlibOpen_ = true;
+  }
+  ~TDeflateWriter() override {
+    if (zlibOpen_) deflateEnd(&zs_);
+  }
+  TDeflateWriter(const TDeflateWriter&) = delete;
+  TDeflateWriter& operator=(const TDeflateWriter&) = delete;
+
+  size_t Read(void*, size_t) override { throw EStreamError("Stream read error"); }
+  void SetSize(int64_t) override { throw EStreamError("Stream write error"); }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    int64_t at = int64_t(taken_ + stage_.size());
+    if (origin == SeekOrigin::Begin ? offset != at : offset != 0) throw EStreamError("Stream seek error");
+    return at;
+  }
+  size_t Write(const void* buf, size_t count) override {
+    const auto* p = static_cast<const uint8_t*>(buf);
+    if (stage_.empty() && count >= kStage) {  // large pieces go to the codec as they are
+      Feed(p, count, false);
+      return count;
+    }
+    for (size_t left = count; left;) {
+      size_t n = std::min(left, kStage - stage_.size());
+      stage_.insert(stage_.end(), p, p + n);
+      p += n;
+      left -= n;
+      if (stage_.size() == kStage) FlushStage(false);
+    }
+    return count;
+  }
+  // Ends the zlib stream; the result holds it, RawSize the bytes taken.
+  TFileDB::TPreparedTable Finish() {
+    FlushStage(true);
+    TFileDB::TPreparedTable t;
+    t.RawSize = int64_t(taken_);
+    t.Size = used_;
+    t.Bytes = std::move(buf_);
+    return t;
+  }
+
+private:
+  static constexpr size_t kStage = size_t(256) << 10;
+
+  void FlushStage(bool last) {
+    Feed(stage_.data(), stage_.size(), last);
+    stage_.clear();
+  }
+  // Room for at least n more output bytes after those written (not zero-filled: only what
+  // the codec writes is kept).
+  uint8_t* Room(size_t n, size_t& room) {
+    if (cap_ - used_ < n) {
+      size_t cap = std::max(cap_ * 2, used_ + n);
+      std::unique_ptr<char[]> b(new char[cap]);
+      std::memcpy(b.get(), buf_.get(), used_);
+      buf_ = std::move(b);
+      cap_ = cap;
+    }
+    room = cap_ - used_;
+    return reinterpret_cast<uint8_t*>(buf_.get()) + used_;
+  }
+  void Feed(const uint8_t* p, size_t n, bool last) {
+    taken_ += n;
+    if (taken_ > uint64_t(kMaxContainer)) throw Exception(kFileDBTooLarge);
+#ifdef SHARERT_HAVE_ISAL
+    if (isal_) {
+      isal_->next_in = const_cast<uint8_t*>(p);
+      isal_->avail_in = uint32_t(n);
+      isal_->end_of_stream = last ? 1 : 0;
+      for (;;) {
+        size_t room;
+        uint8_t* o = Room(65536, room);
+        isal_->next_out = o;
+        isal_->avail_out = uint32_t(std::min<size_t>(room, UINT32_MAX));
+        if (isal_deflate(isal_.get()) != COMP_OK) throw Exception("compression failed");
+        used_ += size_t(isal_->next_out - o);
+        if (last ? isal_->internal_state.state == ZSTATE_END : isal_->avail_in == 0) return;
+      }
+    }
+#endif
+    zs_.next_in = const_cast<Bytef*>(p);
+    zs_.avail_in = uInt(n);
+    for (;;) {
+      size_t room;
+      uint8_t* o = Room(65536, room);
+      zs_.next_out = o;
+      zs_.avail_out = uInt(std::min<size_t>(room, UINT32_MAX));
+      int rc = deflate(&zs_, last ? Z_FINISH : Z_NO_FLUSH);
+      used_ += size_t(zs_.next_out - o);
+      if (rc == Z_STREAM_ERROR) throw Exception("zlib compression failed");
+      if (last ? rc == Z_STREAM_END : zs_.avail_in == 0) return;
+    }
+  }
+
+  std::unique_ptr<char[]> buf_;
+  size_t cap_ = 0, used_ = 0;
+  std::vector<uint8_t> stage_;
+  uint64_t taken_ = 0;
+  z_stream zs_{};
+  bool zlibOpen_ = false;
+#ifdef SHARERT_HAVE_ISAL
+  std::unique_ptr<isal_zstream> isal_;
+  std::unique_ptr<uint8_t[]> level_;
+#endif
+};
+
+// A read-only stream of the expanded bytes of one zlib stream that claims `size` bytes: each
+// read expands straight into the caller's buffer, so that a table is read from a block
+// without the block's whole expansion in memory. Damage shows as a short read; Finish tells
+// whether exactly `size` bytes came out and the zlib stream ended there, checksum and all.
+class TInflateReader : public TStream {
+public:
+  TInflateReader(std::string_view z, int64_t size) : size_(size) {
+#ifdef SHARERT_HAVE_ISAL
+    if (FastCodecSetting()) {
+      isal_ = std::make_unique<inflate_state>();
+      isal_inflate_init(isal_.get());
+      isal_->crc_flag = ISAL_ZLIB;
+      isal_->next_in = (uint8_t*)z.data();
+      isal_->avail_in = uint32_t(std::min<size_t>(z.size(), UINT32_MAX));
+      return;
+    }
+#endif
+    zs_.next_in = (Bytef*)z.data();
+    zs_.avail_in = uInt(std::min<size_t>(z.size(), UINT32_MAX));
+    if (inflateInit(&zs_) != Z_OK) throw Exception("zlib expansion could not start");
+    zlibOpen_ = true;
+  }
+  ~TInflateReader() override {
+    if (zlibOpen_) inflateEnd(&zs_);
+  }
+  TInflateReader(const TInflateReader&) = delete;
+  TInflateReader& operator=(const TInflateReader&) = delete;
+
+  size_t Write(const void*, size_t) override { throw EStreamError("Stream write error"); }
+  void SetSize(int64_t) override { throw EStreamError("Stream write error"); }
+  int64_t GetSize() override { return size_; }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    int64_t at = origin == SeekOrigin::Begin ? offset : (origin == SeekOrigin::Current ? got_ : size_) + offset;
+    if (at != got_) throw EStreamError("Stream seek error");  // forward only, and only to here
+    return got_;
+  }
+  size_t Read(void* buf, size_t count) override {
+    count = size_t(std::min<int64_t>(int64_t(count), size_ - got_));
+    size_t n = Expand(static_cast<uint8_t*>(buf), count);
+    got_ += int64_t(n);
+    return n;
+  }
+  bool Finish() {
+    uint8_t rest[4096];
+    while (!failed_ && got_ < size_)
+      if (Read(rest, sizeof rest) == 0) return false;
+    return !failed_ && got_ == size_ && EndsHere();
+  }
+
+private:
+  // Up to count (> 0) bytes into out; fewer when the stream ends or is damaged.
+  size_t Expand(uint8_t* out, size_t count) {
+    if (failed_ || ended_ || count == 0) return 0;
+#ifdef SHARERT_HAVE_ISAL
+    if (isal_) {
+      isal_->next_out = out;
+      isal_->avail_out = uint32_t(count);
+      while (isal_->avail_out > 0) {
+        uint32_t out0 = isal_->avail_out, in0 = isal_->avail_in;
+        if (isal_inflate(isal_.get()) != ISAL_DECOMP_OK) failed_ = true;
+        else if (isal_->block_state == ISAL_BLOCK_FINISH) ended_ = true;
+        if (failed_ || ended_ || (isal_->avail_out == out0 && isal_->avail_in == in0)) break;
+      }
+      return count - isal_->avail_out;
+    }
+#endif
+    zs_.next_out = out;
+    zs_.avail_out = uInt(count);
+    while (zs_.avail_out > 0) {
+      int rc = inflate(&zs_, Z_NO_FLUSH);
+      if (rc == Z_STREAM_END) ended_ = true;
+      else if (rc != Z_OK && rc != Z_BUF_ERROR) failed_ = true;
+      if (rc != Z_OK) break;  // the end, damage, or no input left
+    }
+    return count - zs_.avail_out;
+  }
+
+  // After the claimed bytes: the stream must end there (its checksum checked on the way).
+  bool EndsHere() {
+    if (ended_) return true;
+    uint8_t probe;
+    return Expand(&probe, 1) == 0 && ended_ && !failed_;
+  }
+
+  int64_t size_, got_ = 0;
+  bool failed_ = false, ended_ = false;
+  z_stream zs_{};
+  bool zlibOpen_ = false;
+#ifdef SHARERT_HAVE_ISAL
+  std::unique_ptr<inflate_state> isal_;
+#endif
+};
+
 // Scratch buffers reused by Put and Get on one thread. For a large table the fresh pages of a
 // new buffer and its regrowth cost more than the codec; a buffer is kept for the next call
 // only up to kScratchKeep bytes.
@@ -126,6 +347,7 @@ struct Scratch {
       cap = 0;
       p.reset(new char[n]);
       cap = n;
+      if (n >= kHugePagesFrom) platform::AdviseHugePages(p.get(), n);
     }
     return p.get();
   }
@@ -139,11 +361,6 @@ struct Scratch {
 
 Scratch& ExpandScratch() {
   thread_local Scratch s;
-  return s;
-}
-
-TMemoryStream& SaveScratch() {
-  thread_local TMemoryStream s;
   return s;
 }
 
@@ -541,6 +758,24 @@ TFileDB::TPreparedTable TFileDB::PrepareTable(std::string_view tableStream) {
   return t;
 }
 
+namespace {
+// Level 1 leaves about 3 bytes of a cell: room that is reserved but never written costs no
+// memory.
+size_t CompressedRoom(const TMatrix& table) { return size_t(table.GetCount()) * size_t(table.GetColumnCount()) * 3; }
+}  // namespace
+
+TFileDB::TPreparedTable TFileDB::PrepareTable(const TMatrix& table) {
+  TDeflateWriter z(CompressedRoom(table));
+  table.SaveToStream(z);
+  return z.Finish();
+}
+
+TFileDB::TPreparedTable TFileDB::PrepareTableAndClear(TMatrix& table) {
+  TDeflateWriter z(CompressedRoom(table));
+  table.SaveToStreamAndClear(z);
+  return z.Finish();
+}
+
 void TFileDB::PutTableStream(const std::string& rawName, std::string_view tableStream, int64_t rowCount) {
   PutPreparedTable(rawName, PrepareTable(tableStream), rowCount);
 }
@@ -568,20 +803,28 @@ void TFileDB::PutPreparedTable(const std::string& rawName, const TPreparedTable&
   WriteFileHead();
 }
 
-bool TFileDB::ExpandBlock(int index, std::string_view& out) {
-  out = {};
+bool TFileDB::TableBlockData(int index, std::string_view& z, int32_t& dataSize) {
   std::string_view b = Block(index);
   if (b.size() < kFileDBTableBlockHead) return false;
   if (Get32(b.data()) != kFileDBBlockMagic) return false;
-  int32_t dataSize = int32_t(Get32(b.data() + 4));
+  dataSize = int32_t(Get32(b.data() + 4));
   if (dataSize < 1) return false;
   size_t len = uint8_t(b[8]);
   if (kFileDBTableBlockHead + len > b.size()) return false;
   // A block that fits the file form as well is damage, not a table (only a 255-byte name
   // leaves no zero bytes between the two forms).
   if (len == 255 && FileFormProblem(b).empty()) return false;
+  z = b.substr(kFileDBTableBlockHead + len);
+  return true;
+}
+
+bool TFileDB::ExpandBlock(int index, std::string_view& out) {
+  out = {};
+  std::string_view z;
+  int32_t dataSize;
+  if (!TableBlockData(index, z, dataSize)) return false;
   Scratch& scratch = ExpandScratch();
-  if (!Expand(b.substr(kFileDBTableBlockHead + len), dataSize, scratch)) {
+  if (!Expand(z, dataSize, scratch)) {
     scratch.Trim();
     return false;
   }
@@ -607,17 +850,7 @@ bool TFileDB::GetTableStream(const std::string& name, std::string& out) {
 }
 
 TMatrix& TFileDB::Put(const std::string& name, TMatrix& table) {
-  TMemoryStream& s = SaveScratch();
-  struct Reset {
-    TMemoryStream& s;
-    ~Reset() {
-      if (s.Data().capacity() > kScratchKeep) s.TakeData();
-      s.Clear();
-    }
-  } reset{s};
-  s.Clear();
-  table.SaveToStream(s);
-  PutTableStream(name, s.Data(), table.GetCount());
+  PutPreparedTable(name, PrepareTable(table), table.GetCount());
   return table;
 }
 
@@ -635,6 +868,24 @@ std::unique_ptr<TMatrix> TFileDB::Get(const std::string& name) {
     return m;
   } catch (const std::exception& e) {
     MsgOut(std::string("TFileDB.Get ") + name + ": " + e.what());
+    return nullptr;
+  }
+}
+
+std::unique_ptr<TMatrix> TFileDB::GetStreamed(const std::string& name) {
+  try {
+    std::string_view z;
+    int32_t dataSize;
+    int i = IndexOf(name);
+    if (i < 0 || !TableBlockData(i, z, dataSize)) return nullptr;
+    if (dataSize > int64_t(z.size()) * 1032 + 1024) return nullptr;  // more than deflate can give
+    TInflateReader s(z, dataSize);
+    auto m = std::make_unique<TMatrix>();
+    m->LoadFromStream(s);
+    if (!s.Finish()) return nullptr;
+    return m;
+  } catch (const std::exception& e) {
+    MsgOut(std::string("TFileDB.GetStreamed ") + name + ": " + e.what());
     return nullptr;
   }
 }

@@ -101,6 +101,10 @@ public:
   // same name and returns the given table; Get returns none when absent or unreadable.
   TMatrix& Put(const std::string& name, TMatrix& table);
   std::unique_ptr<TMatrix> Get(const std::string& name);
+  // Get without the block's whole expanded stream in memory: the table is read straight
+  // from the expanding codec (ISA-L or zlib; somewhat slower than Get's one-shot expansion),
+  // for callers that keep little else, such as a one-table export. Same results as Get.
+  std::unique_ptr<TMatrix> GetStreamed(const std::string& name);
   // Byte streams stored unchanged. GetFile gives an empty stream when the name is absent and
   // raises Exception when the block is a table or damaged.
   bool PutFile(const std::string& name, TStream& data);
@@ -159,6 +163,12 @@ public:
     int64_t RawSize = 0;  // bytes of the table stream
   };
   static TPreparedTable PrepareTable(std::string_view tableStream);
+  // The same for a table, serialised straight into the compressor: its table stream is
+  // never whole in memory.
+  static TPreparedTable PrepareTable(const TMatrix& table);
+  // The same, dropping the table's rows column by column as they go in (TMatrix::
+  // SaveToStreamAndClear), for a writer that has no further use for them.
+  static TPreparedTable PrepareTableAndClear(TMatrix& table);
   void PutPreparedTable(const std::string& name, const TPreparedTable& table, int64_t rowCount);
   // The DataSize word of block index (-1 when the block is too short to hold one).
   int64_t BlockDataSize(int index);
@@ -170,6 +180,8 @@ protected:
   TFileDB(Kind kind, TMemoryStream& stream);
 
 private:
+  // The zlib stream and claimed size of a table block; false when it is none.
+  bool TableBlockData(int index, std::string_view& z, int32_t& dataSize);
   bool ExpandBlock(int index, std::string_view& out);  // valid until the next expansion on this thread
   void NewImage();
   void OpenStream();  // the stream constructor: upgrade (large head), validate, load names

@@ -1189,6 +1189,12 @@ void TUndoManager::CompareProps(const TBaseUndoObject* Old, TBaseUndoObject* Cur
     if (!anyway && p->Published && p->PropInfo && p->IsSimpleProp() && i < ol->Count() &&
         (*ol)[i]->PropInfo == p->PropInfo && p->PropInfo->Access->SameValue(Cur, Old))
       continue;
+    // The slots of declared added columns likewise, as the doubles they are.
+    if (!anyway && !p->Published && p->PropInfo && i < ol->Count() && (*ol)[i]->PropInfo == p->PropInfo) {
+      const double* c = p->PropInfo->Access->FloatSlot(Cur, p->Slot);
+      const double* o = p->PropInfo->Access->FloatSlot(const_cast<TBaseUndoObject*>(Old), p->Slot);
+      if (c && o && *c == *o) continue;
+    }
     TUndoPropStorage s(i);
     Cur->GetPropertyValue(s);
     s.UseOld = true;

@@ -122,6 +122,23 @@ TEST(TMatrix, StreamRoundTripKeepsColumnsRowsTypesAndNulls) {
   EXPECT_EQ(Save(back), bytes);
 }
 
+// A writer that no longer needs the rows gets the same stream and a table with its columns
+// and no rows.
+TEST(TMatrix, SaveToStreamAndClearWritesTheSameBytes) {
+  TMatrix m;
+  FillSample(m);
+  std::string bytes = Save(m);
+  TMemoryStream s;
+  m.SaveToStreamAndClear(s);
+  EXPECT_EQ(s.Data(), bytes);
+  EXPECT_EQ(m.GetColumnCount(), 7);
+  EXPECT_EQ(m.GetCount(), 0);
+  EXPECT_TRUE(m.Eof());
+  m.Append();
+  m.GetColumn("ID")->SetAsInteger(3);
+  EXPECT_EQ(m.GetColumn("ID")->Int64At(0), 3);
+}
+
 // Rows are appended in batches behind the scenes; what a table shows and writes is only
 // its own rows, whatever is done between appends.
 TEST(TMatrix, ManyAppendsWithDeletesAndLateColumnsStayExact) {
@@ -271,6 +288,8 @@ TEST(TMatrix, RewrittenStringCellsSurviveCompactionAndRoundTrip) {
   c->SetAsString(c->GetAsStringView().substr(0, 3));  // a value taken from the cell itself
   m.SetRecNo(7);
   c->SetNull();
+  m.SetRecNo(0);
+  c->SetAsString(c->StringViewAt(6));  // longer: goes to the pool's end, which may move
   std::string b = Save(m);
   TMatrix back;
   TReadOnlyMemoryStream s(b);
@@ -278,6 +297,7 @@ TEST(TMatrix, RewrittenStringCellsSurviveCompactionAndRoundTrip) {
   ExpectSameTable(m, back);
   EXPECT_EQ(back.GetColumn("S")->StringAt(5), "fff");
   EXPECT_TRUE(back.GetColumn("S")->IsNullAt(7));
+  EXPECT_EQ(back.GetColumn("S")->StringAt(0), back.GetColumn("S")->StringAt(6));
   EXPECT_EQ(back.GetColumn("S")->StringAt(199).size(), 1000u + 390 + 199 % 7 + 3);
 }
 

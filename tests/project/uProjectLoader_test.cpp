@@ -82,7 +82,7 @@ TEST_F(ProjectFiles, StoredComparisonSeesEveryColumn) {
       Variant was = r->GetPropValue(p->Name);
       Variant other = p->DataType == udtString    ? Variant(std::string("另一个"))
                       : p->DataType == udtBoolean ? Variant(!was.AsBoolean())
-                                                  : Variant(was.AsFloat() + 3);
+                                                  : Variant(was.AsFloat() + 100);  // dates kept as months too
       r->SetPropValue(p->Name, other);
       std::string where;
       EXPECT_FALSE(SameStoredProject(src, same, &where)) << t.TableName << "." << p->Name;

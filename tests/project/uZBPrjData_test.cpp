@@ -1,4 +1,5 @@
 #include "Share/project/uZBPrjData.h"
+#include "Share/project/uProjectUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -189,36 +190,37 @@ TEST_F(ProjectFiles, IndicatorFileRoundTrip) {
   TProjectData src;
   FillEveryTable(src);
   TZBPrjData& zb = *src.ZBPrjData();
-  zb.FBGCList()->Rows(0)->XSSX = 2;
-  auto* second = zb.FBGCList()->Added();  // a second division, shown first
-  second->FBBH = 2;
-  second->XSSX = 1;
+  std::swap(zb.FBGCList()->Rows(0)->XSSX, zb.FBGCList()->Rows(1)->XSSX);  // the second shown first
   zb.SaveAs(Path("zb.zbf"));
 
   TProjectData dst;
-  FillEveryTable(dst);  // replaced, not merged
+  FillEveryTable(dst, 2, 5);  // other values everywhere: replaced, not merged
   dst.ZBPrjData()->LoadFromFile(Path("zb.zbf"));
   TZBPrjData& back = *dst.ZBPrjData();
   ASSERT_EQ(back.FBGCList()->Count(), 2);
-  EXPECT_EQ(back.FBGCList()->Rows(0)->FBBH, 2);  // sorted by XSSX
-  EXPECT_EQ(back.FBGCList()->Rows(1)->GLZMList()->Count(), 1);
-  EXPECT_EQ(back.FBGCList()->Rows(1)->XMJJList()->Count(), 1);
-  ASSERT_NE(back.FBGCList()->Rows(1)->FBGCZX(), nullptr);
-  EXPECT_EQ(back.GLJFLList()->Rows(0)->GLZMList()->Count(), 1);
-  EXPECT_EQ(back.ZBGLList()->Rows(0)->ZBMSList()->Count(), 1);
-  EXPECT_EQ(back.ZBOptionList()->Count(), 1);
-  EXPECT_EQ(back.GCTPList()->Count(), 1);
-  EXPECT_EQ(dst.XMJJList()->Count(), 1);  // the project's own tables are not touched
+  EXPECT_EQ(back.FBGCList()->Rows(0)->FBBH, zb.FBGCList()->Rows(1)->FBBH);  // sorted by XSSX
+  zb.FBGCList()->SortBySequence();  // the source in the reader's order
   for (int32_t i = 0; i < Prj_Tables().Count(); ++i) {
-    const std::string& n = Prj_Tables().Rows(i)->TableName;
-    if (n.rfind("Zb_", 0) != 0 && n.rfind("ZB_", 0) != 0) continue;
+    const TPrjTable& t = *Prj_Tables().Rows(i);
+    const bool detail = t.IsDetail() && !t.IsSingle();
+    if (!t.Indicator && !(detail && Prj_Tables().GetPrjTable(t.MasterTable)->Indicator)) continue;
+    SCOPED_TRACE(t.TableName);
     bool ta = false, tb = false;
-    TCustomObjList* la = zb.ListByTable(n, ta);
-    TCustomObjList* lb = back.ListByTable(n, tb);
-    EXPECT_EQ(la->Count(), lb->Count()) << n;
-    if (ta) delete la;
-    if (tb) delete lb;
+    std::unique_ptr<TCustomObjList> ha, hb;
+    TCustomObjList* la = zb.ListByTable(t.TableName, ta);
+    if (ta) ha.reset(la);
+    TCustomObjList* lb = back.ListByTable(t.TableName, tb);
+    if (tb) hb.reset(lb);
+    ASSERT_EQ(la->Count(), 2);
+    ASSERT_EQ(lb->Count(), 2);
+    for (int32_t r = 0; r < 2; ++r)
+      EXPECT_EQ(FirstStoredDifference(*static_cast<TBaseUndoObject*>(la->GetItem(r)),
+                                      *static_cast<TBaseUndoObject*>(lb->GetItem(r))),
+                "");
   }
+  // The project's own tables are not touched.
+  EXPECT_EQ(dst.XMJJList()->Count(), 2);
+  EXPECT_EQ(dst.XMJJList()->Rows(0)->ZMBH.substr(0, 4), "值5");
 }
 
 TEST_F(ProjectFiles, IndicatorFileErrors) {
@@ -245,7 +247,7 @@ TEST_F(ProjectFiles, IndicatorFileErrors) {
   db.SaveToFile(Path("nozbms.zbf"));
   TProjectData q;
   q.ZBPrjData()->LoadFromFile(Path("nozbms.zbf"));
-  ASSERT_EQ(q.ZBPrjData()->ZBGLList()->Count(), 1);
+  ASSERT_EQ(q.ZBPrjData()->ZBGLList()->Count(), 2);
   EXPECT_EQ(q.ZBPrjData()->ZBGLList()->Rows(0)->ZBMSList()->Count(), 0);
   EXPECT_THROW(q.ZBPrjData()->LoadFromFile(Path("absent.zbf")), Exception);
 }

@@ -581,6 +581,58 @@ TEST(FileDB, BlocksThatFitBothFormsAreNeitherWrittenNorRead) {
   EXPECT_FALSE(db.GetTableStream(name, out));
 }
 
+// Put serialises through either codec; Get and GetStreamed read the same table back and
+// agree on every damaged block: none, never a short or wrong table.
+TEST(FileDB, GetAndGetStreamedAgreeOnSoundAndDamagedBlocks) {
+  auto t = SmallTable(3000);
+  TMemoryStream expected;
+  t->SaveToStream(expected);
+  for (bool fast : {true, false}) {
+    Codec codec(fast);
+    TFileDB db;
+    db.Put("T", *t);
+    const std::string good = db.Stream().Data();
+    const uint32_t off = U32(good, 76), size = U32(good, 80);
+    auto damaged = [&](auto change) {
+      std::string s = good;
+      change(s);
+      return s;
+    };
+    struct Case {
+      const char* what;
+      std::string image;
+    } cases[] = {
+        {"sound", good},
+        {"flipped early", damaged([&](std::string& s) { s[off + 30] ^= 0x04; })},
+        {"flipped late", damaged([&](std::string& s) { s[off + size - 40] ^= 0x04; })},
+        {"checksum", damaged([&](std::string& s) { s[off + size - 1] ^= 0x01; })},
+        {"claims a byte more", damaged([&](std::string& s) { Set32(s, off + 4, U32(good, off + 4) + 1); })},
+        {"claims a byte less", damaged([&](std::string& s) { Set32(s, off + 4, U32(good, off + 4) - 1); })},
+        {"cut short", damaged([&](std::string& s) { Set32(s, 80, size - 100); })},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (fast ? " (fast codec)" : " (zlib)"));
+      for (bool readFast : {true, false}) {
+        Codec reading(readFast);
+        TMemoryStream s(c.image);
+        TFileDB opened(s);
+        auto a = opened.Get("T"), b = opened.GetStreamed("T");
+        ASSERT_EQ(a == nullptr, b == nullptr);
+        if (std::string(c.what) != "sound") {
+          EXPECT_EQ(a, nullptr);
+          continue;
+        }
+        ASSERT_NE(a, nullptr);
+        TMemoryStream x, y;
+        a->SaveToStream(x);
+        b->SaveToStream(y);
+        EXPECT_EQ(x.Data(), expected.Data());
+        EXPECT_EQ(y.Data(), expected.Data());
+      }
+    }
+  }
+}
+
 // fuzz_filedb_open starts from these containers. SHARERT_WRITE_FUZZ_SEEDS=1 rewrites them;
 // otherwise the committed ones must still open and read.
 TEST(FileDB, FuzzSeeds) {

@@ -7,7 +7,10 @@
 
 #include <random>
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <random>
 
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
@@ -100,6 +103,43 @@ TEST_F(DbTool, ImportExportRoundTripAndListings) {
   ASSERT_EQ(Run({"rm", db, "logo.png"}).code, 0);
   EXPECT_EQ(Run({"tables", db, "-1"}).out, "TXMJJ\n");
   EXPECT_EQ(Run({"rm", db, "logo.png"}).code, 1);
+}
+
+// A CSV of several megabytes passes the reader's buffer many times over: records, quoted
+// fields with doubled quotes and line breaks cut at every place; floats of every kind come
+// back in the shortest form the standard library writes.
+TEST_F(DbTool, LargeCsvRoundTripsExactly) {
+  std::mt19937_64 rng(7);
+  std::string csv = "I:i,F:f,S:s,T:s\n", expect = csv;  // expect: quoted only where needed
+  const double scales[] = {1, 10, 100, 1000, 1e4, 1e5, 1e7};
+  for (int r = 0; r < 60000; ++r) {
+    double f;
+    switch (r % 4) {
+      case 0: f = double(int64_t(rng() % 100000000)) / scales[rng() % 7]; break;       // a few decimals
+      case 1: f = std::ldexp(double(rng() % (1ull << 52)), int(rng() % 80) - 60); break;  // any bits
+      case 2: f = double(int64_t(rng() % 2000000) - 1000000) / 1000; break;
+      default: f = double(rng() % 100) * std::pow(10.0, int(rng() % 30) - 15);
+    }
+    if (rng() % 2) f = -f;
+    char num[64];
+    std::string head = std::to_string(int64_t(rng()) >> 20) + "," + std::string(num, std::to_chars(num, num + 64, f).ptr) + ",";
+    std::string text(rng() % 40, 'x'), quoted = "\"";
+    for (auto& c : text) c = ",\"\nab y"[rng() % 7];
+    for (char c : text) quoted += c == '"' ? "\"\"" : std::string(1, c);
+    quoted += "\"";
+    bool needs = text.empty() || text.front() == ' ' || text.back() == ' ' || text.find_first_of(",\"\n") != std::string::npos;
+    std::string tail = ",plain" + std::to_string(r) + "\n";
+    csv += head + quoted + tail;
+    expect += head + (needs ? quoted : text) + tail;
+  }
+  ASSERT_GT(csv.size(), 3u << 20);
+  std::string db = dir + "big.kvn";
+  Result r = Run({"import", db, "T", Write("big.csv", csv)});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Run({"export", db, "T"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.size(), expect.size());
+  EXPECT_TRUE(r.out == expect);
 }
 
 TEST_F(DbTool, ConstructionProjectContainers) {

@@ -1,6 +1,13 @@
 // `sharert db ...`: container files from the shell, in the manner of mdbtools: make one,
 // look inside, move tables in and out as typed CSV or JSON, store and fetch raw files.
 // Commands that change a file write the whole new image to a temporary file and rename it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -102,75 +109,137 @@ bool Unbase64(std::string_view in, std::string& out) {
   return true;
 }
 
-// ---- CSV (RFC 4180 quoting; records end in LF or CRLF) ----
+// ---- CSV (RFC 4180 quoting; records end in LF, CRLF or CR) ----
 
+// One field of a record: a view into the reader's buffer, valid until the next record.
 struct CsvField {
-  std::string text;
+  std::string_view text;
   bool quoted = false;
 };
 
-// Splits CSV text into records. Raises Exception for an unterminated quoted field.
-std::vector<std::vector<CsvField>> ParseCsv(std::string_view t) {
-  std::vector<std::vector<CsvField>> rows;
-  std::vector<CsvField> row;
-  CsvField f;
-  size_t i = 0, line = 1;
-  bool fieldStarted = false;
-  auto endField = [&] {
-    row.push_back(std::move(f));
-    f = CsvField();
-    fieldStarted = false;
-  };
-  auto endRow = [&] {
-    endField();
-    rows.push_back(std::move(row));
-    row.clear();
-  };
-  while (i < t.size()) {
-    char c = t[i];
-    if (!fieldStarted && c == '"') {
-      f.quoted = true;
-      fieldStarted = true;
-      size_t start = line;
-      ++i;
-      for (;;) {
-        if (i >= t.size()) throw Exception("CSV line " + std::to_string(start) + ": quoted field is not closed");
-        if (t[i] == '"') {
-          if (i + 1 < t.size() && t[i + 1] == '"') {
-            f.text += '"';
+// Reads CSV records from a file descriptor piece by piece, so that a file of any size passes
+// through a buffer of about one megabyte (more only for a record longer than that). Fields
+// are views into the buffer; a quoted field's doubled quotes are undone in place.
+class CsvReader {
+public:
+  explicit CsvReader(int fd) : fd_(fd), buf_(size_t(1) << 20) {}
+
+  // The next record's fields; false at the end of the input. Raises Exception for an
+  // unterminated quoted field or text after a closing quote.
+  bool Next(std::vector<CsvField>& fields) {
+    size_t next;
+    while (!Parse(fields, next)) {
+      if (eof_) throw Exception("CSV line " + std::to_string(line_) + ": quoted field is not closed");
+      Fill();
+    }
+    if (fields.empty()) return false;
+    // Doubled quotes are undone only now: a record cut by the buffer's end is parsed again
+    // from its start after the next read.
+    for (size_t k : doubled_) {
+      CsvField& f = fields[k];
+      char* p = const_cast<char*>(f.text.data());
+      size_t to = 0;
+      for (size_t i = 0; i < f.text.size(); ++i, ++to) {
+        p[to] = p[i];
+        if (p[i] == '"') ++i;
+      }
+      f.text = std::string_view(p, to);
+    }
+    pos_ = next;
+    return true;
+  }
+
+  size_t Line() const { return line_; }
+
+private:
+  // The record at pos_ into fields (none at the end of the input) and where the next one
+  // starts; false when the buffer ends inside the record and more input may follow.
+  bool Parse(std::vector<CsvField>& fields, size_t& next) {
+    fields.clear();
+    doubled_.clear();
+    const char* b = buf_.data();
+    const size_t n = len_;
+    size_t i = pos_, lines = 0;
+    if (i == n) {
+      if (!eof_) return false;
+      next = i;
+      return true;
+    }
+    for (;;) {
+      CsvField f;
+      if (i < n && b[i] == '"') {
+        f.quoted = true;
+        size_t from = ++i;
+        bool twice = false;
+        for (;;) {
+          const void* q = i < n ? std::memchr(b + i, '"', n - i) : nullptr;
+          if (!q) return false;  // not closed within the buffer
+          i = size_t(static_cast<const char*>(q) - b);
+          if (i + 1 == n && !eof_) return false;  // a doubled quote may be cut by the buffer
+          if (i + 1 < n && b[i + 1] == '"') {
+            twice = true;
             i += 2;
             continue;
           }
-          ++i;
           break;
         }
-        if (t[i] == '\n') ++line;
-        f.text += t[i++];
+        f.text = std::string_view(b + from, i - from);
+        lines += size_t(std::count(f.text.begin(), f.text.end(), '\n'));
+        ++i;
+        if (twice) doubled_.push_back(fields.size());
+        if (i < n && b[i] != ',' && b[i] != '\n' && b[i] != '\r')
+          throw Exception("CSV line " + std::to_string(line_ + lines) + ": text after a closing quote");
+      } else {
+        size_t from = i;
+        while (i < n && !kDelimiter[uint8_t(b[i])]) ++i;
+        f.text = std::string_view(b + from, i - from);
       }
-      if (i < t.size() && t[i] != ',' && t[i] != '\n' && t[i] != '\r')
-        throw Exception("CSV line " + std::to_string(line) + ": text after a closing quote");
-      continue;
+      fields.push_back(f);
+      if (i == n) {
+        if (!eof_) return false;
+        next = n;  // the last record has no line end
+        break;
+      }
+      if (b[i] == ',') {
+        ++i;
+        continue;
+      }
+      if (b[i] == '\r' && i + 1 == n && !eof_) return false;  // CRLF cut by the buffer
+      next = b[i] == '\r' && i + 1 < n && b[i + 1] == '\n' ? i + 2 : i + 1;
+      break;
     }
-    if (c == ',') {
-      endField();
-      fieldStarted = false;
-      ++i;
-      continue;
-    }
-    if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
-    if (c == '\n' || c == '\r') {
-      endRow();
-      ++line;
-      ++i;
-      continue;
-    }
-    fieldStarted = true;
-    f.text += c;
-    ++i;
+    line_ += lines + 1;
+    return true;
   }
-  if (fieldStarted || !row.empty()) endRow();
-  return rows;
-}
+
+  static constexpr auto kDelimiter = [] {
+    std::array<bool, 256> t{};
+    t[','] = t['\n'] = t['\r'] = true;
+    return t;
+  }();
+
+  void Fill() {
+    if (pos_ > 0) {
+      std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+      len_ -= pos_;
+      pos_ = 0;
+    }
+    if (len_ == buf_.size()) buf_.resize(buf_.size() * 2);  // one record longer than the buffer
+    ssize_t n;
+    do {
+      n = ::read(fd_, buf_.data() + len_, buf_.size() - len_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw Exception(std::string("cannot read the CSV input: ") + std::strerror(errno));
+    if (n == 0) eof_ = true;
+    len_ += size_t(n);
+  }
+
+  int fd_;
+  std::vector<char> buf_;
+  size_t pos_ = 0, len_ = 0, line_ = 1;
+  bool eof_ = false;
+  std::vector<size_t> doubled_;  // fields of the record that hold doubled quotes
+};
 
 std::string CsvQuote(std::string_view s, bool null) {
   if (null) return {};
@@ -211,80 +280,94 @@ std::string FormatFloat(double d) {
 }
 
 bool ParseBool(std::string_view s, bool& v) {
-  std::string l = LowerCase(s);
-  if (l == "true" || l == "1" || l == "yes") return v = true, true;
-  if (l == "false" || l == "0" || l == "no") return v = false, true;
+  for (const char* w : {"true", "1", "yes"})
+    if (SameText(s, w)) return v = true, true;
+  for (const char* w : {"false", "0", "no"})
+    if (SameText(s, w)) return v = false, true;
   return false;
 }
 
-void SetCell(TMColumn* col, const CsvField& f, size_t line) {
+// Sets the current row's cell from a CSV field; `scratch` is reused for decoded blobs.
+void SetCell(TMColumn* col, const CsvField& f, size_t record, std::string& scratch) {
   auto fail = [&](const char* what) {
-    throw Exception("CSV line " + std::to_string(line) + ", column " + col->Name() + ": not " + what + ": " + f.text);
+    throw Exception("CSV line " + std::to_string(record) + ", column " + col->Name() + ": not " + what + ": " +
+                    std::string(f.text));
   };
   if (!f.quoted && f.text.empty()) {
     col->SetNull();
     return;
   }
-  const std::string& s = f.text;
+  const char* b = f.text.data();
+  const char* e = b + f.text.size();
   switch (col->ColumnClass()) {
     case TMColumnClass::Integer: {
       int64_t v = 0;
-      auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-      if (r.ec != std::errc() || r.ptr != s.data() + s.size()) fail("an integer");
-      col->SetAsInteger(v);
+      auto r = std::from_chars(b, e, v);
+      if (r.ec != std::errc() || r.ptr != e) fail("an integer");
+      static_cast<TMIntColumn*>(col)->SetCurrentValue(v);
       break;
     }
     case TMColumnClass::Float: {
       double v = 0;
-      auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-      if (r.ec != std::errc() || r.ptr != s.data() + s.size()) fail("a number");
-      col->SetAsFloat(v);
+      auto r = std::from_chars(b, e, v);
+      if (r.ec != std::errc() || r.ptr != e) fail("a number");
+      static_cast<TMFloatColumn*>(col)->SetCurrentValue(v);
       break;
     }
     case TMColumnClass::Boolean: {
       bool v = false;
-      if (!ParseBool(s, v)) fail("a boolean (true/false)");
+      if (!ParseBool(f.text, v)) fail("a boolean (true/false)");
       col->SetAsBoolean(v);
       break;
     }
-    case TMColumnClass::Blob: {
-      std::string bytes;
-      if (!Unbase64(s, bytes)) fail("base64");
-      col->SetAsString(bytes);
+    case TMColumnClass::Blob:
+      if (!Unbase64(f.text, scratch)) fail("base64");
+      col->SetAsString(scratch);
       break;
-    }
     default:
-      col->SetAsString(s);
+      col->SetAsString(f.text);
   }
 }
 
-std::unique_ptr<TMatrix> MatrixFromCsv(std::string_view text) {
-  auto rows = ParseCsv(text);
-  if (rows.empty()) throw Exception("CSV has no header line");
+// The table of a typed CSV, record by record. inputBytes (0 when unknown) sizes the columns
+// once from the first records' length.
+std::unique_ptr<TMatrix> MatrixFromCsv(CsvReader& csv, uint64_t inputBytes) {
+  std::vector<CsvField> row;
+  if (!csv.Next(row)) throw Exception("CSV has no header line");
   auto m = std::make_unique<TMatrix>();
-  for (const auto& h : rows[0]) {
-    size_t colon = h.text.rfind(':');
-    if (colon == std::string::npos || colon + 2 != h.text.size())
-      throw Exception("CSV header \"" + h.text + "\" needs a type: NAME:i, :f, :b, :s, :m or :d");
-    char code = h.text[colon + 1];
+  for (const auto& h : row) {
+    std::string_view text = h.text;
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon + 2 != text.size())
+      throw Exception("CSV header \"" + std::string(text) + "\" needs a type: NAME:i, :f, :b, :s, :m or :d");
+    char code = text[colon + 1];
     const TypeCode* t = nullptr;
     for (const auto& k : kTypes)
       if (k.code == code) t = &k;
-    if (!t) throw Exception("CSV header \"" + h.text + "\": unknown type :" + std::string(1, code));
-    std::string name = h.text.substr(0, colon);
+    if (!t) throw Exception("CSV header \"" + std::string(text) + "\": unknown type :" + std::string(1, code));
+    std::string name(text.substr(0, colon));
     if (name.empty()) throw Exception("CSV header has a column without a name");
     if (m->GetColumn(name)) throw Exception("CSV header names column \"" + name + "\" twice");
     m->AddColumn(t->cls, name);
   }
-  size_t cols = rows[0].size();
-  for (size_t r = 1; r < rows.size(); ++r) {
-    const auto& row = rows[r];
+  const size_t cols = row.size();
+  std::vector<TMColumn*> columns;
+  for (size_t c = 0; c < cols; ++c) columns.push_back(m->GetColumns(int(c)));
+  std::string scratch;
+  constexpr size_t kSample = 1000;
+  size_t sampleBytes = 0;
+  for (size_t record = 2; csv.Next(row); ++record) {
     if (row.size() == 1 && !row[0].quoted && row[0].text.empty() && cols != 1) continue;  // blank line
     if (row.size() != cols)
-      throw Exception("CSV record " + std::to_string(r + 1) + " has " + std::to_string(row.size()) +
+      throw Exception("CSV record " + std::to_string(record) + " has " + std::to_string(row.size()) +
                       " fields, the header " + std::to_string(cols));
     m->Append();
-    for (size_t c = 0; c < cols; ++c) SetCell(m->GetColumns(int(c)), row[c], r + 1);
+    for (size_t c = 0; c < cols; ++c) SetCell(columns[c], row[c], record, scratch);
+    if (inputBytes && size_t(m->GetCount()) <= kSample) {
+      for (const auto& f : row) sampleBytes += f.text.size() + 1;
+      if (size_t(m->GetCount()) == kSample)  // room for the rest at this length, and a little more
+        m->ReserveRows(size_t(double(inputBytes) / double(sampleBytes) * kSample * 1.1) + kSample);
+    }
   }
   return m;
 }
@@ -299,20 +382,83 @@ std::string CellText(TMColumn* col, int r) {
   }
 }
 
-void WriteCsv(TMatrix& m, std::ostream& out) {
-  for (int c = 0; c < m.GetColumnCount(); ++c) {
-    TMColumn* col = m.GetColumns(c);
-    out << (c ? "," : "") << CsvQuote(col->Name() + ":" + TypeOf(col->ColumnClass()).code, false);
+// Appends a field as CsvQuote writes it.
+void AppendCsvField(std::string& b, std::string_view s) {
+  bool q = s.empty() || s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t';
+  for (size_t i = 0; i < s.size() && !q; ++i) q = s[i] == ',' || s[i] == '"' || s[i] == '\r' || s[i] == '\n';
+  if (!q) {
+    b.append(s);
+    return;
   }
-  out << "\n";
-  for (int r = 0; r < m.GetCount(); ++r) {
-    for (int c = 0; c < m.GetColumnCount(); ++c) {
-      TMColumn* col = m.GetColumns(c);
-      bool null = col->IsNullAt(r);
-      out << (c ? "," : "") << CsvQuote(null ? std::string() : CellText(col, r), null);
+  b += '"';
+  for (char c : s) {
+    if (c == '"') b += '"';
+    b += c;
+  }
+  b += '"';
+}
+
+// Appends what FormatFloat gives. Amounts and prices mostly have a few decimals and a short
+// integer part; those are written directly, which is several times faster than the general
+// shortest-form search and gives the same text: when m / 10^k is the double itself for the
+// smallest such k, m·10^-k is its shortest form, and between 0.001 and 10,000 the plain form is
+// never longer than the exponent form.
+void AppendFloat(std::string& b, double d) {
+  static constexpr double kPow[] = {1, 10, 100, 1000, 10000};
+  double a = std::fabs(d);
+  if (a >= 0.001 && a < 10000) {
+    for (int k = 0; k <= 4; ++k) {
+      double m = std::nearbyint(a * kPow[k]);
+      if (m / kPow[k] != a) continue;
+      uint64_t n = uint64_t(m);
+      if (k > 0 && n % 10 == 0) break;  // not the smallest k after all: leave it to to_chars
+      char t[32], *e = t + sizeof t, *p = e;
+      for (int i = 0; i < k; ++i, n /= 10) *--p = char('0' + n % 10);
+      if (k) *--p = '.';
+      do *--p = char('0' + n % 10); while (n /= 10);
+      if (std::signbit(d)) *--p = '-';
+      b.append(p, e);
+      return;
     }
-    out << "\n";
   }
+  char t[64];
+  b.append(t, std::to_chars(t, t + sizeof t, d).ptr);
+}
+
+// The table as CSV, the text handed to `out` about a megabyte at a time.
+void WriteCsv(TMatrix& m, std::ostream& out) {
+  constexpr size_t kFlush = size_t(1) << 20;
+  std::string b;
+  b.reserve(kFlush + 65536);
+  const int cols = m.GetColumnCount();
+  std::vector<TMColumn*> columns;
+  for (int c = 0; c < cols; ++c) {
+    columns.push_back(m.GetColumns(c));
+    if (c) b += ',';
+    AppendCsvField(b, columns.back()->Name() + ":" + TypeOf(columns.back()->ColumnClass()).code);
+  }
+  b += '\n';
+  char num[64];
+  for (int r = 0; r < m.GetCount(); ++r) {
+    for (int c = 0; c < cols; ++c) {
+      TMColumn* col = columns[size_t(c)];
+      if (c) b += ',';
+      if (col->IsNullAt(r)) continue;
+      switch (col->ColumnClass()) {
+        case TMColumnClass::Integer: b.append(num, std::to_chars(num, num + sizeof num, col->Int64At(r)).ptr); break;
+        case TMColumnClass::Float: AppendFloat(b, col->FloatAt(r)); break;
+        case TMColumnClass::Boolean: b += col->BooleanAt(r) ? "true" : "false"; break;
+        case TMColumnClass::String: AppendCsvField(b, static_cast<TMBytesColumn*>(col)->StringViewAt(r)); break;
+        default: AppendCsvField(b, CellText(col, r));
+      }
+    }
+    b += '\n';
+    if (b.size() >= kFlush) {
+      out.write(b.data(), std::streamsize(b.size()));
+      b.clear();
+    }
+  }
+  out.write(b.data(), std::streamsize(b.size()));
 }
 
 void WriteJsonRows(TMatrix& m, std::ostream& out) {
@@ -349,16 +495,17 @@ std::string ReadInput(const std::string& path) {
   return ss.str();
 }
 
+// The table of a block; read straight from its codec (the expanded block is never whole in
+// memory beside the table).
 std::unique_ptr<TMatrix> GetTable(TFileDB& db, const std::string& name) {
   int i = db.IndexOf(name);
   if (i < 0) throw Exception("no block named \"" + name + "\"");
+  if (auto m = db.GetStreamed(name)) return m;  // only a sound table block reads
   std::string why;
   TFileDBBlockKind kind = db.BlockKind(i, &why);
   if (kind == TFileDBBlockKind::File) throw Exception("block \"" + name + "\" is a stored file, not a table (use get-file)");
   if (kind == TFileDBBlockKind::Damaged) throw Exception("block \"" + name + "\" is damaged: " + why);
-  auto m = db.Get(name);
-  if (!m) throw Exception("block \"" + name + "\" is not a readable table");
-  return m;
+  throw Exception("block \"" + name + "\" is not a readable table");
 }
 
 const char* KindName(TFileDBBlockKind k) {
@@ -490,9 +637,26 @@ int CmdSchema(const Args& a, std::ostream& out) {
 int CmdImport(const Args& a, std::ostream& out) {
   a.Expect(4, 4);
   a.Allow({"--pm"});
-  auto m = MatrixFromCsv(ReadInput(a.At(3)));
   auto db = Open(a.At(1), a, false);
-  db->Put(a.At(2), *m);
+  const std::string& path = a.At(3);
+  int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Exception("cannot open " + path + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd > 0) ::close(fd);
+    }
+  } closer{fd};
+  struct stat st {};
+  uint64_t bytes = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+  CsvReader csv(fd);
+  auto m = MatrixFromCsv(csv, bytes);
+  // Each column goes as soon as it is compressed: the table, its compressed block and the
+  // container image are never whole in memory together.
+  int64_t rows = m->GetCount();
+  TFileDB::TPreparedTable block = TFileDB::PrepareTableAndClear(*m);
+  m.reset();
+  db->PutPreparedTable(a.At(2), block, rows);
   db->SaveToFile(a.At(1));
   return 0;
 }
@@ -504,6 +668,7 @@ int CmdExport(const Args& a, std::ostream& out) {
   if (format != "csv" && format != "json") throw UsageError("--format takes csv or json");
   auto db = Open(a.At(1), a);
   auto m = GetTable(*db, a.At(2));
+  db.reset();  // the container image is not needed while the rows go out
   if (format == "csv") WriteCsv(*m, out); else WriteJsonRows(*m, out);
   return 0;
 }
