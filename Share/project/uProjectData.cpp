@@ -1190,11 +1190,13 @@ void TProjectData::LoadFromFile(const std::string& Path, TProgressEvent Progress
   // project leaves the project as it was.
   TProjectLoader loader(this, Path);
   loader.OnProgress = std::move(Progress);
+  FLoadDamage.clear();
   if (ClearFirst) ClearProjectData();
   if (TableName.empty())
     loader.LoadData();
   else
     loader.LoadData(TableName);
+  FLoadDamage = loader.Damage();
   if (LoadDynamic) loader.LoadDynamicData();
   CheckGuid(*FPrjInfo);
   SetPrjFile(Path);
@@ -1203,8 +1205,10 @@ void TProjectData::LoadFromFile(const std::string& Path, TProgressEvent Progress
 
 void TProjectData::LoadFromMemory(TMemoryStream& Stream) {
   TProjectLoader loader(this, Stream);
+  FLoadDamage.clear();
   ClearProjectData();
   loader.LoadData();
+  FLoadDamage = loader.Damage();
   loader.LoadDynamicData();
   CheckGuid(*FPrjInfo);
 }
@@ -1212,8 +1216,10 @@ void TProjectData::LoadFromMemory(TMemoryStream& Stream) {
 void TProjectData::LoadSndPrjFromFile(const std::string& Path) {
   TProjectLoader loader(this, Path);
   loader.TableSuffix = "_Zky";
+  FLoadDamage.clear();
   ClearProjectData();
   loader.LoadData();
+  FLoadDamage = loader.Damage();
   CheckGuid(*FPrjInfo);
 }
 
@@ -1235,6 +1241,7 @@ void TProjectData::Save(TProgressEvent Progress) {
   SaveTo(FPrjFile, std::move(Progress));
   MakeWorkingCopy();
   FModified = false;
+  FBackgroundSaves->Superseded();
 }
 
 void TProjectData::SaveAs(const std::string& Path, TProgressEvent Progress) {
@@ -1243,11 +1250,17 @@ void TProjectData::SaveAs(const std::string& Path, TProgressEvent Progress) {
   SetPrjFile(Path);
   MakeWorkingCopy();
   FModified = false;
+  FBackgroundSaves->Superseded();
 }
 
-void TProjectData::SaveByThread() {
+void TProjectData::SaveByThread(TSaveDone OnDone) {
+  std::string failed = FBackgroundSaves->TakeError();
+  if (!failed.empty()) {
+    FModified = true;  // what the failed save held is still unsaved
+    throw Exception("后台保存失败 (background save failed): " + failed);
+  }
   StampBudgetDate();
-  DoSaveProjectInThread(*this);
+  DoSaveProjectInThread(*this, std::move(OnDone));
   FModified = false;
 }
 

@@ -16,7 +16,9 @@
 #include "Share/platform/StringList.h"
 #include "Share/platform/Streams.h"
 #include "Share/project/uDBObjects.h"
+#include "Share/project/uProjectLoader.h"
 #include "Share/project/uProjectTables.h"
+#include "Share/project/uSaveThread.h"
 #include "Share/project/uUIStateObjects.h"
 #include "Share/project/uZBPrjData.h"
 #include "Share/undo/UndoClasses.h"
@@ -244,7 +246,8 @@ public:
   // Changes the path only when it differs without regard to case.
   void SetPrjFile(const std::string& Value);
   const std::string& WorkingCopy() const { return FWorkingCopy; }
-  bool Modified() const { return FModified; }
+  // True too while the latest background save has failed (until its failure is reported).
+  bool Modified() const { return FModified || FBackgroundSaves->Failed(); }
   // Also marks the calculation stale (option "optPrjDataCalculated" false) when Value is true.
   void SetModified(bool Value);
   bool IsTemplate() const { return FIsTemplate; }
@@ -308,6 +311,12 @@ public:
   std::string GetRolName() const;
 
   // ---- files ----
+  // The loads below raise for a file that is no project container. Within a container, a
+  // table that is absent leaves its list as it was; what is there but cannot be read (a
+  // damaged block, bytes outside every block, a damaged embedded copy) does not stop the
+  // load: it is listed in LoadDamage() afterwards, and that list is empty only when the load
+  // read everything the file holds. Check it after every load before trusting the project.
+  //
   // Loads a project file (only table TableName when given; the blob contents too with
   // LoadDynamic), takes Path as the project file and makes the working copy.
   void LoadFromFile(const std::string& Path, TProgressEvent Progress = {}, bool LoadDynamic = false,
@@ -316,6 +325,8 @@ public:
   void LoadFromMemory(TMemoryStream& Stream);
   // Loads the second copy kept in Path under the table suffix "_Zky".
   void LoadSndPrjFromFile(const std::string& Path);
+  // What the last load could not read (see above); cleared by the next load.
+  const TLoadDamageList& LoadDamage() const { return FLoadDamage; }
   // Saves over the project file. The file is replaced only by a complete new one; a failure
   // raises and leaves the file, the working copy and Modified as they were.
   void Save(TProgressEvent Progress = {});
@@ -323,8 +334,14 @@ public:
   void SaveTo(const std::string& Path, TProgressEvent Progress = {});
   // Writes the project to Path and takes Path as the project file.
   void SaveAs(const std::string& Path, TProgressEvent Progress = {});
-  // Saves a snapshot on a background thread and clears Modified.
-  void SaveByThread();
+  // Saves a snapshot on a background thread and clears Modified. A background save that
+  // fails keeps the project modified; it reaches the caller through OnDone (on the saving
+  // thread), BackgroundSaveError(), and the next SaveByThread, which raises it (once) instead
+  // of starting another save.
+  void SaveByThread(TSaveDone OnDone = {});
+  // "file: why" of the latest background save when it failed; empty otherwise.
+  std::string BackgroundSaveError() const { return FBackgroundSaves->Error(); }
+  const std::shared_ptr<TBackgroundSaves>& BackgroundSaves() const { return FBackgroundSaves; }
   // The container of the project, in memory only (the caller owns it).
   std::unique_ptr<TFileDB> SaveToFileDB();
   // An advisory lock on the project file while the host edits it: other programs (and
@@ -452,6 +469,8 @@ private:
   std::unique_ptr<TProjectData> FSndPrj;
   std::unique_ptr<TProjectData> FOldPrj1;
   std::unique_ptr<TProjectData> FOldPrj2;
+  TLoadDamageList FLoadDamage;
+  std::shared_ptr<TBackgroundSaves> FBackgroundSaves = std::make_shared<TBackgroundSaves>();
   std::array<TCustomObjList*, kPrjObjKinds> FKinds{};
 };
 

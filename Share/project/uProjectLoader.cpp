@@ -29,6 +29,12 @@ namespace {
 constexpr int kMaxSubProjectDepth = 8;
 thread_local int g_subProjectDepth = 0;
 
+// Raised through every level of nested copies, so that the whole file is refused.
+class ENestedTooDeep : public Exception {
+public:
+  using Exception::Exception;
+};
+
 struct TIdentType {
   const char* Ident;
   const char* FileType;
@@ -53,6 +59,13 @@ void LoadTimeLine(const std::string& Table, std::chrono::steady_clock::duration 
 }
 
 }  // namespace
+
+std::string LoadDamageText(const TLoadDamage& Damage) {
+  std::string s;
+  if (Damage.Block >= 0) s = "block " + std::to_string(Damage.Block) + " \"" + Damage.BlockName + "\"";
+  if (!Damage.Table.empty()) s += (s.empty() ? "" : " ") + std::string("(table ") + Damage.Table + ")";
+  return s + (s.empty() ? "" : ": ") + Damage.Reason;
+}
 
 std::string FileTypeOfIdent(const std::string& Ident) {
   for (const TIdentType& t : kIdentTypes)
@@ -89,6 +102,7 @@ void TProjectLoader::LoadData(const std::string& Tables) {
 
 void TProjectLoader::DoLoadData() {
   FLoadedCount = 0;
+  FDamage.clear();
   FRows = std::make_unique<TTableRows>(*FProject);
   struct Drop {  // for this load only: the lists may change after it
     std::unique_ptr<TTableRows>& r;
@@ -108,9 +122,10 @@ void TProjectLoader::DoLoadData() {
   // Each table block is expanded and made into records on either core, largest first; this
   // thread hands the made tables to the project in registry order as soon as they are ready.
   struct TMade {
-    bool Found = false;  // an absent or unreadable block leaves the project's list alone
+    bool Found = false;  // an unreadable block leaves the project's list alone, and is listed
     TRows Rows;
     std::chrono::steady_clock::duration Took{};
+    std::string Damage;  // why a block that is there gave no table
     std::exception_ptr Error;
     std::atomic<bool> Ready{false};
   };
@@ -134,6 +149,8 @@ void TProjectLoader::DoLoadData() {
         m.Found = true;
         MakeRecords(t, *matrix, m.Rows);
         m.Took = std::chrono::steady_clock::now() - start;
+      } else {
+        m.Damage = WhyNoTable(FFileDB->IndexOf(t.TableName + TableSuffix));
       }
     } catch (...) {
       m.Error = std::current_exception();
@@ -158,7 +175,10 @@ void TProjectLoader::DoLoadData() {
         m.Ready.wait(false, std::memory_order_acquire);
       }
       if (m.Error) std::rethrow_exception(m.Error);
-      if (!m.Found) continue;
+      if (!m.Found) {
+        AddDamage(FFileDB->IndexOf(tables[attached]->TableName + TableSuffix), m.Damage);
+        continue;
+      }
       auto start = std::chrono::steady_clock::now();
       AttachRecords(*tables[attached], m.Rows);
       LoadTimeLine(tables[attached]->TableName, m.Took + (std::chrono::steady_clock::now() - start));
@@ -167,6 +187,23 @@ void TProjectLoader::DoLoadData() {
   while (makeOne()) attach(false);
   attach(true);
   if (helper.valid()) helper.get();
+
+  if (filter.empty()) {
+    // The other blocks: stored files (the embedded copies), tables of other suffixes or of
+    // no registered name. Those the container cannot take for either form are damage, such
+    // as a table block whose name length was changed; so are bytes outside every block, such
+    // as blocks lost from a damaged block count.
+    std::vector<bool> read(size_t(FFileDB->GetCount()), false);
+    for (const TPrjTable* t : tables) read[size_t(FFileDB->IndexOf(t->TableName + TableSuffix))] = true;
+    for (int i = 0; i < FFileDB->GetCount(); ++i) {
+      std::string why;
+      if (!read[size_t(i)] && FFileDB->BlockKind(i, &why) == TFileDBBlockKind::Damaged) AddDamage(i, why);
+    }
+    for (const TFileDBSpan& s : FFileDB->StrayBytes())
+      FDamage.push_back({-1, {}, {},
+                         std::to_string(s.Size) + " bytes at offset " + std::to_string(s.Offset) +
+                             " belong to no block"});
+  }
 
   for (TCustomObject* o : *FProject->FeeMngList()) LoadBgtRuleList(*static_cast<TFeeMng*>(o));
 
@@ -204,19 +241,71 @@ void TProjectLoader::DoLoadData() {
   if (!type.empty()) FProject->Version()->FileType = type;
 }
 
+std::string TProjectLoader::WhyNoTable(int Index) {
+  std::string why;
+  switch (FFileDB->BlockKind(Index, &why)) {
+    case TFileDBBlockKind::Damaged: return why;
+    case TFileDBBlockKind::File: return "a stored file where a table belongs";
+    case TFileDBBlockKind::Table: break;
+  }
+  std::string bytes;
+  if (!FFileDB->GetTableStream(Index, bytes)) return "the table block cannot be expanded";
+  try {
+    TMatrix m;
+    TReadOnlyMemoryStream s(bytes);
+    m.LoadFromStream(s);
+  } catch (const std::exception& e) {
+    return std::string("the table stream cannot be read: ") + e.what();
+  }
+  return "the table cannot be read";
+}
+
+std::string TProjectLoader::TableOfBlock(const std::string& BlockName) const {
+  if (BlockName.size() < TableSuffix.size() ||
+      !SameText(BlockName.substr(BlockName.size() - TableSuffix.size()), TableSuffix))
+    return {};
+  const TPrjTable* t = Prj_Tables().GetPrjTable(BlockName.substr(0, BlockName.size() - TableSuffix.size()));
+  return t ? t->TableName : std::string();
+}
+
+void TProjectLoader::AddDamage(int Index, std::string Reason) {
+  for (const TLoadDamage& d : FDamage)
+    if (d.Block == Index && Index >= 0) return;  // a block is listed once, with its first fault
+  std::string name = FFileDB->GetTableName(Index);
+  FDamage.push_back({Index, name, TableOfBlock(name), std::move(Reason)});
+}
+
 void TProjectLoader::LoadSubProjects() {
   auto load = [this](const char* Name) -> TProjectData* {
-    std::unique_ptr<TMemoryStream> s = FFileDB->GetFile(Name);
+    int index = FFileDB->IndexOf(Name);
+    if (index < 0) return nullptr;
+    std::unique_ptr<TMemoryStream> s;
+    try {
+      s = FFileDB->GetFile(Name);
+    } catch (const std::exception& e) {
+      AddDamage(index, e.what());
+      return nullptr;
+    }
     if (!s || s->GetSize() == 0) return nullptr;
     if (g_subProjectDepth >= kMaxSubProjectDepth)
-      throw Exception(std::string("工程文件中的审核工程嵌套过深: ") + Name);
+      throw ENestedTooDeep(std::string("工程文件中的审核工程嵌套过深: ") + Name);
     ++g_subProjectDepth;
     struct Depth {
       ~Depth() { --g_subProjectDepth; }
     } depth;
     auto sub = std::make_unique<TProjectData>();
     s->SetPosition(0);
-    sub->LoadFromMemory(*s);
+    try {
+      sub->LoadFromMemory(*s);
+    } catch (const ENestedTooDeep&) {
+      throw;
+    } catch (const std::exception& e) {
+      AddDamage(index, std::string("the embedded project cannot be read: ") + e.what());
+      return nullptr;
+    }
+    // The copy keeps what could be read; what it lacks is listed under its block.
+    for (const TLoadDamage& d : sub->LoadDamage())
+      FDamage.push_back({index, Name, {}, "in the embedded project, " + LoadDamageText(d)});
     return sub.release();
   };
   if (IsZelIdent(FFileDB->GetIdent())) {

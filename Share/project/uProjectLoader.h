@@ -20,6 +20,20 @@ class TPrjTable;
 class TProjectData;
 class TTableRows;
 
+// One thing a load could not read. A table absent from the file is no damage (its list stays
+// as it was); a block that is there and cannot be read is. Block is the block's place in the
+// container's directory and BlockName its name as stored (-1 and "" for bytes outside every
+// block); Table is the registered table the block holds, when its name says so.
+struct TLoadDamage {
+  int Block = -1;
+  std::string BlockName;
+  std::string Table;
+  std::string Reason;
+};
+using TLoadDamageList = std::vector<TLoadDamage>;
+// One line for a message: `block 4 "TGLJHZ" (table TGLJHZ): why`.
+std::string LoadDamageText(const TLoadDamage& Damage);
+
 // The file type written to Version.FileType for a container Ident ("" for an Ident that
 // leaves the loaded value alone). Idents compare exactly.
 std::string FileTypeOfIdent(const std::string& Ident);
@@ -34,11 +48,16 @@ public:
   TProjectLoader(const TProjectLoader&) = delete;
   TProjectLoader& operator=(const TProjectLoader&) = delete;
 
-  // Every table, the sub-projects, the repairs, then the price map.
+  // Every table, the sub-projects, the repairs, then the price map. What could not be read
+  // does not stop the load: it is listed in Damage() (every block of the container is looked
+  // at, and bytes outside every block are listed too).
   void LoadData();
   // Only the named tables ("A;B", leading and trailing ";" optional): no sub-projects, no
-  // price map.
+  // price map. Damage() lists the named tables whose blocks could not be read.
   void LoadData(const std::string& Tables);
+  // What the last LoadData could not read, in directory order; empty when everything there
+  // was read. A damaged embedded copy is listed under its own block, with what it lacks.
+  const TLoadDamageList& Damage() const { return FDamage; }
   // Reads the content of every blob record not yet in memory.
   void LoadDynamicData();
   // Copies the stored content of blob Id into Stream and rewinds it; nothing when absent.
@@ -66,6 +85,11 @@ protected:
   void DoLoadData();
   void LoadPriceMap();
   void LoadSubProjects();
+  // Why the block at Index gave no table (the container's verdict, else the table stream's).
+  std::string WhyNoTable(int Index);
+  void AddDamage(int Index, std::string Reason);
+  // The registered table a block name stands for under the table suffix ("" for none).
+  std::string TableOfBlock(const std::string& BlockName) const;
   using TRows = std::vector<std::unique_ptr<TBaseUndoObject>>;
   // The records of one table block. Changes nothing of the project, so it runs on any thread.
   void MakeRecords(const TPrjTable& Table, TMatrix& Matrix, TRows& Rows);
@@ -80,6 +104,7 @@ private:
   std::string FTableFilter;
   std::unique_ptr<TTableRows> FRows;  // the masters by key, while a load runs
   std::unique_ptr<std::string> FBlobTable;  // expanded "TBlobMng" stream, kept for LoadBlobStream
+  TLoadDamageList FDamage;
 };
 
 // Refills the budget rules of FeeMng from the system library of its library id; nothing while

@@ -968,6 +968,21 @@ std::vector<TFileDBDamage> TFileDB::DamagedBlocks() {
   return out;
 }
 
+std::vector<TFileDBSpan> TFileDB::StrayBytes() const {
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  for (int i = 0; i < head_.TableCount; ++i) spans.emplace_back(head_.Entries[size_t(i)].Offset, head_.Entries[size_t(i)].Size);
+  std::sort(spans.begin(), spans.end());
+  std::vector<TFileDBSpan> out;
+  int64_t at = int64_t(headSize_);
+  for (auto [o, l] : spans) {
+    if (o > at) out.push_back({at, o - at});
+    at = std::max(at, o + l);
+  }
+  int64_t size = stream_->GetSize();
+  if (size > at) out.push_back({at, size - at});
+  return out;
+}
+
 bool TFileDB::Delete(const std::string& name) {
   int i = IndexOf(name);
   if (i < 0) return false;

@@ -82,6 +82,12 @@ struct TFileDBDamage {
   std::string Reason;
 };
 
+// A run of bytes of the file that no block of the directory covers.
+struct TFileDBSpan {
+  int64_t Offset = 0;
+  int64_t Size = 0;
+};
+
 class TFileDB {
 public:
   TFileDB();                                      // a new, empty container in memory
@@ -112,6 +118,10 @@ public:
   TFileDBBlockKind BlockKind(int index, std::string* reason = nullptr);
   // Every damaged block, in directory order. Expands every table block.
   std::vector<TFileDBDamage> DamagedBlocks();
+  // The bytes after the head that belong to no block, in file order. Blocks follow the head
+  // and each other without a gap, so any such bytes are a block lost from the directory (a
+  // damaged block count) or something appended to the file.
+  std::vector<TFileDBSpan> StrayBytes() const;
   bool Delete(const std::string& name);
 
   int IndexOf(const std::string& name) const;

@@ -211,8 +211,11 @@ TEST_F(ProjectTool, MissingAndDamagedFilesGiveAMessageAndExit1) {
   std::string file = MakeProject(40);
   std::string bytes = ReadFileBytes(file);
 
-  // The block of TXMJJ with bytes changed in the middle of its compressed data.
-  std::string damaged = dir + "damaged.Zky4";
+  // The block of TXMJJ with bytes changed in the middle of its compressed data; the block of
+  // TGLJHZ with one byte more in its name length; the head with one block less; a tail.
+  std::string damaged = dir + "damaged.Zky4", nameLength = dir + "name.Zky4", count = dir + "count.Zky4",
+              tail = dir + "tail.Zky4";
+  std::string items, summary;
   {
     TFileDB db(file);
     int i = db.IndexOf("TXMJJ");
@@ -221,6 +224,17 @@ TEST_F(ProjectTool, MissingAndDamagedFilesGiveAMessageAndExit1) {
     std::string b = bytes;
     for (int k = e.Size / 2; k < e.Size / 2 + 16; ++k) b[size_t(e.Offset + k)] ^= 0x5A;
     WriteFileAtomic(damaged, b);
+    items = "block " + std::to_string(i) + " \"TXMJJ\" (table TXMJJ)";
+    int j = db.IndexOf("TGLJHZ");
+    ASSERT_GE(j, 0);
+    b = bytes;
+    b[size_t(db.Head().Entries[size_t(j)].Offset) + 8] += 1;
+    WriteFileAtomic(nameLength, b);
+    summary = "block " + std::to_string(j) + " \"TGLJHZ";
+    b = bytes;
+    b[72] -= 1;
+    WriteFileAtomic(count, b);
+    WriteFileAtomic(tail, bytes + "tail");
   }
   std::string truncated = dir + "truncated.Zky4";
   WriteFileAtomic(truncated, bytes.substr(0, bytes.size() / 2));
@@ -231,7 +245,10 @@ TEST_F(ProjectTool, MissingAndDamagedFilesGiveAMessageAndExit1) {
   const struct {
     std::string file, message;
   } cases[] = {
-      {damaged, "table block(s) TXMJJ cannot be read"},
+      {damaged, items},
+      {nameLength, summary},
+      {count, "belong to no block"},
+      {tail, "4 bytes at offset " + std::to_string(bytes.size())},
       {truncated, "is not a readable project file"},
       {empty, "is not a readable project file"},
       {missing, "no such file"},
@@ -246,6 +263,20 @@ TEST_F(ProjectTool, MissingAndDamagedFilesGiveAMessageAndExit1) {
     }
   }
   EXPECT_FALSE(fs::exists(dir + "out.db"));
+
+  // --salvage lists the damage first and goes on with what could be read.
+  for (std::vector<std::string> cmd : {std::vector<std::string>{"info", nameLength}, {"tree", nameLength},
+                                       {"check", nameLength}, {"export-sqlite", nameLength, dir + "out.db"}}) {
+    cmd.push_back("--salvage");
+    Result r = Run(cmd);
+    EXPECT_EQ(r.code, 0) << cmd[0] << "\n" << r.err;
+    EXPECT_EQ(r.err.find("is damaged; going on"), r.err.find('"') + nameLength.size() + 3) << r.err;
+    EXPECT_NE(r.err.find(summary), std::string::npos) << cmd[0] << "\n" << r.err;
+  }
+  Result salvaged = Run({"info", nameLength, "--salvage", "--json"});
+  EXPECT_NE(salvaged.out.find("{\"table\": \"TGLJHZ\", \"rows\": 0}"), std::string::npos) << salvaged.out;
+  EXPECT_NE(salvaged.out.find("{\"table\": \"TXMJJ\", \"rows\": 40}"), std::string::npos) << salvaged.out;
+  fs::remove(dir + "out.db");
 
   // A report database is never written over the project it comes from.
   Result r = Run({"export-sqlite", file, file});

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <random>
 #include <set>
@@ -1258,4 +1259,106 @@ TEST_F(ProjectFiles, BackgroundSaveWritesASnapshot) {
   TProjectData back;
   back.LoadFromFile(Path("bg.zky"));
   EXPECT_EQ(back.XMJJList()->Rows(1)->ZMMC, "后台保存");
+}
+
+namespace {
+// The outcome of one background save, waited for by the test.
+struct SaveOutcome {
+  std::promise<std::string> done;
+  std::future<std::string> result = done.get_future();
+  TSaveDone Callback() {
+    return [this](const std::string&, const std::string& Error) { done.set_value(Error); };
+  }
+  std::string Wait() {
+    EXPECT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    return result.get();
+  }
+};
+struct HookReset {
+  ~HookReset() { SetSaveThreadHook(nullptr); }
+};
+}  // namespace
+
+// A background save that cannot write keeps the project modified and says so: to its
+// callback, through BackgroundSaveError, and at the next SaveByThread, which raises it once.
+TEST_F(ProjectFiles, FailedBackgroundSaveKeepsTheProjectModified) {
+  auto p = NewSampleProject(24, 30);
+  p->SaveAs(Path("ok.zky"));
+  p->SetPrjFile(Path("no-such-folder/bg.zky"));
+  p->SetModified(true);
+  SaveOutcome failed;
+  p->SaveByThread(failed.Callback());
+  const std::string error = failed.Wait();
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(p->Modified());
+  EXPECT_NE(p->BackgroundSaveError().find("bg.zky"), std::string::npos) << p->BackgroundSaveError();
+  EXPECT_FALSE(std::filesystem::exists(Path("no-such-folder/bg.zky")));
+  try {
+    p->SaveByThread();
+    ADD_FAILURE() << "the failure of the earlier save was not reported";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find(error), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(p->Modified());  // reported, and still not saved
+  EXPECT_EQ(RunningSaveThreads(), 0);
+
+  // A save that works clears it.
+  p->SetPrjFile(Path("ok.zky"));
+  SaveOutcome saved;
+  p->SaveByThread(saved.Callback());
+  EXPECT_EQ(saved.Wait(), "");
+  EXPECT_FALSE(p->Modified());
+  EXPECT_EQ(p->BackgroundSaveError(), "");
+}
+
+// Two background saves of one file that overlap: the later snapshot is the one kept, even
+// when the earlier save finishes last; both report success.
+TEST_F(ProjectFiles, OverlappingBackgroundSavesKeepTheLaterSnapshot) {
+  auto p = NewSampleProject(25, 30);
+  p->SaveAs(Path("two.zky"));
+  HookReset reset;
+  std::promise<void> release;
+  std::shared_future<void> go = release.get_future().share();
+  std::atomic<int> calls{0};
+  SetSaveThreadHook([&, go](const std::string&) {
+    if (calls++ == 0) go.wait();  // the first save waits until the second is written
+  });
+  p->PrjInfo()->PrjName = "第一次";
+  SaveOutcome first, second;
+  p->SaveByThread(first.Callback());
+  p->PrjInfo()->PrjName = "第二次";
+  p->SaveByThread(second.Callback());
+  EXPECT_EQ(second.Wait(), "");
+  release.set_value();
+  EXPECT_EQ(first.Wait(), "");
+  EXPECT_FALSE(p->Modified());
+  TProjectData back;
+  back.LoadFromFile(Path("two.zky"));
+  EXPECT_EQ(back.PrjInfo()->PrjName, "第二次");
+}
+
+// WaitingThread gives up on a save that hangs after its limit; the project then counts as
+// modified, until the save does end.
+TEST_F(ProjectFiles, WaitingForBackgroundSavesHasALimit) {
+  auto p = NewSampleProject(26, 20);
+  p->SaveAs(Path("hang.zky"));
+  HookReset reset;
+  std::promise<void> release;
+  std::shared_future<void> go = release.get_future().share();
+  SetSaveThreadHook([go](const std::string&) { go.wait(); });
+  SaveOutcome hung;
+  p->SaveByThread(hung.Callback());
+  EXPECT_FALSE(p->Modified());
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(WaitingThread(3), 1);  // 3 steps of 100 ms
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(300));
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_EQ(RunningSaveThreads(), 0);
+  EXPECT_TRUE(p->Modified());
+  EXPECT_NE(p->BackgroundSaveError(), "");
+  release.set_value();
+  EXPECT_EQ(hung.Wait(), "");
+  EXPECT_FALSE(p->Modified());
+  EXPECT_EQ(WaitingThread(3), 0);
 }

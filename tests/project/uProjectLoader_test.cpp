@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "../storage/FuzzSeeds.h"
@@ -295,7 +296,7 @@ TEST_F(ProjectFiles, BadFilesRaiseAndLeaveTheProjectAlone) {
     EXPECT_THROW(src->LoadFromFile(Path(f)), Exception) << f;
     EXPECT_EQ(src->XMJJList()->Count(), items) << f;
   }
-  // A damaged table block reads as absent: that list stays as it was, the others load.
+  // A damaged table block leaves that list as it was, the others load, and the damage is listed.
   TFileDB db(Path("good.zky"));
   int i = db.IndexOf("TGLJHZ");
   ASSERT_GE(i, 0);
@@ -309,6 +310,104 @@ TEST_F(ProjectFiles, BadFilesRaiseAndLeaveTheProjectAlone) {
   EXPECT_EQ(p.XMJJList()->Count(), items);
   ASSERT_EQ(p.GLJHZList()->Count(), 1);
   EXPECT_EQ(p.GLJHZList()->Rows(0)->GLJBH, "KEEP");
+  ASSERT_EQ(p.LoadDamage().size(), 1u);
+  EXPECT_EQ(p.LoadDamage()[0].Block, i);
+  EXPECT_EQ(p.LoadDamage()[0].Table, "TGLJHZ");
+  // A filtered load lists the damage of the tables it reads, and only those.
+  p.LoadFromFile(Path("damaged.zky"), {}, false, "TXMJJ");
+  EXPECT_TRUE(p.LoadDamage().empty());
+  p.LoadFromFile(Path("damaged.zky"), {}, false, "TGLJHZ");
+  EXPECT_EQ(p.LoadDamage().size(), 1u);
+}
+
+// One damaged byte (or a few) anywhere in a project file is listed after the load, naming the
+// block; it never reads as a table that is merely empty. A table that is absent is no damage.
+TEST_F(ProjectFiles, DamageIsListedNotReadAsEmpty) {
+  std::unique_ptr<TProjectData> src = NewSampleProject(3, 40);
+  TProjectData::SaveAsAuditPrj(src, false);
+  src->SaveAs(Path("good.zel"));
+  const std::string good = ReadFileBytes(Path("good.zel"));
+  TFileDB db(Path("good.zel"));
+  auto block = [&](const char* Name) {
+    int i = db.IndexOf(Name);
+    EXPECT_GE(i, 0) << Name;
+    return std::pair<int, size_t>(i, size_t(db.Head().Entries[size_t(i)].Offset));
+  };
+  const auto [summary, summaryAt] = block("TGLJHZ");
+  const auto [items, itemsAt] = block("TXMJJ");
+  const auto [snd, sndAt] = block("SndPrj");
+
+  // The embedded submitted copy with a damaged table of its own.
+  std::string embedded = good;
+  {
+    TMemoryStream inner(good.substr(sndAt + kFileDBFileBlockHead, size_t(db.Head().Entries[size_t(snd)].Size) - kFileDBFileBlockHead));
+    TFileDB copy(inner);
+    const TFileDBEntry& e = copy.Head().Entries[size_t(copy.IndexOf("TGLJHZ"))];
+    embedded[sndAt + kFileDBFileBlockHead + size_t(e.Offset) + size_t(e.Size) / 2] ^= 0x5A;
+  }
+  // The embedded copy replaced by bytes that are no container.
+  std::string foreign;
+  {
+    TMemoryStream s(good);
+    TFileDB f(s);
+    TMemoryStream junk(std::string(3000, 'x'));
+    f.PutFile("SndPrj", junk);
+    foreign = f.Stream().Data();
+  }
+  std::string fewer = good;  // the head counts one block less: the last one is lost
+  fewer[72] = char(fewer[72] - 1);
+
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    int block;          // -1: bytes outside every block
+    std::string table;  // the table named, "" when the block's name cannot say
+    const char* reason;
+  } cases[] = {
+      {"compressed data", [&](std::string& b) { b[summaryAt + 60] ^= 0x5A; }, summary, "TGLJHZ", ""},
+      {"name length", [&](std::string& b) { b[summaryAt + 8] = char(b[summaryAt + 8] + 1); }, summary, "", "neither"},
+      {"name length shorter", [&](std::string& b) { b[summaryAt + 8] = char(b[summaryAt + 8] - 1); }, summary, "", "neither"},
+      {"block magic", [&](std::string& b) { b[itemsAt] ^= 1; }, items, "TXMJJ", "magic"},
+      {"data size", [&](std::string& b) { b[itemsAt + 4] ^= 1; }, items, "TXMJJ", ""},
+      {"block count", [&](std::string& b) { b = fewer; }, -1, "", "belong to no block"},
+      {"bytes after the last block", [&](std::string& b) { b += "tail"; }, -1, "", "4 bytes at offset"},
+      {"embedded copy's table", [&](std::string& b) { b = embedded; }, snd, "", "TGLJHZ"},
+      {"embedded copy no container", [&](std::string& b) { b = foreign; }, -2, "", "embedded project cannot be read"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = good;
+    c.damage(bytes);
+    WriteFileAtomic(Path("bad.zel"), bytes);
+    TProjectData p;
+    p.LoadFromFile(Path("bad.zel"));
+    const TLoadDamageList& d = p.LoadDamage();
+    ASSERT_FALSE(d.empty()) << c.what;
+    std::string all;
+    for (const TLoadDamage& x : d) all += LoadDamageText(x) + "\n";
+    bool named = false;
+    for (const TLoadDamage& x : d)
+      named = named || ((c.block == -2 ? x.BlockName == "SndPrj" : x.Block == c.block) && x.Table == c.table &&
+                        LoadDamageText(x).find(c.reason) != std::string::npos);
+    EXPECT_TRUE(named) << c.what << "\n" << all;
+    TMemoryStream s(bytes);
+    TProjectData m;
+    m.LoadFromMemory(s);
+    EXPECT_EQ(m.LoadDamage().size(), d.size()) << c.what;
+  }
+
+  // The sound file, and one whose summary table is simply not there, load without damage.
+  TProjectData p;
+  p.LoadFromFile(Path("good.zel"));
+  EXPECT_TRUE(p.LoadDamage().empty());
+  {
+    TMemoryStream s(good);
+    TFileDB f(s);
+    ASSERT_TRUE(f.Delete("TGLJHZ"));
+    f.SaveToFile(Path("absent.zel"));
+  }
+  p.LoadFromFile(Path("absent.zel"));
+  EXPECT_TRUE(p.LoadDamage().empty());
+  EXPECT_EQ(p.GLJHZList()->Count(), 0);
 }
 
 TEST_F(ProjectFiles, ReviewCompanionsTravelInTheFile) {

@@ -24,9 +24,11 @@ struct TProjectFileHead {
 };
 
 // Loads a unit project file (with the blob contents when Dynamic). A missing file, a file that
-// is no container, and a container with a damaged table block of the project all raise an
-// Exception naming the file and the fault, before anything is loaded.
-std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dynamic, TProjectFileHead* Head = nullptr);
+// is no container or no unit project raise an Exception naming the file and the fault. So does
+// a file with damage (what the loader lists in LoadDamage), naming every damaged block, unless
+// Salvage: then the damage list goes to stderr and the project holds what could be read.
+std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dynamic, TProjectFileHead* Head = nullptr,
+                                              bool Salvage = false);
 
 // The registered table of a name given by a user (case-blind); none when not registered.
 const TPrjTable* FindRegisteredTable(const std::string& Name);

@@ -91,7 +91,8 @@ std::string RecordName(const TBaseUndoObject& R, int32_t Index) {
 
 const TPrjTable* FindRegisteredTable(const std::string& Name) { return Prj_Tables().GetPrjTable(Name); }
 
-std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dynamic, TProjectFileHead* Head) {
+std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dynamic, TProjectFileHead* Head,
+                                              bool Salvage) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::file_status st = fs::status(File, ec);
@@ -99,8 +100,7 @@ std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dyna
   if (!fs::is_regular_file(st)) throw Exception(Quoted(File) + " is not a file");
   TProjectFileHead head;
   {
-    // Look at the container before the loader does: the loader takes a damaged table block
-    // for an absent one and would hand back a project with rows silently missing.
+    // The head, and whether this is a unit project at all, before anything is loaded.
     std::unique_ptr<TFileDB> db;
     try {
       db = std::make_unique<TFileDB>(File);
@@ -115,15 +115,8 @@ std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dyna
     if (KvnFileKindOfIdent(head.Ident) == TKvnFileKind::ConstructionProject)
       throw Exception(Quoted(File) + " is a construction-project file (ident " + Quoted(head.Ident) +
                       "), not a unit project");
-    std::string damaged;
     int tables = 0;
-    for (int i = 0; i < db->GetCount(); ++i) {
-      std::string name = db->GetTableName(i);
-      if (!FindRegisteredTable(name)) continue;
-      ++tables;
-      if (!db->Get(name)) damaged += (damaged.empty() ? "" : ", ") + name;
-    }
-    if (!damaged.empty()) throw Exception(Quoted(File) + " is damaged: table block(s) " + damaged + " cannot be read");
+    for (int i = 0; i < db->GetCount(); ++i) tables += FindRegisteredTable(db->GetTableName(i)) != nullptr;
     if (tables == 0)
       throw Exception(Quoted(File) + " holds no unit-project tables (container ident " + Quoted(head.Ident) + ")");
   }
@@ -132,6 +125,17 @@ std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dyna
     prj->LoadFromFile(File, TerminalProgress("loading"), Dynamic);
   } catch (const std::exception& e) {
     throw Exception("cannot load " + Quoted(File) + ": " + e.what());
+  }
+  // What the loader could not read: no command works on a project with rows silently
+  // missing, unless told to go on with what could be read.
+  const TLoadDamageList& damage = prj->LoadDamage();
+  if (!damage.empty()) {
+    std::string list;
+    for (const TLoadDamage& d : damage) list += "\n  " + LoadDamageText(d);
+    if (!Salvage)
+      throw Exception(Quoted(File) + " is damaged (--salvage goes on with what can be read):" + list);
+    std::fprintf(stderr, "%s is damaged; going on with what could be read:%s\n", Quoted(File).c_str(), list.c_str());
+    std::fflush(stderr);
   }
   if (Head) *Head = head;
   return prj;
@@ -288,13 +292,17 @@ const char* kUsage =
     "  new FILE [--items N] [--seed N] [--force]\n"
     "                                           write a generated sample project to FILE\n"
     "                                           (an existing FILE only with --force)\n"
-    "  info FILE [--json]                       project information, file type, rows of every table\n"
-    "  tree FILE [--depth N] [--json]           the budget-item tree: code, name, quantity, unit, total\n"
-    "  export-sqlite FILE OUT.db [TABLE...] [--ddl REPORTTABLE.xml [--type N]] [--json]\n"
+    "  info FILE [--json] [--salvage]           project information, file type, rows of every table\n"
+    "  tree FILE [--depth N] [--json] [--salvage]\n"
+    "                                           the budget-item tree: code, name, quantity, unit, total\n"
+    "  export-sqlite FILE OUT.db [TABLE...] [--ddl REPORTTABLE.xml [--type N]] [--json] [--salvage]\n"
     "                                           write the named tables (default: every table with\n"
     "                                           rows) into a new SQLite report database; tables are\n"
     "                                           made from the definition file, else from the records\n"
-    "  check FILE                               save to memory, reload, compare; exit 1 on a difference\n"
+    "  check FILE [--salvage]                   save to memory, reload, compare; exit 1 on a difference\n"
+    "A damaged file (a block that cannot be read, bytes outside every block) is refused, naming\n"
+    "each damaged block; with --salvage the command lists the damage on stderr first and goes on\n"
+    "with what could be read.\n"
     "Exit status: 0 success, 1 error (missing or damaged file...), 2 usage error.\n";
 
 int Tables(const Args& args, std::ostream& out) {
@@ -423,9 +431,9 @@ int New(const Args& args, std::ostream& out) {
 
 int Info(const Args& args, std::ostream& out) {
   args.Expect(2, 2);
-  args.Allow({"--json"});
+  args.Allow({"--json", "--salvage"});
   TProjectFileHead head;
-  auto prj = OpenProjectFile(args.At(1), false, &head);
+  auto prj = OpenProjectFile(args.At(1), false, &head, args.Has("--salvage"));
   const TPrjInfo& pi = *prj->PrjInfo();
   const bool bill = QD_JJFFs.Contains(pi.BudgetMethod);
   const std::string method = std::to_string(pi.BudgetMethod) + (bill ? " (bill of quantities)" : " (quota)");
@@ -497,10 +505,10 @@ int Info(const Args& args, std::ostream& out) {
 
 int Tree(const Args& args, std::ostream& out) {
   args.Expect(2, 2);
-  args.Allow({"--depth", "--json"});
+  args.Allow({"--depth", "--json", "--salvage"});
   const long long depth = args.IntValue("--depth", 0);
   if (args.Has("--depth") && (depth < 1 || depth > 1000000)) throw UsageError("--depth must be 1 or more");
-  auto prj = OpenProjectFile(args.At(1), false);
+  auto prj = OpenProjectFile(args.At(1), false, nullptr, args.Has("--salvage"));
   TXMJJList& items = *prj->XMJJList();
 
   // The walk keeps its own stack and a visited set: a damaged file may chain items deeper
@@ -576,7 +584,7 @@ int Tree(const Args& args, std::ostream& out) {
 
 int ExportSqlite(const Args& args, std::ostream& out) {
   args.Expect(3, size_t(-1));
-  args.Allow({"--ddl", "--type", "--json"});
+  args.Allow({"--ddl", "--type", "--json", "--salvage"});
   if (args.Has("--type") && !args.Has("--ddl")) throw UsageError("--type goes with --ddl");
   if (args.Has("--ddl") && args.Value("--ddl").empty()) throw UsageError("--ddl needs a definition file");
   const long long type = args.IntValue("--type", 0);
@@ -589,7 +597,7 @@ int ExportSqlite(const Args& args, std::ostream& out) {
       throw UsageError("unknown table: " + args.At(i) + " (see 'sharert project tables')");
     o.Tables.push_back(args.At(i));
   }
-  auto prj = OpenProjectFile(args.At(1), true);
+  auto prj = OpenProjectFile(args.At(1), true, nullptr, args.Has("--salvage"));
   TReportResult r = WriteReportDB(*prj, args.At(2), o);
   int64_t sum = 0;
   for (const auto& t : r.Tables) sum += t.Rows;
@@ -618,9 +626,9 @@ int ExportSqlite(const Args& args, std::ostream& out) {
 
 int Check(const Args& args, std::ostream& out) {
   args.Expect(2, 2);
-  args.Allow({});
+  args.Allow({"--salvage"});
   const std::string& file = args.At(1);
-  auto a = OpenProjectFile(file, true);
+  auto a = OpenProjectFile(file, true, nullptr, args.Has("--salvage"));
   out << "loaded " << file << ": " << CountUndoRecords(*a) << " records\n";
   std::unique_ptr<TFileDB> image = a->SaveToFileDB();
   TMemoryStream copy(image->Stream().Data());
