@@ -366,12 +366,9 @@ std::vector<TSqlTarget> MapToFields(const TUndoPropList& L, TDataSet& Table) {
 
 // Binds parameter Pos from the property; false when the record gives no value for it.
 bool BindSource(TBaseUndoObject& R, TSqlSource& S, TASQLite3Table& Table, int Pos) {
-  if (S.Direct && S.Direct->WriteCell(&R, *S.Cell)) {
+  // A cell left null (an empty text, for one) does not say what the variant would hold.
+  if (S.Direct && S.Direct->WriteCell(&R, *S.Cell) && !S.Cell->IsNull()) {
     const TMColumn& c = *S.Cell;
-    if (c.IsNull()) {
-      Table.BindNull(Pos);
-      return true;
-    }
     switch (S.Bind) {
       case TSqlSource::Int_: Table.BindInt64(Pos, c.GetAsInt64()); break;
       case TSqlSource::Bool_: Table.BindInt64(Pos, c.GetAsBoolean() ? 1 : 0); break;
