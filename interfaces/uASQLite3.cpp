@@ -612,7 +612,8 @@ void TASQLite3Table::BindNull(int pos) { sqlite3_bind_null(bulk_, pos); }
 void TASQLite3Table::BindInt64(int pos, int64_t v) { sqlite3_bind_int64(bulk_, pos, v); }
 void TASQLite3Table::BindDouble(int pos, double v) { sqlite3_bind_double(bulk_, pos, v); }
 void TASQLite3Table::BindText(int pos, std::string_view v) {
-  int rc = sqlite3_bind_text64(bulk_, pos, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
+  // SQLite takes a null pointer for NULL: an empty text must still point somewhere.
+  int rc = sqlite3_bind_text64(bulk_, pos, v.data() ? v.data() : "", v.size(), SQLITE_STATIC, SQLITE_UTF8);
   if (rc != SQLITE_OK) Fail(sqlite3_db_handle(bulk_), rc, "bind");
 }
 
