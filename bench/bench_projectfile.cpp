@@ -48,6 +48,7 @@
 #include "Share/project/uProjectSaver.h"
 #include "Share/project/uSampleProject.h"
 #include "Share/storage/KvnDatabase.h"
+#include "interfaces/uASQLite3.h"
 
 // ---------------------------------------------------------------------------------------------
 // Heap accounting: every allocation of the process goes through these while g_Track is set.
@@ -188,7 +189,7 @@ struct TFixture {
   int64_t OurLoadedRecords = 0, SqlLoadedRecords = 0;
   double OurProjectBytes = 0, OurPeakBytes = 0, OurProjectBytesMallinfo = 0;
   double SqlProjectBytes = 0, SqlPeakBytes = 0;
-  TSamples OurSave, SqlSave, OurLoad, SqlLoad;
+  TSamples OurSave, SqlSave, OurLoad, SqlLoad, ReportSave;
 };
 
 std::string BenchFolder() {
@@ -532,6 +533,47 @@ void BM_SQLite_Save(benchmark::State& St) {
   St.counters["file_bytes"] = double(f.SqlBytes);
 }
 
+// The report writer (`sharert project export-sqlite` without a definition file) against the
+// same tables as SqliteSave: created from the same statements, with the same pragmas, then
+// filled by TProjectSaver::SaveTablesToSQLite in one transaction.
+void ReportSave(TProjectData& Prj, const std::string& Path) {
+  std::error_code ec;
+  std::filesystem::remove(Path, ec);
+  TASQLite3DB db;
+  db.SetDatabase(Path);
+  db.Open();
+  db.ExecSQL("PRAGMA journal_mode=OFF");
+  db.ExecSQL("PRAGMA synchronous=NORMAL");
+  std::vector<std::string> names;
+  TPrjTableList& tables = Prj_Tables();
+  for (int32_t t = 0; t < tables.Count(); ++t) {
+    const TPrjTable& table = *tables.Rows(t);
+    bool temporary = false;
+    TCustomObjList* list = Prj.ListByTable(table.TableName, temporary);
+    std::unique_ptr<TCustomObjList> owned(temporary ? list : nullptr);
+    if (!list || list->Count() == 0) continue;
+    auto* first = dynamic_cast<TBaseUndoObject*>(list->GetItem(0));
+    if (!first) continue;
+    std::vector<TSqlColumn> cols = ColumnsOf(first->ClassType());
+    std::string create = "CREATE TABLE " + Quote(table.TableName) + " (";
+    for (size_t c = 0; c < cols.size(); ++c) create += (c ? ", " : "") + Quote(cols[c].Name) + " " + SqlType(cols[c].Type);
+    db.ExecSQL(create + ")");
+    names.push_back(table.TableName);
+  }
+  TProjectSaver(&Prj).SaveTablesToSQLite(db, names);
+  db.Close();
+}
+
+void BM_Report_Save(benchmark::State& St) {
+  TFixture& f = Fixture(int32_t(St.range(0)));
+  const std::string path = f.SqlFile + ".report";
+  for (auto _ : St) Timed(f.ReportSave, [&] { ReportSave(*f.Project, path); });
+  Counters(St, f);
+  St.counters["file_bytes"] = double(FileBytes(path));
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+}
+
 // One load into a fresh project while the heap is watched; fills the memory figures.
 template <class Load> void WatchedLoad(Load&& L, int64_t& Records, double& ProjectBytes, double& PeakBytes,
                                        double* MallinfoBytes = nullptr) {
@@ -620,6 +662,7 @@ void BM_Goals(benchmark::State& St) {
   St.counters["ours_load_cpu_ms"] = TSamples::Median(f.OurLoad.Cpu) * 1e3;
   St.counters["sql_load_cpu_ms"] = TSamples::Median(f.SqlLoad.Cpu) * 1e3;
   St.counters["save_sql_per_ours"] = save;
+  St.counters["report_per_sql_save"] = ratio(TSamples::Median(f.ReportSave.Cpu), TSamples::Median(f.SqlSave.Cpu));
   St.counters["load_sql_per_ours"] = load;
   St.counters["save_sql_per_ours_wall"] = saveWall;
   St.counters["load_sql_per_ours_wall"] = loadWall;
@@ -640,16 +683,19 @@ void Sizes(benchmark::internal::Benchmark* B) {
 
 BENCHMARK(BM_Ours_Save)->Arg(2000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Save)->Arg(2000)->Apply(Sizes);
+BENCHMARK(BM_Report_Save)->Arg(2000)->Apply(Sizes);
 BENCHMARK(BM_Ours_Load)->Arg(2000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Load)->Arg(2000)->Apply(Sizes);
 BENCHMARK(BM_Goals)->Arg(2000)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_Ours_Save)->Arg(20000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Save)->Arg(20000)->Apply(Sizes);
+BENCHMARK(BM_Report_Save)->Arg(20000)->Apply(Sizes);
 BENCHMARK(BM_Ours_Load)->Arg(20000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Load)->Arg(20000)->Apply(Sizes);
 BENCHMARK(BM_Goals)->Arg(20000)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_Ours_Save)->Arg(100000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Save)->Arg(100000)->Apply(Sizes);
+BENCHMARK(BM_Report_Save)->Arg(100000)->Apply(Sizes);
 BENCHMARK(BM_Ours_Load)->Arg(100000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Load)->Arg(100000)->Apply(Sizes);
 BENCHMARK(BM_Goals)->Arg(100000)->Iterations(1)->MeasureProcessCPUTime();

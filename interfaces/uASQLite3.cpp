@@ -461,7 +461,9 @@ void TASQLite3Table::SetTableName(std::string name) {
 void TASQLite3Table::ReleaseStatements() {
   sqlite3_finalize(fetch_);
   sqlite3_finalize(insert_);
-  fetch_ = insert_ = nullptr;
+  sqlite3_finalize(bulk_);
+  fetch_ = insert_ = bulk_ = nullptr;
+  bulkFields_.clear();
   insertMask_.clear();
   cachedRow_ = -1;
   cache_.clear();
@@ -581,6 +583,50 @@ int TASQLite3Table::DoInsertRow(const std::vector<Variant>& values, const std::v
   rowIds_.push_back(sqlite3_last_insert_rowid(db));
   cachedRow_ = -1;
   return int(rowIds_.size() - 1);
+}
+
+void TASQLite3Table::PrepareInsert(const std::vector<int>& fields) {
+  CheckActive("PrepareInsert");
+  sqlite3* db = CheckConnected().Handle();
+  sqlite3_finalize(bulk_);
+  bulk_ = nullptr;
+  bulkFields_.clear();
+  std::string cols, marks;
+  for (size_t k = 0; k < fields.size(); ++k) {
+    if (fields[k] < 0 || size_t(fields[k]) >= columns_.size()) Misuse("no field " + std::to_string(fields[k]));
+    cols += (k ? ", " : "") + QuoteIdentifier(columns_[size_t(fields[k])]);
+    marks += (k ? ", ?" : "?") + std::to_string(k + 1);
+  }
+  std::string sql = "INSERT INTO " + QuoteIdentifier(tableName_) +
+                    (fields.empty() ? std::string(" DEFAULT VALUES") : " (" + cols + ") VALUES (" + marks + ")");
+  PrepareOne(db, sql, &bulk_);
+  bulkFields_ = fields;
+}
+
+void TASQLite3Table::BindValue(int pos, const Variant& v) {
+  const int field = bulkFields_.at(size_t(pos - 1));
+  BindField(bulk_, pos, field, ConvertFieldValue(v, Fields(field)->DataType(), Fields(field)->FieldName()));
+}
+
+void TASQLite3Table::BindNull(int pos) { sqlite3_bind_null(bulk_, pos); }
+void TASQLite3Table::BindInt64(int pos, int64_t v) { sqlite3_bind_int64(bulk_, pos, v); }
+void TASQLite3Table::BindDouble(int pos, double v) { sqlite3_bind_double(bulk_, pos, v); }
+void TASQLite3Table::BindText(int pos, std::string_view v) {
+  // SQLite takes a null pointer for NULL: an empty text must still point somewhere.
+  int rc = sqlite3_bind_text64(bulk_, pos, v.data() ? v.data() : "", v.size(), SQLITE_STATIC, SQLITE_UTF8);
+  if (rc != SQLITE_OK) Fail(sqlite3_db_handle(bulk_), rc, "bind");
+}
+
+void TASQLite3Table::InsertPrepared() {
+  if (!bulk_) Misuse("InsertPrepared without PrepareInsert");
+  sqlite3* db = sqlite3_db_handle(bulk_);
+  if (rowIds_.size() >= size_t(INT32_MAX)) Misuse("too many rows in table " + tableName_);
+  int rc = sqlite3_step(bulk_);
+  sqlite3_reset(bulk_);
+  sqlite3_clear_bindings(bulk_);
+  if (rc != SQLITE_DONE) Fail(db, rc, "insert into " + tableName_);
+  rowIds_.push_back(sqlite3_last_insert_rowid(db));
+  cachedRow_ = -1;
 }
 
 void TASQLite3Table::DoUpdateRow(int row, const std::vector<Variant>& values, const std::vector<bool>& assigned) {

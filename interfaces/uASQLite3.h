@@ -162,6 +162,20 @@ public:
   const std::string& TableName() const { return tableName_; }
   void SetTableName(std::string name);  // closes the data set
 
+  // Rows written without the record buffer, for a writer that maps its values to fields once
+  // per table: PrepareInsert names the fields (indexes, in parameter order) of one prepared
+  // INSERT; the Bind calls set parameter Pos (1-based) of the next row and InsertPrepared
+  // writes it. BindValue stores what Append/SetValue/Post would (the field's conversion and
+  // binding); the typed binders store the value as it is, and BindText's bytes must stay
+  // until InsertPrepared. The data set must be open.
+  void PrepareInsert(const std::vector<int>& fields);
+  void BindValue(int pos, const Variant& v);
+  void BindNull(int pos);
+  void BindInt64(int pos, int64_t v);
+  void BindDouble(int pos, double v);
+  void BindText(int pos, std::string_view v);
+  void InsertPrepared();
+
 protected:
   void DoOpen() override;
   void DoClose() override;
@@ -182,6 +196,8 @@ private:
   sqlite3_stmt* fetch_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   std::vector<bool> insertMask_;  // the fields the prepared INSERT names
+  sqlite3_stmt* bulk_ = nullptr;  // PrepareInsert's statement
+  std::vector<int> bulkFields_;
   int cachedRow_ = -1;
   std::vector<Variant> cache_;
 };

@@ -295,6 +295,136 @@ void TProjectSaver::SaveToSQLiteByTable(TASQLite3DB& DB, const std::string& Name
   MsgOut("ListToSQLite user time:" + std::to_string(MillisSince(start)));
 }
 
+namespace {
+
+// One property that feeds a field of a report table, and how its value gets there.
+struct TSqlSource {
+  enum TBind : uint8_t { Variant_, Int_, Bool_, Float_, Text_ };
+  int32_t Prop = 0;
+  TUndoDataType Type = udtUnknow;
+  TBind Bind = Variant_;
+  const TPropAccessor* Direct = nullptr;  // with Bind other than Variant_
+  std::unique_ptr<TMColumn> Cell;         // the one cell the accessor writes into
+  bool Added = false;                     // an added floating-point property
+};
+
+// A field of the table and the properties that write it, in property order: as in
+// WriteRow, the last that gives a value is the one stored.
+struct TSqlTarget {
+  int Field = 0;
+  std::vector<TSqlSource> Sources;
+};
+
+// Whether a value of the property's kind reaches a field of type T unchanged (Post would
+// convert it to the same value and bind it the same way).
+TSqlSource::TBind DirectBind(TUndoDataType Kind, TFieldType T) {
+  const bool any = T == TFieldType::ftUnknown;
+  const bool integer = T == TFieldType::ftInteger || T == TFieldType::ftLargeint;
+  switch (Kind) {
+    case udtInteger: return any || integer ? TSqlSource::Int_ : TSqlSource::Variant_;
+    case udtBoolean: return any || integer || T == TFieldType::ftBoolean ? TSqlSource::Bool_ : TSqlSource::Variant_;
+    case udtFloat: return any || T == TFieldType::ftFloat ? TSqlSource::Float_ : TSqlSource::Variant_;
+    case udtString: return any || T == TFieldType::ftString ? TSqlSource::Text_ : TSqlSource::Variant_;
+    default: return TSqlSource::Variant_;
+  }
+}
+
+std::vector<TSqlTarget> MapToFields(const TUndoPropList& L, TDataSet& Table) {
+  std::vector<TSqlTarget> map;
+  for (int32_t i = 0, n = L.Count(); i < n; ++i) {
+    const TUndoProp* p = L[i];
+    if (!p->Storable || !p->IsSimpleProp()) continue;
+    TField* f = Table.FindField(L.Columns()[size_t(i)]);
+    if (!f) continue;
+    auto t = std::find_if(map.begin(), map.end(), [f](const TSqlTarget& x) { return x.Field == f->Index(); });
+    if (t == map.end()) {
+      map.push_back({f->Index(), {}});
+      t = map.end() - 1;
+    }
+    TSqlSource s;
+    s.Prop = i;
+    s.Type = p->DataType;
+    s.Added = !p->Published && p->DataType == udtFloat;
+    if (p->Published && p->PropInfo && p->PropInfo->Access) {
+      s.Bind = DirectBind(p->DataType, f->DataType());
+      TMColumnClass cls = TMColumnClass::String;
+      switch (s.Bind) {
+        case TSqlSource::Int_: cls = TMColumnClass::Integer; break;
+        case TSqlSource::Bool_: cls = TMColumnClass::Boolean; break;
+        case TSqlSource::Float_: cls = TMColumnClass::Float; break;
+        default: break;
+      }
+      if (s.Bind != TSqlSource::Variant_) {
+        s.Direct = p->PropInfo->Access.get();
+        s.Cell = CreateColumn(cls, L.Columns()[size_t(i)]);
+      }
+    }
+    t->Sources.push_back(std::move(s));
+  }
+  return map;
+}
+
+// Binds parameter Pos from the property; false when the record gives no value for it.
+bool BindSource(TBaseUndoObject& R, TSqlSource& S, TASQLite3Table& Table, int Pos) {
+  // A cell left null (an empty text, for one) does not say what the variant would hold.
+  if (S.Direct && S.Direct->WriteCell(&R, *S.Cell) && !S.Cell->IsNull()) {
+    const TMColumn& c = *S.Cell;
+    switch (S.Bind) {
+      case TSqlSource::Int_: Table.BindInt64(Pos, c.GetAsInt64()); break;
+      case TSqlSource::Bool_: Table.BindInt64(Pos, c.GetAsBoolean() ? 1 : 0); break;
+      case TSqlSource::Float_: Table.BindDouble(Pos, c.GetAsFloat()); break;
+      default: Table.BindText(Pos, static_cast<const TMBytesColumn&>(c).GetAsStringView()); break;
+    }
+    return true;
+  }
+  Variant v;
+  if (const double* slot = S.Added ? R.AddedFloatProp(S.Prop) : nullptr) {
+    v = Variant(*slot);
+  } else {
+    TUndoPropStorage st(S.Prop);
+    if (!R.GetPropertyValue(st)) return false;
+    v = std::move(st.Value);
+  }
+  if (S.Type == udtStream)
+    v = Variant(v.IsEmptyOrNull() ? std::string() : v.AsString());
+  else if (S.Type == udtBoolean)
+    v = Variant(int32_t(v.AsBoolean() ? 1 : 0));
+  Table.BindValue(Pos, v);
+  return true;
+}
+
+}  // namespace
+
+void TProjectSaver::ListToSQLite(TCustomObjList& List, TASQLite3Table& Table) {
+  auto start = Clock::now();
+  const TUndoPropList* mapped = nullptr;
+  std::vector<TSqlTarget> map;
+  for (TCustomObject* o : List) {
+    auto* r = dynamic_cast<TBaseUndoObject*>(o);
+    if (!r) throw Exception("unknow object type write to TASQLite3Query");
+    const TUndoPropList* l = r->PropList();
+    if (l != mapped) {
+      map = MapToFields(*l, Table);
+      std::vector<int> fields;
+      for (const TSqlTarget& t : map) fields.push_back(t.Field);
+      Table.PrepareInsert(fields);
+      mapped = l;
+    }
+    bool whole = true;
+    for (size_t k = 0; k < map.size() && whole; ++k) {
+      auto& src = map[k].Sources;
+      bool bound = false;
+      for (auto s = src.rbegin(); s != src.rend() && !bound; ++s) bound = BindSource(*r, *s, Table, int(k) + 1);
+      whole = bound;
+    }
+    if (whole)
+      Table.InsertPrepared();
+    else
+      r->WriteToSQLite(&Table);  // a field left to its default: the record buffer's INSERT names only the others
+  }
+  MsgOut("LoadSqlite:" + std::to_string(MillisSince(start)));
+}
+
 void TProjectSaver::ListToSQLite(TCustomObjList& List, TDataSet& Table) {
   auto start = Clock::now();
   for (TCustomObject* o : List) {

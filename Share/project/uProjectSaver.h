@@ -16,6 +16,7 @@ namespace sharert {
 class TBaseUndoObject;
 class TBlobMng;
 class TCustomObjList;
+class TASQLite3Table;
 class TDataSet;
 class TFileDB;
 class TMatrix;
@@ -71,6 +72,9 @@ public:
   // suffix "_zky" or "_snd" takes the rows of the plain table.
   void SaveToSQLiteByTable(TASQLite3DB& DB, const std::string& Name);
   void ListToSQLite(TCustomObjList& List, TDataSet& Table);
+  // The same rows, with the same values, through one prepared INSERT whose parameters are
+  // mapped to the records' properties once per record class.
+  void ListToSQLite(TCustomObjList& List, TASQLite3Table& Table);
 
   TProgressEvent OnProgress;
   // Only the template tables are written.

@@ -1,5 +1,7 @@
 #include "Share/project/uProjectSaver.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "ProjectFileFixture.h"
@@ -157,4 +159,69 @@ TEST_F(ProjectFiles, ReportDatabaseTablesAreReplacedInOneTransaction) {
   q.SetSQL("select count(*) from TXMJJ");
   q.Open();
   EXPECT_EQ(q.Fields(0)->GetValue().AsInteger(), p->XMJJList()->Count());
+}
+
+// The report writer maps fields once per table and binds typed values; whatever the declared
+// column types, the rows must hold exactly what the record buffer's row-by-row writing stores.
+TEST_F(ProjectFiles, ReportRowsMatchTheRecordBufferWriterForEveryColumnType) {
+  auto p = NewSampleProject(5, 60);
+  p->PrjInfo()->PrjName.clear();  // an empty text is a value, not NULL
+  const std::map<TUndoDataType, std::vector<std::string>> types = {
+      {udtInteger, {"", "INTEGER", "REAL", "TEXT", "BOOLEAN", "BIGINT", "BLOB"}},
+      {udtFloat, {"", "REAL", "TEXT", "NUMERIC", "BLOB"}},
+      {udtString, {"", "TEXT", "VARCHAR(20)", "BLOB"}},
+      {udtBoolean, {"", "BOOLEAN", "INTEGER", "TEXT", "REAL"}},
+      {udtStream, {"", "BLOB", "TEXT"}}};
+  TASQLite3DB a, b;
+  a.SetDatabase(Path("a.db"));
+  b.SetDatabase(Path("b.db"));
+  a.Open();
+  b.Open();
+  TProjectSaver s(p.get());
+  std::vector<std::pair<std::string, std::string>> written;  // table, its typeof() of every column
+  for (int32_t t = 0; t < Prj_Tables().Count(); ++t) {
+    const TPrjTable& table = *Prj_Tables().Rows(t);
+    bool temporary = false;
+    TCustomObjList* list = p->ListByTable(table.TableName, temporary);
+    std::unique_ptr<TCustomObjList> owned(temporary ? list : nullptr);
+    if (!list || list->Count() == 0) continue;
+    const TUndoPropList* l = PropMng().GetClsPropList(table.ClassType);
+    std::string ddl = "create table " + QuoteIdentifier(table.TableName) + " (Extra integer default 7";
+    std::string typed = "typeof(Extra)";
+    size_t k = size_t(t);
+    for (int32_t i = 0; i < l->Count(); ++i) {
+      const TUndoProp* prop = (*l)[i];
+      if (!prop->Storable || !prop->IsSimpleProp() || !types.count(prop->DataType)) continue;
+      const auto& choice = types.at(prop->DataType);
+      const std::string col = QuoteIdentifier(l->Columns()[size_t(i)]);
+      if (ddl.find(col) != std::string::npos) continue;
+      ddl += ", " + col + " " + choice[k++ % choice.size()];
+      typed += ", typeof(" + col + ")";
+    }
+    for (TASQLite3DB* db : {&a, &b}) db->ExecSQL(ddl + ")");
+    TASQLite3Table ta(&a), tb(&b);
+    ta.SetTableName(table.TableName);
+    tb.SetTableName(table.TableName);
+    ta.Open();
+    tb.Open();
+    s.ListToSQLite(*list, ta);
+    s.ListToSQLite(*list, static_cast<TDataSet&>(tb));
+    written.emplace_back(table.TableName, typed);
+  }
+  ASSERT_GE(written.size(), 10u);
+  a.ExecSQL("attach '" + Path("b.db") + "' as b");
+  for (const auto& [n, typed] : written) {
+    const std::string q = QuoteIdentifier(n);
+    const std::string all = "select *, " + typed + " from ";
+    TASQLite3Query c(&a);
+    c.SetSQL("select (select count(*) from main." + q + "), (select count(*) from b." + q +
+             "), (select count(*) from (" + all + "main." + q + " except " + all + "b." + q + "))");
+    c.Open();
+    EXPECT_EQ(c.Fields(0)->GetValue().AsInteger(), c.Fields(1)->GetValue().AsInteger()) << n;
+    EXPECT_EQ(c.Fields(2)->GetValue().AsInteger(), 0) << n;
+    c.Close();
+    c.SetSQL("select count(*) from main." + q + " where Extra is not 7");
+    c.Open();
+    EXPECT_EQ(c.Fields(0)->GetValue().AsInteger(), 0) << n;  // unmapped columns keep their default
+  }
 }
