@@ -5,12 +5,12 @@
 set -euo pipefail
 old=$1 new=$2
 shift 2
-specs=("$@")
-[ ${#specs[@]} -gt 0 ] || specs=(50:1 2000:7 20000:42)
+runs=("$@")
+[ ${#runs[@]} -gt 0 ] || runs=(50:1 2000:7 20000:42)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-for spec in "${specs[@]}"; do
-  n=${spec%%:*} seed=${spec##*:}
+for run in "${runs[@]}"; do
+  n=${run%%:*} seed=${run##*:}
   "$old" project new "$dir/old.zky" --items "$n" --seed "$seed" >/dev/null
   "$new" project new "$dir/new.zky" --items "$n" --seed "$seed" >/dev/null
   blocks=$("$old" db tables "$dir/old.zky" -1)
