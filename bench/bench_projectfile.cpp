@@ -189,7 +189,8 @@ struct TFixture {
   int64_t OurLoadedRecords = 0, SqlLoadedRecords = 0;
   double OurProjectBytes = 0, OurPeakBytes = 0, OurProjectBytesMallinfo = 0;
   double SqlProjectBytes = 0, SqlPeakBytes = 0;
-  TSamples OurSave, SqlSave, OurLoad, SqlLoad, ReportSave;
+  double SummaryPeakBytes = 0;
+  TSamples OurSave, SqlSave, OurLoad, SqlLoad, ReportSave, Summary;
 };
 
 std::string BenchFolder() {
@@ -622,6 +623,26 @@ void BM_Ours_Load(benchmark::State& St) {
                  (long long)f.SourceRecords, f.Items);
 }
 
+// What `sharert project info` reads: the information tables and every table's stored row
+// count. Judged against the full load above (time and peak heap).
+constexpr const char* kInfoTables = "TPrjInfo;TVERSION;TPrjAddInfo";
+
+void BM_Ours_Summary(benchmark::State& St) {
+  TFixture& f = Fixture(int32_t(St.range(0)));
+  if (FileBytes(f.OurFile) <= 0) TProjectSaver(f.Project.get()).SaveToFile(f.OurFile);
+  for (auto _ : St) {
+    Timed(f.Summary, [&] {
+      TProjectData prj;
+      benchmark::DoNotOptimize(prj.LoadSummaryFromFile(f.OurFile, kInfoTables));
+    });
+  }
+  int64_t records = 0;
+  double project = 0;
+  WatchedLoad([&](TProjectData& P) { P.LoadSummaryFromFile(f.OurFile, kInfoTables); }, records, project,
+              f.SummaryPeakBytes);
+  St.counters["summary_peak_MB"] = f.SummaryPeakBytes / 1048576.0;
+}
+
 void BM_SQLite_Load(benchmark::State& St) {
   TFixture& f = Fixture(int32_t(St.range(0)));
   if (FileBytes(f.SqlFile) <= 0) SqliteSave(*f.Project, f.SqlFile);
@@ -645,8 +666,8 @@ void BM_SQLite_Load(benchmark::State& St) {
 }
 
 // The ratios of the medians measured above, and the goals. Costs nothing itself. Saving and
-// loading use both cores, so the goals are judged on the time the caller waits (wall clock);
-// the ratios of process CPU time (both threads together) are given beside them.
+// loading use both cores; the goals are judged on the CPU time of both threads together, so
+// that they hold on a busy machine. The wall-clock ratios are given beside them.
 void BM_Goals(benchmark::State& St) {
   TFixture& f = Fixture(int32_t(St.range(0)));
   for (auto _ : St) benchmark::DoNotOptimize(f.Items);
@@ -671,8 +692,12 @@ void BM_Goals(benchmark::State& St) {
   St.counters["sql_file_MB"] = double(f.SqlBytes) / 1048576.0;
   St.counters["peak_per_project"] = peak;
   St.counters["gather_growth_MB"] = f.GatherGrowthBytes / 1048576.0;
-  St.counters["goal_save_2.5x"] = saveWall >= 2.5;
-  St.counters["goal_load_2x"] = loadWall >= 2.0;
+  St.counters["summary_per_load_cpu"] = ratio(TSamples::Median(f.Summary.Cpu), TSamples::Median(f.OurLoad.Cpu));
+  St.counters["summary_per_load_peak"] = ratio(f.SummaryPeakBytes, f.OurPeakBytes);
+  St.counters["goal_save_2.5x"] = save >= 2.5;
+  St.counters["goal_load_2x"] = load >= 2.0;
+  St.counters["goal_summary_5pct"] = St.counters["summary_per_load_cpu"] <= 0.05;
+  St.counters["goal_summary_peak_10pct"] = St.counters["summary_per_load_peak"] <= 0.10;
   St.counters["goal_size_0.6x"] = size > 0 && size <= 0.6;
   St.counters["goal_peak_2x"] = peak > 0 && peak < 2.0;
 }
@@ -686,18 +711,21 @@ BENCHMARK(BM_SQLite_Save)->Arg(2000)->Apply(Sizes);
 BENCHMARK(BM_Report_Save)->Arg(2000)->Apply(Sizes);
 BENCHMARK(BM_Ours_Load)->Arg(2000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Load)->Arg(2000)->Apply(Sizes);
+BENCHMARK(BM_Ours_Summary)->Arg(2000)->Apply(Sizes);
 BENCHMARK(BM_Goals)->Arg(2000)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_Ours_Save)->Arg(20000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Save)->Arg(20000)->Apply(Sizes);
 BENCHMARK(BM_Report_Save)->Arg(20000)->Apply(Sizes);
 BENCHMARK(BM_Ours_Load)->Arg(20000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Load)->Arg(20000)->Apply(Sizes);
+BENCHMARK(BM_Ours_Summary)->Arg(20000)->Apply(Sizes);
 BENCHMARK(BM_Goals)->Arg(20000)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_Ours_Save)->Arg(100000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Save)->Arg(100000)->Apply(Sizes);
 BENCHMARK(BM_Report_Save)->Arg(100000)->Apply(Sizes);
 BENCHMARK(BM_Ours_Load)->Arg(100000)->Apply(Sizes);
 BENCHMARK(BM_SQLite_Load)->Arg(100000)->Apply(Sizes);
+BENCHMARK(BM_Ours_Summary)->Arg(100000)->Apply(Sizes);
 BENCHMARK(BM_Goals)->Arg(100000)->Iterations(1)->MeasureProcessCPUTime();
 
 }  // namespace

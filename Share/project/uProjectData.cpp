@@ -1203,6 +1203,17 @@ void TProjectData::LoadFromFile(const std::string& Path, TProgressEvent Progress
   MakeWorkingCopy();
 }
 
+std::vector<TStoredTable> TProjectData::LoadSummaryFromFile(const std::string& Path, const std::string& Tables) {
+  TProjectLoader loader(this, Path);
+  FLoadDamage.clear();
+  ClearProjectData();
+  std::vector<TStoredTable> rows = loader.LoadSummary(Tables);
+  FLoadDamage = loader.Damage();
+  CheckGuid(*FPrjInfo);
+  SetPrjFile(Path);
+  return rows;
+}
+
 void TProjectData::LoadFromMemory(TMemoryStream& Stream) {
   TProjectLoader loader(this, Stream);
   FLoadDamage.clear();

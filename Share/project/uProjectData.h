@@ -321,6 +321,10 @@ public:
   // LoadDynamic), takes Path as the project file and makes the working copy.
   void LoadFromFile(const std::string& Path, TProgressEvent Progress = {}, bool LoadDynamic = false,
                     const std::string& TableName = {}, bool ClearFirst = true);
+  // Clears, then loads only the tables named in Tables ("A;B") and returns the row count the
+  // block of every registered table in the file states, without making the other records
+  // (TProjectLoader::LoadSummary); for summaries of large files. No working copy.
+  std::vector<TStoredTable> LoadSummaryFromFile(const std::string& Path, const std::string& Tables);
   // Clears, then loads a project image (with its blob contents); no working copy.
   void LoadFromMemory(TMemoryStream& Stream);
   // Loads the second copy kept in Path under the table suffix "_Zky".

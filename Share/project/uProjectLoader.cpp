@@ -100,6 +100,39 @@ void TProjectLoader::LoadData(const std::string& Tables) {
   DoLoadData();
 }
 
+std::vector<TStoredTable> TProjectLoader::LoadSummary(const std::string& Tables) {
+  LoadData(Tables);
+  std::vector<TStoredTable> out;
+  std::vector<bool> seen(size_t(FFileDB->GetCount()), false);
+  TPrjTableList& registry = Prj_Tables();
+  for (int32_t i = 0; i < registry.Count(); ++i) {
+    const std::string& name = registry.Rows(i)->TableName;
+    int index = FFileDB->IndexOf(name + TableSuffix);
+    if (index < 0) continue;
+    seen[size_t(index)] = true;
+    std::string why;
+    int64_t rows = FFileDB->StoredRowCount(index, &why);
+    if (rows < 0)
+      AddDamage(index, why);
+    else
+      out.push_back({name, rows});
+  }
+  for (int i = 0; i < FFileDB->GetCount(); ++i) {
+    if (seen[size_t(i)]) continue;
+    std::string why;
+    if (FFileDB->BlockKind(i, &why, false) == TFileDBBlockKind::Damaged) AddDamage(i, why);
+  }
+  AddStrayBytes();
+  return out;
+}
+
+void TProjectLoader::AddStrayBytes() {
+  for (const TFileDBSpan& s : FFileDB->StrayBytes())
+    FDamage.push_back({-1, {}, {},
+                       std::to_string(s.Size) + " bytes at offset " + std::to_string(s.Offset) +
+                           " belong to no block"});
+}
+
 void TProjectLoader::DoLoadData() {
   FLoadedCount = 0;
   FDamage.clear();
@@ -199,10 +232,7 @@ void TProjectLoader::DoLoadData() {
       std::string why;
       if (!read[size_t(i)] && FFileDB->BlockKind(i, &why) == TFileDBBlockKind::Damaged) AddDamage(i, why);
     }
-    for (const TFileDBSpan& s : FFileDB->StrayBytes())
-      FDamage.push_back({-1, {}, {},
-                         std::to_string(s.Size) + " bytes at offset " + std::to_string(s.Offset) +
-                             " belong to no block"});
+    AddStrayBytes();
   }
 
   for (TCustomObject* o : *FProject->FeeMngList()) LoadBgtRuleList(*static_cast<TFeeMng*>(o));

@@ -38,6 +38,12 @@ std::string LoadDamageText(const TLoadDamage& Damage);
 // leaves the loaded value alone). Idents compare exactly.
 std::string FileTypeOfIdent(const std::string& Ident);
 
+// A registered table of a file with the number of rows its block states.
+struct TStoredTable {
+  std::string Table;
+  int64_t Rows = 0;
+};
+
 class TProjectLoader {
 public:
   // Opens the container from the file; the container's error comes out for a bad file.
@@ -55,6 +61,11 @@ public:
   // Only the named tables ("A;B", leading and trailing ";" optional): no sub-projects, no
   // price map. Damage() lists the named tables whose blocks could not be read.
   void LoadData(const std::string& Tables);
+  // What a summary shows without making the other tables' records: the named tables as
+  // LoadData(Tables) reads them, and every registered table the file holds with the row count
+  // its block states, in registry order. Every other block's frame and every table's head are
+  // checked (not the whole stream); what fails is in Damage() and its table left out.
+  std::vector<TStoredTable> LoadSummary(const std::string& Tables);
   // What the last LoadData could not read, in directory order; empty when everything there
   // was read. A damaged embedded copy is listed under its own block, with what it lacks.
   const TLoadDamageList& Damage() const { return FDamage; }
@@ -88,6 +99,7 @@ protected:
   // Why the block at Index gave no table (the container's verdict, else the table stream's).
   std::string WhyNoTable(int Index);
   void AddDamage(int Index, std::string Reason);
+  void AddStrayBytes();
   // The registered table a block name stands for under the table suffix ("" for none).
   std::string TableOfBlock(const std::string& BlockName) const;
   using TRows = std::vector<std::unique_ptr<TBaseUndoObject>>;

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -445,7 +446,7 @@ std::string FileFormProblem(std::string_view b) {
 }
 
 // What keeps a block (magic checked) from being a table block; empty when nothing does.
-std::string TableFormProblem(std::string_view b) {
+std::string TableFormProblem(std::string_view b, bool expand = true) {
   size_t len = uint8_t(b[8]);
   if (kFileDBTableBlockHead + len > b.size()) return "the name runs past the block";
   int64_t dataSize = int32_t(Get32(b.data() + 4));
@@ -453,6 +454,7 @@ std::string TableFormProblem(std::string_view b) {
   if (dataSize == 0 && z.empty()) return {};
   if (dataSize < 1) return "DataSize " + std::to_string(dataSize);
   if (!ZlibHeader(z)) return "no zlib stream after the name";
+  if (!expand) return {};
   Scratch& scratch = ExpandScratch();
   bool ok = Expand(z, dataSize, scratch);
   scratch.Trim();
@@ -942,7 +944,7 @@ std::unique_ptr<TMemoryStream> TFileDB::GetFile(const std::string& name) {
   return r;
 }
 
-TFileDBBlockKind TFileDB::BlockKind(int index, std::string* reason) {
+TFileDBBlockKind TFileDB::BlockKind(int index, std::string* reason, bool expand) {
   auto damaged = [&](std::string why) {
     if (reason) *reason = std::move(why);
     return TFileDBBlockKind::Damaged;
@@ -951,8 +953,12 @@ TFileDBBlockKind TFileDB::BlockKind(int index, std::string* reason) {
   if (b.size() < kFileDBTableBlockHead) return damaged("the block lies outside the file");
   if (Get32(b.data()) != kFileDBBlockMagic) return damaged("no block magic");
   std::string notFile = FileFormProblem(b);
-  std::string notTable = TableFormProblem(b);
-  if (notFile.empty() && notTable.empty()) return damaged("it fits both the table and the file form");
+  std::string notTable = TableFormProblem(b, expand);
+  if (notFile.empty() && notTable.empty()) {
+    // Only a 255-byte name allows both; without expanding, the table form is not proven.
+    if (!expand) return TFileDBBlockKind::File;
+    return damaged("it fits both the table and the file form");
+  }
   if (!notFile.empty() && !notTable.empty())
     return damaged("neither a table (" + notTable + ") nor a file (" + notFile + ")");
   if (reason) reason->clear();
@@ -966,6 +972,47 @@ std::vector<TFileDBDamage> TFileDB::DamagedBlocks() {
     if (BlockKind(i, &why) == TFileDBBlockKind::Damaged) out.push_back({i, GetTableName(i), why});
   }
   return out;
+}
+
+int64_t TFileDB::StoredRowCount(int index, std::string* reason) {
+  auto damaged = [&](std::string why) -> int64_t {
+    if (reason) *reason = std::move(why);
+    return -1;
+  };
+  std::string_view b = Block(index);
+  if (b.size() < kFileDBTableBlockHead) return damaged("the block lies outside the file");
+  if (Get32(b.data()) != kFileDBBlockMagic) return damaged("no block magic");
+  const size_t len = uint8_t(b[8]);
+  if (kFileDBTableBlockHead + len > b.size()) return damaged("the name runs past the block");
+  if (FileFormProblem(b).empty()) return damaged("a stored file, not a table");
+  const int64_t dataSize = int32_t(Get32(b.data() + 4));
+  std::string_view z = b.substr(kFileDBTableBlockHead + len);
+  constexpr size_t kHead = 16;  // magic, version, flags, column count, row count
+  if (dataSize < int64_t(kHead)) return damaged("DataSize " + std::to_string(dataSize));
+  if (!ZlibHeader(z)) return damaged("no zlib stream after the name");
+  unsigned char head[kHead];
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return damaged("out of memory");
+  zs.next_in = (Bytef*)z.data();
+  zs.avail_in = uInt(std::min<size_t>(z.size(), UINT_MAX));
+  zs.next_out = head;
+  zs.avail_out = kHead;
+  int rc = Z_OK;
+  while (zs.avail_out > 0 && rc == Z_OK) rc = inflate(&zs, Z_SYNC_FLUSH);
+  const bool full = zs.avail_out == 0;
+  inflateEnd(&zs);
+  if (!full) return damaged("the data does not expand to a table head");
+  uint16_t version, flags;
+  uint32_t magic, columns, rows;
+  std::memcpy(&magic, head, 4);
+  std::memcpy(&version, head + 4, 2);
+  std::memcpy(&flags, head + 6, 2);
+  std::memcpy(&columns, head + 8, 4);
+  std::memcpy(&rows, head + 12, 4);
+  if (magic != TMatrix::kStreamMagic || version != 1 || flags != 0) return damaged("the data is no table stream");
+  if (rows > uint32_t(INT32_MAX) || (columns == 0 && rows != 0)) return damaged("the table head states " + std::to_string(rows) + " rows");
+  if (reason) reason->clear();
+  return rows;
 }
 
 std::vector<TFileDBSpan> TFileDB::StrayBytes() const {

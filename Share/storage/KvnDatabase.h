@@ -114,10 +114,16 @@ public:
   // table block holds, after its name, a zlib stream that expands to exactly DataSize bytes
   // (or nothing at all when DataSize is 0). A block that fits neither form, or both (possible
   // only with a 255-byte name), is damaged; reason, when given, then says why. Put and
-  // PutFile refuse to write a block that would fit both.
-  TFileDBBlockKind BlockKind(int index, std::string* reason = nullptr);
+  // PutFile refuse to write a block that would fit both. Without expand, a table block's
+  // stream is checked up to its zlib header only (a quick look at the frame).
+  TFileDBBlockKind BlockKind(int index, std::string* reason = nullptr, bool expand = true);
   // Every damaged block, in directory order. Expands every table block.
   std::vector<TFileDBDamage> DamagedBlocks();
+  // The row count a table block's stream states, read from its head without expanding the
+  // rest: -1 (and why in reason) for a block that is no table, lies outside the file, or
+  // whose first bytes are no table stream. A check of the frame only: damage further into
+  // the stream shows when the table is read (BlockKind expands it whole).
+  int64_t StoredRowCount(int index, std::string* reason = nullptr);
   // The bytes after the head that belong to no block, in file order. Blocks follow the head
   // and each other without a gap, so any such bytes are a block lost from the directory (a
   // damaged block count) or something appended to the file.

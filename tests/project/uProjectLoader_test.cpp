@@ -162,6 +162,55 @@ TEST_F(ProjectFiles, FilteredLoadTakesOnlyTheNamedTables) {
   EXPECT_EQ(p.Version()->FileType, "Zky4");
 }
 
+// A summary makes only the named tables' records and counts the rest as their blocks state,
+// which is what the saver wrote; damage to a block's frame or to a table's head is listed.
+TEST_F(ProjectFiles, SummaryCountsStoredRowsAndChecksEveryFrame) {
+  TProjectData src;
+  FillEveryTable(src);
+  src.SaveAs(Path("all.zky"));
+  TProjectData p;
+  std::vector<TStoredTable> stored = p.LoadSummaryFromFile(Path("all.zky"), "TPrjInfo;TPrjAddInfo");
+  EXPECT_TRUE(p.LoadDamage().empty());
+  EXPECT_EQ(p.PrjInfo()->PrjName, src.PrjInfo()->PrjName);
+  EXPECT_EQ(p.PrjAddInfoList()->Count(), src.PrjAddInfoList()->Count());
+  EXPECT_EQ(p.XMJJList()->Count(), 0);
+  ASSERT_EQ(stored.size(), size_t(Prj_Tables().Count()));
+  for (int32_t i = 0; i < Prj_Tables().Count(); ++i) {
+    const TPrjTable& t = *Prj_Tables().Rows(i);
+    bool temp = false;
+    TCustomObjList* l = src.ListByTable(t.TableName, temp);
+    EXPECT_EQ(stored[size_t(i)].Table, t.TableName);
+    EXPECT_EQ(stored[size_t(i)].Rows, l->Count()) << t.TableName;
+    if (temp) delete l;
+  }
+
+  const std::string good = ReadFileBytes(Path("all.zky"));
+  TFileDB db(Path("all.zky"));
+  const int items = db.IndexOf("TXMJJ");
+  const size_t at = size_t(db.Head().Entries[size_t(items)].Offset);
+  const size_t stream = at + kFileDBTableBlockHead + 5;  // after the name "TXMJJ"
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    const char* reason;
+  } cases[] = {
+      {"block magic", [&](std::string& b) { b[at] ^= 1; }, "magic"},
+      {"zlib header", [&](std::string& b) { b[stream] ^= 0x40; }, "zlib"},
+      {"table head", [&](std::string& b) { b[stream + 3] ^= 0x5A; }, "TXMJJ"},
+      {"bytes after the last block", [&](std::string& b) { b += "tail"; }, "4 bytes at offset"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = good;
+    c.damage(bytes);
+    WriteFileAtomic(Path("bad.zky"), bytes);
+    TProjectData q;
+    std::vector<TStoredTable> rows = q.LoadSummaryFromFile(Path("bad.zky"), "TPrjInfo");
+    std::string all;
+    for (const TLoadDamage& x : q.LoadDamage()) all += LoadDamageText(x) + "\n";
+    EXPECT_NE(all.find(c.reason), std::string::npos) << c.what << "\n" << all;
+  }
+}
+
 TEST_F(ProjectFiles, IdentDecidesTheFileType) {
   const std::pair<const char*, const char*> rows[] = {{"varn", "Zky2"}, {"2013Zky", "Zky3"}, {"2016Zky", "Zky4"},
                                                       {"Zel2", "Zel2"}, {"2013Zel", "Zel3"}, {"2016Zel", "Zel4"},

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace sharert {
+struct TStoredTable;
 class TPrjTable;
 class TProjectData;
 }  // namespace sharert
@@ -27,8 +28,11 @@ struct TProjectFileHead {
 // is no container or no unit project raise an Exception naming the file and the fault. So does
 // a file with damage (what the loader lists in LoadDamage), naming every damaged block, unless
 // Salvage: then the damage list goes to stderr and the project holds what could be read.
+// With Summary, only the tables named in SummaryTables are loaded and Summary gets the row
+// count of every registered table as stored (TProjectData::LoadSummaryFromFile).
 std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dynamic, TProjectFileHead* Head = nullptr,
-                                              bool Salvage = false);
+                                              bool Salvage = false, std::vector<TStoredTable>* Summary = nullptr,
+                                              const std::string& SummaryTables = {});
 
 // The registered table of a name given by a user (case-blind); none when not registered.
 const TPrjTable* FindRegisteredTable(const std::string& Name);

@@ -92,7 +92,8 @@ std::string RecordName(const TBaseUndoObject& R, int32_t Index) {
 const TPrjTable* FindRegisteredTable(const std::string& Name) { return Prj_Tables().GetPrjTable(Name); }
 
 std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dynamic, TProjectFileHead* Head,
-                                              bool Salvage) {
+                                              bool Salvage, std::vector<TStoredTable>* Summary,
+                                              const std::string& SummaryTables) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::file_status st = fs::status(File, ec);
@@ -122,7 +123,10 @@ std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dyna
   }
   auto prj = std::make_unique<TProjectData>();
   try {
-    prj->LoadFromFile(File, TerminalProgress("loading"), Dynamic);
+    if (Summary)
+      *Summary = prj->LoadSummaryFromFile(File, SummaryTables);
+    else
+      prj->LoadFromFile(File, TerminalProgress("loading"), Dynamic);
   } catch (const std::exception& e) {
     throw Exception("cannot load " + Quoted(File) + ": " + e.what());
   }
@@ -433,7 +437,10 @@ int Info(const Args& args, std::ostream& out) {
   args.Expect(2, 2);
   args.Allow({"--json", "--salvage"});
   TProjectFileHead head;
-  auto prj = OpenProjectFile(args.At(1), false, &head, args.Has("--salvage"));
+  // Only the information tables are made into records; the other tables' rows are the counts
+  // their blocks state.
+  std::vector<TStoredTable> stored;
+  auto prj = OpenProjectFile(args.At(1), false, &head, args.Has("--salvage"), &stored, "TPrjInfo;TVERSION;TPrjAddInfo");
   const TPrjInfo& pi = *prj->PrjInfo();
   const bool bill = QD_JJFFs.Contains(pi.BudgetMethod);
   const std::string method = std::to_string(pi.BudgetMethod) + (bill ? " (bill of quantities)" : " (quota)");
@@ -441,7 +448,10 @@ int Info(const Args& args, std::ostream& out) {
   std::vector<std::pair<std::string, int64_t>> rows;
   for (int32_t i = 0; i < Prj_Tables().Count(); ++i) {
     const std::string& name = Prj_Tables().Rows(i)->TableName;
-    rows.emplace_back(name, TableRows(*prj, name));
+    int64_t n = 0;
+    for (const TStoredTable& t : stored)
+      if (t.Table == name) n = t.Rows;
+    rows.emplace_back(name, n);
   }
   TPrjAddInfoList& add = *prj->PrjAddInfoList();
   if (args.Has("--json")) {
@@ -508,7 +518,8 @@ int Tree(const Args& args, std::ostream& out) {
   args.Allow({"--depth", "--json", "--salvage"});
   const long long depth = args.IntValue("--depth", 0);
   if (args.Has("--depth") && (depth < 1 || depth > 1000000)) throw UsageError("--depth must be 1 or more");
-  auto prj = OpenProjectFile(args.At(1), false, nullptr, args.Has("--salvage"));
+  std::vector<TStoredTable> stored;  // only the items are made into records
+  auto prj = OpenProjectFile(args.At(1), false, nullptr, args.Has("--salvage"), &stored, "TXMJJ");
   TXMJJList& items = *prj->XMJJList();
 
   // The walk keeps its own stack and a visited set: a damaged file may chain items deeper
