@@ -202,7 +202,10 @@ void TASQLite3DB::Open() {
   if (database_.empty()) Misuse("no database file name");
   if (database_.find('\0') != std::string::npos) Misuse("invalid database file name");
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(database_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // One connection serves one thread at a time (the wrapper's objects are not shared across
+  // threads), so SQLite's own per-call locking is not needed.
+  int rc = sqlite3_open_v2(database_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = DbMessage(db, rc) + ": " + database_;
     sqlite3_close_v2(db);

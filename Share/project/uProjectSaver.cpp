@@ -306,6 +306,7 @@ struct TSqlSource {
   const TPropAccessor* Direct = nullptr;  // with Bind other than Variant_
   std::unique_ptr<TMColumn> Cell;         // the one cell the accessor writes into
   bool Added = false;                     // an added floating-point property
+  int32_t Slot = 0;                       // its slot, read through Direct with Bind Float_
 };
 
 // A field of the table and the properties that write it, in property order: as in
@@ -345,7 +346,13 @@ std::vector<TSqlTarget> MapToFields(const TUndoPropList& L, TDataSet& Table) {
     s.Prop = i;
     s.Type = p->DataType;
     s.Added = !p->Published && p->DataType == udtFloat;
-    if (p->Published && p->PropInfo && p->PropInfo->Access) {
+    if (s.Added && p->PropInfo && p->PropInfo->Access) {
+      s.Bind = DirectBind(udtFloat, f->DataType());
+      if (s.Bind != TSqlSource::Variant_) {
+        s.Direct = p->PropInfo->Access.get();
+        s.Slot = p->Slot;
+      }
+    } else if (p->Published && p->PropInfo && p->PropInfo->Access) {
       s.Bind = DirectBind(p->DataType, f->DataType());
       TMColumnClass cls = TMColumnClass::String;
       switch (s.Bind) {
@@ -366,8 +373,14 @@ std::vector<TSqlTarget> MapToFields(const TUndoPropList& L, TDataSet& Table) {
 
 // Binds parameter Pos from the property; false when the record gives no value for it.
 bool BindSource(TBaseUndoObject& R, TSqlSource& S, TASQLite3Table& Table, int Pos) {
-  // A cell left null (an empty text, for one) does not say what the variant would hold.
-  if (S.Direct && S.Direct->WriteCell(&R, *S.Cell) && !S.Cell->IsNull()) {
+  if (S.Added && S.Direct) {
+    if (const double* slot = S.Direct->FloatSlot(&R, S.Slot)) {
+      Table.BindDouble(Pos, *slot);
+      return true;
+    }
+  }
+  // A cell left null does not say what the variant would hold.
+  if (S.Direct && S.Cell && S.Direct->WriteCell(&R, *S.Cell) && !S.Cell->IsNull()) {
     const TMColumn& c = *S.Cell;
     switch (S.Bind) {
       case TSqlSource::Int_: Table.BindInt64(Pos, c.GetAsInt64()); break;
