@@ -7,6 +7,7 @@
 
 #include "Share/core/uZELKConst.h"
 #include "Share/project/uProjectData.h"
+#include "Share/project/uSampleVocabulary.h"
 
 namespace sharert {
 
@@ -34,136 +35,7 @@ double TSampleRandom::Real(double Lo, double Hi, int Digits) {
 
 namespace {
 
-// ---------------------------------------------------------------------------------------------
-// Vocabulary
-
-struct TResourceDef {
-  const char* Name;
-  const char* Size;
-  const char* Unit;
-  double Price;
-};
-
-const TResourceDef kLabour[] = {
-    {"综合工日", "", "工日", 120}, {"普工", "", "工日", 100}, {"技工", "", "工日", 160}, {"高级技工", "", "工日", 210}};
-
-const TResourceDef kMaterials[] = {
-    {"水泥", "P.O 42.5", "t", 480},        {"中砂", "", "m3", 135},            {"碎石", "5-40", "m3", 120},
-    {"圆钢", "Φ10以内", "t", 4200},        {"螺纹钢筋", "HRB400 Φ20", "t", 4100}, {"标准砖", "240×115×53", "千块", 520},
-    {"水", "", "m3", 4.5},                 {"电", "", "kW·h", 0.9},            {"木模板", "", "m2", 45},
-    {"镀锌铁丝", "22#", "kg", 6.8},        {"防水卷材", "SBS 4mm", "m2", 38},  {"石油沥青", "30#", "kg", 5.2},
-    {"圆钉", "", "kg", 7.5},               {"电焊条", "J422", "kg", 8.6},      {"硬聚氯乙烯管", "DN100", "m", 28},
-    {"焊接钢管", "DN50", "m", 32},         {"陶瓷地砖", "600×600", "m2", 65},  {"乳胶漆", "", "kg", 18},
-    {"平板玻璃", "5mm", "m2", 36},         {"铝合金型材", "", "kg", 26},        {"加气混凝土砌块", "600×240×200", "m3", 260},
-    {"膨胀螺栓", "M10", "套", 1.2},        {"石膏板", "9.5mm", "m2", 16},      {"岩棉板", "50mm", "m3", 620}};
-
-const TResourceDef kMachines[] = {
-    {"履带式单斗挖掘机", "1m3", "台班", 1350}, {"自卸汽车", "8t", "台班", 780},     {"混凝土搅拌机", "500L", "台班", 260},
-    {"塔式起重机", "800kN·m", "台班", 980},    {"钢筋切断机", "Φ40", "台班", 52},   {"交流弧焊机", "32kV·A", "台班", 110},
-    {"灰浆搅拌机", "200L", "台班", 150},       {"载重汽车", "6t", "台班", 520},     {"电动夯实机", "250N·m", "台班", 28},
-    {"木工圆锯机", "Φ500", "台班", 30}};
-
-// Mixtures and their components (indexes into kMaterials) per cubic metre.
-struct TMixDef {
-  const char* Name;
-  const char* Size;
-  double Price;
-  struct Part {
-    int Material;
-    double Qty;
-  } Parts[4];
-};
-
-const TMixDef kMixtures[] = {
-    {"现浇混凝土", "C20", 360, {{0, 0.32}, {1, 0.46}, {2, 0.88}, {6, 0.18}}},
-    {"现浇混凝土", "C25", 385, {{0, 0.37}, {1, 0.43}, {2, 0.87}, {6, 0.18}}},
-    {"现浇混凝土", "C30", 410, {{0, 0.42}, {1, 0.41}, {2, 0.86}, {6, 0.18}}},
-    {"水泥砂浆", "M5", 240, {{0, 0.22}, {1, 1.02}, {6, 0.22}, {6, 0.0}}},
-    {"水泥砂浆", "M7.5", 255, {{0, 0.26}, {1, 1.02}, {6, 0.22}, {6, 0.0}}},
-    {"混合砂浆", "M5", 230, {{0, 0.2}, {1, 1.02}, {6, 0.4}, {6, 0.0}}}};
-
-struct TBillDef {
-  const char* Name;
-  const char* Unit;
-  const char* Feature;
-};
-
-struct TSectionDef {
-  const char* Name;
-  const char* Code;  // the first digits of its bill codes
-  std::vector<TBillDef> Bills;
-  std::vector<const char*> Quotas;  // quota names
-};
-
-const std::vector<TSectionDef>& SectionDefs() {
-  static const std::vector<TSectionDef> defs = {
-      {"土石方工程",
-       "0101",
-       {{"平整场地", "m2", "土壤类别：三类土"},
-        {"挖沟槽土方", "m3", "挖土深度：2m以内"},
-        {"挖基坑土方", "m3", "挖土深度：4m以内"},
-        {"回填方", "m3", "密实度要求：0.94"},
-        {"余方弃置", "m3", "运距：5km"}},
-       {"人工平整场地", "人工挖沟槽 三类土 深度2m以内", "挖掘机挖土 装车", "自卸汽车运土 运距1km以内", "回填土 夯填",
-        "机械碾压 填土"}},
-      {"砌筑工程",
-       "0104",
-       {{"砖基础", "m3", "砖品种：标准砖"}, {"实心砖墙", "m3", "墙体厚度：240mm"}, {"砌块墙", "m3", "砌块品种：加气混凝土砌块"}},
-       {"砖基础 M5水泥砂浆", "混水砖墙 1砖", "加气混凝土砌块墙", "砌体加固筋"}},
-      {"混凝土及钢筋混凝土工程",
-       "0105",
-       {{"垫层", "m3", "混凝土强度等级：C15"},
-        {"矩形柱", "m3", "混凝土强度等级：C30"},
-        {"矩形梁", "m3", "混凝土强度等级：C30"},
-        {"有梁板", "m3", "混凝土强度等级：C30"},
-        {"现浇构件钢筋", "t", "钢筋种类：HRB400"},
-        {"直形楼梯", "m2", "混凝土强度等级：C25"}},
-       {"现浇混凝土 垫层", "现浇混凝土 矩形柱", "现浇混凝土 矩形梁", "现浇混凝土 有梁板", "现浇构件 螺纹钢筋 Φ20以内",
-        "现浇构件 圆钢 Φ10以内", "混凝土模板 复合模板"}},
-      {"门窗工程",
-       "0108",
-       {{"木质门", "樘", "门代号：M1021"}, {"金属窗", "樘", "窗代号：C1515"}, {"防火门", "樘", "防火等级：乙级"}},
-       {"成品木门安装", "铝合金推拉窗安装", "钢质防火门安装"}},
-      {"屋面及防水工程",
-       "0109",
-       {{"屋面卷材防水", "m2", "卷材品种：SBS改性沥青防水卷材"}, {"屋面排水管", "m", "排水管品种：UPVC DN100"}},
-       {"改性沥青卷材 热熔法 一层", "塑料排水管 DN100", "找平层 水泥砂浆 20mm"}},
-      {"保温隔热工程", "0110", {{"保温隔热屋面", "m2", "保温材料：岩棉板50mm"}}, {"屋面保温 岩棉板", "墙面保温 岩棉板"}},
-      {"楼地面装饰工程",
-       "0111",
-       {{"块料楼地面", "m2", "面层材料：600×600陶瓷地砖"}, {"水泥砂浆楼地面", "m2", "面层厚度：20mm"}},
-       {"陶瓷地砖 楼地面 周长2400以内", "水泥砂浆 楼地面 20mm", "细石混凝土找平层 40mm"}},
-      {"墙柱面装饰工程",
-       "0112",
-       {{"墙面一般抹灰", "m2", "底层厚度：15mm"}, {"块料墙面", "m2", "面层材料：釉面砖"}},
-       {"内墙面 抹混合砂浆", "外墙面 抹水泥砂浆", "墙面 镶贴釉面砖"}},
-      {"天棚工程", "0113", {{"天棚抹灰", "m2", "基层类型：混凝土"}, {"吊顶天棚", "m2", "龙骨材料：轻钢龙骨"}},
-       {"天棚 抹混合砂浆", "轻钢龙骨 石膏板吊顶"}},
-      {"油漆、涂料、裱糊工程", "0114", {{"墙面喷刷涂料", "m2", "涂料品种：乳胶漆"}}, {"内墙 乳胶漆 两遍", "天棚 乳胶漆 两遍"}},
-      {"措施项目",
-       "0117",
-       {{"综合脚手架", "m2", "建筑结构形式：框架"}, {"垂直运输", "m2", "檐口高度：30m以内"}, {"大型机械设备进出场及安拆", "台次", "机械：塔式起重机"}},
-       {"综合脚手架 框架结构", "垂直运输 檐高30m以内", "塔式起重机 场外运输", "塔式起重机 安拆"}},
-  };
-  return defs;
-}
-
-struct TFeeDef {
-  const char* Code;
-  const char* Name;
-  const char* Expr;
-  double Tariff;
-};
-
-const TFeeDef kFees[] = {
-    {"A", "分部分项工程费", "VZ_HJ", 100},          {"A1", "其中：人工费", "VZ_RGF", 100},
-    {"A2", "其中：机械费", "VZ_JXF", 100},          {"B", "措施项目费", "CS_HJ", 100},
-    {"B1", "安全文明施工费", "A1+A2", 13.5},        {"C", "其他项目费", "QT_HJ", 100},
-    {"D", "规费", "D1+D2", 100},                    {"D1", "社会保险费", "A1", 25.6},
-    {"D2", "住房公积金", "A1", 8.5},                {"E", "税前工程造价", "A+B+C+D", 100},
-    {"F", "增值税", "E", 9},                        {"G", "工程造价", "E+F", 100}};
-
-const char* const kFeeFileNames[] = {"建筑工程", "装饰装修工程", "安装工程"};
+using namespace sample;
 
 struct TResourceRec {
   TGLJHZ* Rec;
@@ -217,14 +89,14 @@ void TGenerator::MakeInfo(int32_t ItemCount) {
   int32_t n = Rnd.Range(1, 30);
   info.PrjCode = "GC" + std::to_string(20240000 + Rnd.Range(1, 9999));
   info.PrjName = std::string(kPlaces[Rnd.Range(0, 5)]) + std::to_string(n) + "号" + kKinds[Rnd.Range(0, 5)] + "土建工程";
-  info.DEKID = 10010101;
+  info.DEKID = kQuotaLibraryId;
   info.DEKName = "建筑工程消耗量定额";
-  info.QDKID = 10010001;
+  info.QDKID = kBillLibraryId;
   info.QDKMC = "建设工程工程量清单计价规范";
   info.BudgetMethod = 2;
   info.SpecialtyType = 1;
-  info.RegionId = 1001;
-  info.DQID = 1001;
+  info.RegionId = kRegionId;
+  info.DQID = kRegionId;
   info.FeeFileID = 1;
   info.FeeFileName = kFeeFileNames[0];
   info.BudgetRule = 1;
@@ -310,13 +182,9 @@ TGLJHZ* TGenerator::AddResource(const std::string& Code, const TResourceDef& D, 
 // A pool of resources that grows with the project, each base resource taken in several
 // sizes, so that large projects also have a large summary.
 void TGenerator::MakeResources(int32_t ItemCount) {
-  const int32_t variants = std::clamp(ItemCount / 400, 1, 40);
+  const int32_t variants = std::clamp(ItemCount / 400, 1, kMaxVariants);
   int32_t n = 0;
-  for (const TResourceDef& d : kLabour) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0001%02d", 1 + n++);
-    Labour.push_back({AddResource(code, d, 1, d.Price), d.Price});
-  }
+  for (const TResourceDef& d : kLabour) Labour.push_back({AddResource(LabourCode(n++), d, 1, d.Price), d.Price});
   n = 0;
   for (int32_t v = 0; v < variants; ++v)
     for (const TResourceDef& d : kMaterials) {
@@ -324,24 +192,19 @@ void TGenerator::MakeResources(int32_t ItemCount) {
       std::string size = v == 0 ? d.Size : std::string(d.Size) + (d.Size[0] ? " " : "") + "规格" + std::to_string(v + 1);
       dv.Size = size.c_str();
       double price = Rnd.Real(d.Price * 0.8, d.Price * 1.2);
-      char code[16];
-      std::snprintf(code, sizeof code, "01%04d", 1001 + n++);
+      const std::string code = MaterialCode(n++);
       Materials.push_back({AddResource(code, dv, n % 7 == 0 ? 5 : 2, price), price});
     }
   n = 0;
   for (int32_t v = 0; v < std::max(1, variants / 2); ++v)
     for (const TResourceDef& d : kMachines) {
       double price = Rnd.Real(d.Price * 0.85, d.Price * 1.15);
-      char code[16];
-      std::snprintf(code, sizeof code, "99%04d", 1001 + n++);
-      Machines.push_back({AddResource(code, d, 3, price), price});
+      Machines.push_back({AddResource(MachineCode(n++), d, 3, price), price});
     }
   n = 0;
   for (const TMixDef& m : kMixtures) {
     TResourceDef d{m.Name, m.Size, "m3", m.Price};
-    char code[16];
-    std::snprintf(code, sizeof code, "80%04d", 101 + n++);
-    TGLJHZ* mix = AddResource(code, d, 2, m.Price);
+    TGLJHZ* mix = AddResource(MixtureCode(n++), d, 2, m.Price);
     int32_t rowId = 1;
     for (const auto& part : m.Parts) {
       if (part.Qty <= 0) continue;
@@ -423,7 +286,7 @@ void TGenerator::MakeQuota(TXMJJ* Bill, int32_t SectionNo, int32_t QuotaNo, cons
   q->FBID = Bill->FBID;
   q->FeeFileID = Bill->FeeFileID;
   const char* name = Sec.Quotas[size_t(Rnd.Range(0, int32_t(Sec.Quotas.size()) - 1))];
-  q->ZMBH = std::string(1, char('A' + SectionNo % 26)) + std::to_string(SectionNo / 26 + 1) + "-" + std::to_string(QuotaNo);
+  q->ZMBH = QuotaCode(SectionNo, QuotaNo);
   q->ZMMC = name;
   q->DW = Bill->DW;
   q->CKDEKID = Prj.PrjInfo()->DEKID;
