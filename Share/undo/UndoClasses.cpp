@@ -660,6 +660,8 @@ struct TCellStep {
   TMColumn* Column;
   const TPropAccessor* Direct;
   TMFloatColumn* Added;
+  const TPropAccessor* SlotAccess;  // with Added: where the slot Slot of a record is
+  int32_t Slot;
 };
 
 // How the records of one class are written into and read from one table, worked out once:
@@ -681,8 +683,9 @@ TCellPlan MakeCellPlan(const TUndoPropList& L, TMatrix& M) {
     TMFloatColumn* added = c && !p->Published && p->DataType == udtFloat && typeid(*c) == typeid(TMFloatColumn)
                                ? static_cast<TMFloatColumn*>(c)
                                : nullptr;
-    if (p->Storable) plan.Write.push_back({i, c, direct, added});
-    if (c) plan.Read.push_back({i, c, direct, added});
+    const TPropAccessor* slots = added && p->PropInfo ? p->PropInfo->Access.get() : nullptr;
+    if (p->Storable) plan.Write.push_back({i, c, direct, added, slots, p->Slot});
+    if (c) plan.Read.push_back({i, c, direct, added, slots, p->Slot});
   }
   return plan;
 }
@@ -757,10 +760,11 @@ TMColumn* MappedColumn(const TColumnMap& Map, int32_t Index) {
 void TBaseUndoObject::WriteToMatrix(TMatrix* Matrix) {
   if (!Matrix) return;
   const TUndoPropList* l = PropList();
-  auto write = [this, l](int32_t i, TMColumn* c, const TPropAccessor* direct, TMFloatColumn* added) {
+  auto write = [this, l](int32_t i, TMColumn* c, const TPropAccessor* direct, TMFloatColumn* added,
+                         const TPropAccessor* slots = nullptr, int32_t slot = 0) {
     if (direct && direct->WriteCell(this, *c)) return;
     if (added)
-      if (const double* v = AddedFloatProp(i)) return added->SetCurrentValue(*v);
+      if (const double* v = slots ? slots->FloatSlot(this, slot) : AddedFloatProp(i)) return added->SetCurrentValue(*v);
     const TUndoProp* p = (*l)[i];
     TUndoPropStorage s(i);
     if (!GetPropertyValue(s)) RaiseUndoError(Fmt("读取属性失败%s.%s", ClassName(), p->Name));
@@ -780,7 +784,7 @@ void TBaseUndoObject::WriteToMatrix(TMatrix* Matrix) {
     return;
   }
   const TCellPlanRef plan(*l, *Matrix);
-  for (const TCellStep& e : plan->Write) write(e.Index, e.Column, e.Direct, e.Added);
+  for (const TCellStep& e : plan->Write) write(e.Index, e.Column, e.Direct, e.Added, e.SlotAccess, e.Slot);
 }
 
 void TBaseUndoObject::LoadFromMatrix(TMatrix* Matrix) {
@@ -800,7 +804,7 @@ void TBaseUndoObject::LoadFromMatrix(TMatrix* Matrix) {
   for (const TCellStep& e : plan->Read) {
     if (e.Direct && e.Direct->ReadCell(this, *e.Column)) continue;
     if (e.Added)
-      if (double* v = AddedFloatProp(e.Index)) {
+      if (double* v = e.SlotAccess ? e.SlotAccess->FloatSlot(this, e.Slot) : AddedFloatProp(e.Index)) {
         *v = e.Added->CurrentValue();
         continue;
       }

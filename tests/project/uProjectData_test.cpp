@@ -1270,7 +1270,10 @@ struct SaveOutcome {
     return [this](const std::string&, const std::string& Error) { done.set_value(Error); };
   }
   std::string Wait() {
-    EXPECT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "the background save did not end within a minute";
+      return "(still running)";
+    }
     return result.get();
   }
 };
@@ -1317,15 +1320,21 @@ TEST_F(ProjectFiles, OverlappingBackgroundSavesKeepTheLaterSnapshot) {
   auto p = NewSampleProject(25, 30);
   p->SaveAs(Path("two.zky"));
   HookReset reset;
-  std::promise<void> release;
+  std::promise<void> release, entered;
   std::shared_future<void> go = release.get_future().share();
+  std::future<void> firstHeld = entered.get_future();
   std::atomic<int> calls{0};
   SetSaveThreadHook([&, go](const std::string&) {
-    if (calls++ == 0) go.wait();  // the first save waits until the second is written
+    if (calls++ == 0) {  // the first save waits until the second is written
+      entered.set_value();
+      go.wait();
+    }
   });
   p->PrjInfo()->PrjName = "第一次";
   SaveOutcome first, second;
   p->SaveByThread(first.Callback());
+  // The second save starts only once the first is held, so that it is the first that waits.
+  EXPECT_EQ(firstHeld.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   p->PrjInfo()->PrjName = "第二次";
   p->SaveByThread(second.Callback());
   EXPECT_EQ(second.Wait(), "");
