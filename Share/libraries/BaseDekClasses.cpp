@@ -1,6 +1,7 @@
 #include "Share/libraries/BaseDekClasses.h"
 
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -312,9 +313,10 @@ std::string TBaseDek::ToString(const std::string& Columns) const {
     if (i >= 0) {
       std::string v = PackedValue(*this, i, PropTypeKind(i));
       if (v.find("||") != std::string::npos || v.find('}') != std::string::npos || (!v.empty() && v.back() == '|'))
-        throw EPackedTextError(ClassName() + "." + PropName(i) + ": the value \"" + v +
-                               "\" cannot be packed (a packed record text value may not hold \"||\" or \"}\" "
-                               "nor end in \"|\")");
+        // The value itself is left out of the text: it may be a secret (a password).
+        throw EPackedTextError(ClassName() + "." + PropName(i) +
+                               ": the value cannot be packed (a packed record text value may not hold \"||\" or "
+                               "\"}\" nor end in \"|\")");
       r += v;
     }
     if (k + 1 < names.size()) r += "||";
@@ -608,10 +610,10 @@ TCustomObjectClass TCustomDekPrj::ClassByTable(const std::string& TableName) con
   return i < 0 ? nullptr : FindClass(TableDef(i).ClassName);
 }
 
-void TCustomDekPrj::LoadListAt(int32_t Index) {
+void TCustomDekPrj::LoadListAt(int32_t Index, TCustomObjectClass Class) {
   if (FLoading || FLists[size_t(Index)]) return;
   const TDekTableDef& def = TableDef(Index);
-  TCustomObjectClass cls = FindClass(def.ClassName);
+  TCustomObjectClass cls = Class ? Class : FindClass(def.ClassName);
   if (!cls) throw Exception(std::string("类未注册:") + def.ClassName);
   struct Flag {
     bool& f;
@@ -780,6 +782,62 @@ void TCustomDekPrj::DoSave(bool Log) {
   } catch (const std::exception& e) {
     MsgBox(std::string("保存失败！ \r\n") + e.what(), "错误", MB_OK | MB_ICONERROR);
   }
+}
+
+// ---- packed child rows of the project's tables ----
+
+TCustomObjectClass TCustomDekPrj::DetailClass(const std::string& ChildTable) {
+  TCustomObjectClass c = ClassByTable(Trim(ChildTable));
+  if (!c) throw Exception("类未注册:" + ChildTable);
+  return c;
+}
+
+std::string TCustomDekPrj::DetailTableStructon(const std::string& TableName) {
+  throw Exception("未找到detailtable Structon:" + TableName);
+}
+
+const TCustomDekPrj::TDetailInfo& TCustomDekPrj::DetailInfo(const std::string& ChildTable) {
+  auto it = FDetailInfos.find(ChildTable);
+  if (it == FDetailInfos.end()) {
+    TDetailInfo d;
+    d.Columns = DetailTableStructon(ChildTable);
+    d.Class = DetailClass(ChildTable);
+    d.Map = PreparePackedColumns(d.Columns, d.Class);
+    it = FDetailInfos.emplace(ChildTable, std::move(d)).first;
+  }
+  return it->second;
+}
+
+void TCustomDekPrj::LoadDetail(const std::string& Text, const std::string& ChildTable, TDekObjList& List, bool Clear,
+                             const std::string& StartKey) {
+  const TDetailInfo& info = DetailInfo(ChildTable);
+  if (Clear) List.Clear();
+  std::string_view text = Text;
+  if (!StartKey.empty()) {
+    size_t p = text.find(StartKey);
+    if (p == std::string_view::npos) return;
+    text = text.substr(p);
+    size_t e = text.find('}');
+    if (e != std::string_view::npos) text = text.substr(0, e + 1);
+  }
+  List.LoadFromString(text, info.Class, info.Map, false);
+}
+
+std::string TCustomDekPrj::PackDetail(const std::string& ChildTable, const TDekObjList& List) {
+  return List.ToString(DetailInfo(ChildTable).Columns);
+}
+
+TDekObjList* TCustomDekPrj::CodeIndex(int32_t Table, std::unique_ptr<TDekObjList>& Index) {
+  TDekObjList* source = List(Table);
+  if (!Index || source->Changed()) {
+    if (!Index) Index = std::make_unique<TDekObjList>(false);
+    Index->Clear();
+    Index->SetCapacity(source->Count());
+    for (TCustomObject* o : *source) Index->Add(o);
+    Index->SortByProp("ZMBH", false);
+    source->SetChanged(false);
+  }
+  return Index.get();
 }
 
 // ---------------------------------------------------------------------------------------------

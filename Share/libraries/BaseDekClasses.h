@@ -5,6 +5,7 @@
 // TBaseDekPrj_PM over the construction-project container.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -222,6 +223,15 @@ public:
   // The registered record class of a table, or null.
   TCustomObjectClass ClassByTable(const std::string& TableName) const;
   int32_t IndexOfList(std::string_view PropName) const;
+  // ---- child rows packed in a string column of a parent row ----
+  // The column list of a child table; "未找到detailtable Structon:" + name when unknown.
+  virtual std::string DetailTableStructon(const std::string& TableName);
+  // Loads the rows packed in Text (only the one starting with StartKey, when given).
+  void LoadDetail(const std::string& Text, const std::string& ChildTable, TDekObjList& List, bool Clear = true,
+                  const std::string& StartKey = std::string());
+  // The packed text of List for the child table (refuses values the form cannot hold).
+  std::string PackDetail(const std::string& ChildTable, const TDekObjList& List);
+
   // Puts List in the table's default order (file order unless the project says otherwise).
   virtual void DefaultSort(TDekObjList& List, int32_t TableIndex) {}
 
@@ -232,8 +242,9 @@ protected:
   virtual void FixOldVersionData() {}
   // A table the project fills itself instead of reading it from the file (true when it did).
   virtual bool BuiltInTable(int32_t Index, TDekObjList& List) { return false; }
-  // Loads table Index: the class, the rows, the default order; the loading flag set meanwhile.
-  void LoadListAt(int32_t Index);
+  // Loads table Index with its class (or Class): the rows, the default order; the loading
+  // flag set meanwhile.
+  void LoadListAt(int32_t Index, TCustomObjectClass Class = nullptr);
   // Writes every table to FileName with identity Ident (see the library units): a list never
   // read stays as FileName has it when FileName existed before, else is copied from the open
   // file; an empty read list deletes the table; the others are written whole. When
@@ -257,6 +268,20 @@ protected:
   std::unique_ptr<TFileDB> FFileDB;
   bool FCreated = true;
   std::vector<std::unique_ptr<TDekObjList>> FLists;
+
+  // The record class of a child table (by default the class of the table of that name).
+  virtual TCustomObjectClass DetailClass(const std::string& ChildTable);
+  // A child table's column list, class and column map, found once per name.
+  struct TDetailInfo {
+    std::string Columns;
+    TCustomObjectClass Class = nullptr;
+    TPackedColumnMap Map;
+  };
+  const TDetailInfo& DetailInfo(const std::string& ChildTable);
+  // A non-owning index of the table sorted by ZMBH (case-blind), rebuilt when the table's
+  // list reports a change.
+  TDekObjList* CodeIndex(int32_t Table, std::unique_ptr<TDekObjList>& Index);
+  std::map<std::string, TDetailInfo, std::less<>> FDetailInfos;
 
   // Sizes FLists to the table definitions; the concrete constructor calls it.
   void InitLists() { FLists.resize(TableDefs().size()); }

@@ -112,42 +112,7 @@ std::string TDekProject::DetailTableStructon(const std::string& TableName) {
   std::string name = Trim(TableName);
   for (TCustomObject* o : *GetTDetailTableInfos())
     if (SameText(Trim(As<TDek_TDetailTableInfo>(o)->TableName), name)) return As<TDek_TDetailTableInfo>(o)->Structon;
-  throw Exception("未找到detailtable Structon:" + TableName);
-}
-
-TCustomObjectClass TDekProject::DetailClass(const std::string& ChildTable) {
-  TCustomObjectClass c = ClassByTable(Trim(ChildTable));
-  if (!c) throw Exception("类未注册:TDek_" + ChildTable);
-  return c;
-}
-
-const TPackedColumnMap& TDekProject::DetailMap(const std::string& ChildTable) {
-  std::string key = UpperCase(Trim(ChildTable));
-  std::string columns = DetailTableStructon(ChildTable);
-  auto it = FDetailMaps.find(key);
-  if (it == FDetailMaps.end() || it->second.first != columns)
-    it = FDetailMaps.insert_or_assign(key, std::make_pair(columns, PreparePackedColumns(columns, DetailClass(ChildTable))))
-             .first;
-  return it->second.second;
-}
-
-void TDekProject::LoadDetail(const std::string& Text, const std::string& ChildTable, TDekObjList& List, bool Clear,
-                             const std::string& StartKey) {
-  const TPackedColumnMap& map = DetailMap(ChildTable);
-  if (Clear) List.Clear();
-  std::string_view text = Text;
-  if (!StartKey.empty()) {
-    size_t p = text.find(StartKey);
-    if (p == std::string_view::npos) return;
-    text = text.substr(p);
-    size_t e = text.find('}');
-    if (e != std::string_view::npos) text = text.substr(0, e + 1);
-  }
-  List.LoadFromString(text, DetailClass(ChildTable), map, false);
-}
-
-std::string TDekProject::PackDetail(const std::string& ChildTable, const TDekObjList& List) {
-  return List.ToString(DetailTableStructon(ChildTable));
+  return TBaseDekPrj::DetailTableStructon(TableName);
 }
 
 template <class Row> Row* TDekProject::RegionRow(const std::string& Text, const char* ChildTable, int32_t DQID) {
@@ -158,19 +123,6 @@ template <class Row> Row* TDekProject::RegionRow(const std::string& Text, const 
 }
 
 // ---- code indexes ----
-
-TDekObjList* TDekProject::CodeIndex(TTable Table, std::unique_ptr<TDekObjList>& Index) {
-  TDekObjList* source = List(Table);
-  if (!Index || source->Changed()) {
-    if (!Index) Index = std::make_unique<TDekObjList>(false);
-    Index->Clear();
-    Index->SetCapacity(source->Count());
-    for (TCustomObject* o : *source) Index->Add(o);
-    Index->SortByProp("ZMBH", false);
-    source->SetChanged(false);
-  }
-  return Index.get();
-}
 
 TDekObjList* TDekProject::GetTDEZMs_BH() { return CodeIndex(dtTDEZM, FDEZMs_BH); }
 TDekObjList* TDekProject::GetTGLJZMs_BH() { return CodeIndex(dtTGLJZM, FGLJZMs_BH); }
@@ -793,19 +745,26 @@ void TDekProject::ReLoadFieldFormat() {
   FLists[dtTPageSetupRec].reset();
 }
 
-std::string TDekProject::DekOptionAsString(const std::string& VarCode) {
-  for (TCustomObject* o : *GetTDekOptions())
-    if (SameText(As<TDek_TDekOption>(o)->VarCode, VarCode)) return As<TDek_TDekOption>(o)->Value;
+std::string OptionValue(TDekObjList& Options, const std::string& VarCode) {
+  for (TCustomObject* o : Options) {
+    auto* r = static_cast<TBaseDek*>(o);
+    if (SameText(r->GetPropValue("VarCode").AsString(), VarCode)) return r->GetPropValue("Value").AsString();
+  }
   return {};
 }
+
+std::string TDekProject::DekOptionAsString(const std::string& VarCode) { return OptionValue(*GetTDekOptions(), VarCode); }
 
 bool TDekProject::DekOptionAsBoolean(const std::string& VarCode) { return SameText(DekOptionAsString(VarCode), "True"); }
 
 std::array<int32_t, 3> TDekProject::ChapterInfo() {
+  return ChapterInfoOf(GetTVersions()->Count() ? As<TDek_TVersion>(GetTVersions()->Items(0))->ZJJG : std::string());
+}
+
+std::array<int32_t, 3> ChapterInfoOf(const std::string& ZJJG) {
   std::array<int32_t, 3> r{-1, -1, -1};
-  if (GetTVersions()->Count() == 0) return r;
   std::vector<std::string> pieces;
-  DivStrToList(As<TDek_TVersion>(GetTVersions()->Items(0))->ZJJG, ",", pieces, true);
+  DivStrToList(ZJJG, ",", pieces, true);
   int32_t n = 0;
   for (const std::string& raw : pieces) {
     std::string p = Trim(raw);

@@ -6,7 +6,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,15 +52,7 @@ public:
 
   void DefaultSort(TDekObjList& List, int32_t TableIndex) override;
 
-  // ---- packed child rows ----
-  // The column list of a child table (case-blind after trimming); "未找到detailtable
-  // Structon:" + name when the table has none.
-  std::string DetailTableStructon(const std::string& TableName);
-  // Loads the rows packed in Text (optionally only the one starting with StartKey).
-  void LoadDetail(const std::string& Text, const std::string& ChildTable, TDekObjList& List, bool Clear = true,
-                  const std::string& StartKey = std::string());
-  // The packed text of List for the child table (refuses values the form cannot hold).
-  std::string PackDetail(const std::string& ChildTable, const TDekObjList& List);
+  std::string DetailTableStructon(const std::string& TableName) override;
 
   // ---- code indexes (non-owning, sorted by ZMBH, rebuilt after the list changes) ----
   TDekObjList* GetTDEZMs_BH();
@@ -199,15 +190,16 @@ protected:
   bool BuiltInTable(int32_t Index, TDekObjList& List) override;
 
 private:
-  TDekObjList* CodeIndex(TTable Table, std::unique_ptr<TDekObjList>& Index);
-  TCustomObjectClass DetailClass(const std::string& ChildTable);
   template <class Row> Row* RegionRow(const std::string& Text, const char* ChildTable, int32_t DQID);
-  const TPackedColumnMap& DetailMap(const std::string& ChildTable);
 
   std::unique_ptr<TDekObjList> FDEZMs_BH;
   std::unique_ptr<TDekObjList> FGLJZMs_BH;
-  std::map<std::string, std::pair<std::string, TPackedColumnMap>> FDetailMaps;  // upper-cased child table
 };
+
+// Positions of the chapter levels "1", "2", "3" among the integer pieces of a ZJJG text.
+std::array<int32_t, 3> ChapterInfoOf(const std::string& ZJJG);
+// Value of the first option row (VarCode, Value) whose code matches case-blind; "" if none.
+std::string OptionValue(TDekObjList& Options, const std::string& VarCode);
 
 // Fills List (owns-objects switch OwnsObjects) with the item's price rows: all of them, or the
 // one row of each region id given (each id once).
