@@ -765,6 +765,7 @@ void TCustomDekPrj::DoSave(bool Log) {
   }
   log("end if FileExists(FPrjFile) and not CheckFileCanWrite(FPrjFile)");
   try {
+    if (FPrjFile.empty()) throw Exception("the library has no file yet: use SaveAs");
     log("begin tmpFile := GetTmpFile");
     std::string tmp = GetTmpFile();
     log("end tmpFile := GetTmpFile");
