@@ -14,6 +14,8 @@ namespace udbobjectscreator_unit { void Init(); void Fin(); }
 namespace uprojectdata_unit { void Init(); void Fin(); }
 namespace uobjectprop_unit { void Init(); void Fin(); }
 namespace utableddl_unit { void Fin(); }
+namespace sysproject_unit { void Fin(); }
+namespace bckproject_unit { void Fin(); }
 
 namespace {
 
@@ -43,6 +45,9 @@ const UnitEntry kUnits[] = {
     // ... loader, exchange, saver, project data ...
     {"uProjectData", uprojectdata_unit::Init, uprojectdata_unit::Fin},
     {"uTableDDL", nullptr, utableddl_unit::Fin},
+    // ... the libraries ...
+    {"SysProject", nullptr, sysproject_unit::Fin},
+    {"BckProject", nullptr, bckproject_unit::Fin},
 };
 
 std::recursive_mutex g_mutex;

@@ -84,6 +84,18 @@ const GbkTables& Gbk() {
 
 }  // namespace
 
+std::string GbkUserCharToUtf8(unsigned Code) {
+  unsigned lead = Code >> 8, trail = Code & 0xFF;
+  if (trail < 0xA1 || trail > 0xFE) return {};
+  char32_t cp;
+  if (lead >= 0xAA && lead <= 0xAF) cp = 0xE000 + (lead - 0xAA) * 94 + (trail - 0xA1);
+  else if (lead >= 0xF8 && lead <= 0xFE) cp = 0xE234 + (lead - 0xF8) * 94 + (trail - 0xA1);
+  else return {};
+  std::string out;
+  AppendUtf8(out, cp);
+  return out;
+}
+
 bool IsValidUtf8(std::string_view s) {
   char32_t cp;
   for (size_t i = 0; i < s.size();) {

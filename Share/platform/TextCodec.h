@@ -20,6 +20,11 @@ std::string GbkToUtf8(std::string_view s);
 size_t GbkLength(std::string_view utf8);
 // The longest prefix that takes at most maxBytes bytes in GBK; never splits a character.
 std::string CutToGbkBytes(std::string_view utf8, size_t maxBytes);
+// A user-defined GBK character (areas AA A1..AF FE and F8 A1..FE FE, where the suite keeps
+// its private unit symbols) as UTF-8 of its code-page 936 place in the private use area
+// (AA A1 is U+E000); empty for any other code. The system's GBK converter has no such
+// characters, so they are named by their GBK codes where a stored format fixes them.
+std::string GbkUserCharToUtf8(unsigned Code);
 // Reads settings text: valid UTF-8 stays, anything else is taken as GBK.
 std::string SettingsTextToUtf8(std::string_view raw);
 
