@@ -134,7 +134,7 @@ TEST_F(DbTool, LargeCsvRoundTripsExactly) {
   }
   ASSERT_GT(csv.size(), 3u << 20);
   std::string db = dir + "big.kvn";
-  Result r = Run({"import", db, "T", Write("big.csv", csv)});
+  Result r = Run({"import", db, "T", Write("big.csv", csv), "--create"});
   ASSERT_EQ(r.code, 0) << r.err;
   r = Run({"export", db, "T"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -169,7 +169,7 @@ TEST_F(DbTool, ErrorsLeaveFilesAlone) {
     int code;
     const char* err;
   } cases[] = {
-      {{"new", db}, 1, "file exists"},
+      {{"new", db}, 1, "already exists (use --force to replace it)"},
       {{"info", dir + "missing.kvn"}, 1, "no such file"},
       {{"import", db, "T", Write("a.csv", "A:i\nx\n")}, 1, "not an integer"},
       {{"import", db, "T", Write("b.csv", "A\n1\n")}, 1, "needs a type"},
@@ -179,9 +179,9 @@ TEST_F(DbTool, ErrorsLeaveFilesAlone) {
       {{"export", db, "absent"}, 1, "no block named"},
       {{"get-file", db, "T0", dir + "x"}, 1, "is a table"},
       {{"export", db, "T", "--format", "xml"}, 2, "--format"},
-      {{"info"}, 2, "missing argument"},
+      {{"info"}, 2, "FILE is required"},
       {{"frobnicate"}, 2, "unknown command"},
-      {{"info", db, "--bogus"}, 2, "unknown option"},
+      {{"info", db, "--bogus"}, 2, "--bogus"},
       {{"info", Write("junk.kvn", std::string(3000, 'j'))}, 1, "无效的Korvane数据库文件格式"},
   };
   for (const auto& c : cases) {
@@ -254,7 +254,7 @@ TEST_F(DbTool, WritesKeepWhatTheyReplace) {
                                                  std::vector<std::string>{"import", target, "T", csv}}) {
       Result r = Run(args);
       EXPECT_EQ(r.code, 1) << args[0] << " " << target;
-      EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(target == folder ? "is a folder" : "not a regular file"), std::string::npos) << r.err;
     }
     struct stat st;
     ASSERT_EQ(::stat(target.c_str(), &st), 0);

@@ -23,12 +23,13 @@ struct TProjectFileHead {
   int64_t Size = 0;
 };
 
-// Loads a unit project file (with the blob contents when Dynamic). A missing file, a file that
+// Loads a unit project file (with the blob contents when Dynamic); messages name it Name (the
+// path when empty: the file read may be a copy of standard input). A missing file, a file that
 // is no container or no unit project raise an Exception naming the file and the fault. So does
 // a file with damage (what the loader lists in LoadDamage), naming every damaged block, unless
 // Salvage: then the damage list goes to stderr and the project holds what could be read.
-std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dynamic, TProjectFileHead* Head = nullptr,
-                                              bool Salvage = false);
+std::unique_ptr<TProjectData> OpenProjectFile(const std::string& Path, bool Dynamic, TProjectFileHead* Head = nullptr,
+                                              bool Salvage = false, const std::string& Name = {});
 
 // The registered table of a name given by a user (case-blind); none when not registered.
 const TPrjTable* FindRegisteredTable(const std::string& Name);
