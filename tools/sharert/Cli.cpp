@@ -261,11 +261,27 @@ std::function<void(int)> TerminalProgress(const std::string& what) {
   if (!::isatty(STDERR_FILENO)) return {};
   return [what](int p) {
     if (p >= 100)
-      std::fprintf(stderr, "\r%*s\r", int(what.size()) + 6, "");
+      std::fprintf(stderr, "\r%*s\r", int(what.size()) + 8, "");
+    else if (p < 0)
+      std::fprintf(stderr, "\r%s...", what.c_str());
     else
-      std::fprintf(stderr, "\r%s %3d%%", what.c_str(), p);
+      std::fprintf(stderr, "\r%s... %3d%%", what.c_str(), p);
     std::fflush(stderr);
   };
+}
+
+TProgressLine::TProgressLine(const std::string& what) : show_(TerminalProgress(what)) {
+  if (show_) show_(-1);
+}
+
+TProgressLine::~TProgressLine() {
+  if (show_) show_(100);
+}
+
+void TProgressLine::Percent(int p) {
+  if (!show_ || p == last_ || p < 0 || p >= 100) return;
+  last_ = p;
+  show_(p);
 }
 
 }  // namespace sharert::cli

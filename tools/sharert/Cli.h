@@ -121,7 +121,22 @@ std::string JsonString(const std::string& s);
 // ---- progress ----
 
 // A progress line on stderr for long work, only when stderr is a terminal (else an empty
-// event). Calls with 100 or more clear the line.
+// event, so that scripts and logs see nothing). Calls with 100 or more clear the line.
 std::function<void(int percent)> TerminalProgress(const std::string& what);
+
+// One phase of long work whose share done is not known, or known only to the caller: shows
+// "what..." (and the percent given to Percent) on a terminal while it lasts, and clears it.
+class TProgressLine {
+public:
+  explicit TProgressLine(const std::string& what);
+  ~TProgressLine();
+  TProgressLine(const TProgressLine&) = delete;
+  TProgressLine& operator=(const TProgressLine&) = delete;
+  void Percent(int p);  // redraws only when the whole percent changes
+
+private:
+  std::function<void(int)> show_;
+  int last_ = -1;
+};
 
 }  // namespace sharert::cli

@@ -20,6 +20,7 @@
 #include "Share/platform/Platform.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/storage/KvnDatabase.h"
+#include "interfaces/uDataSet.h"
 #include "interfaces/uMatrix.h"
 
 namespace sharert::cli {
@@ -41,7 +42,7 @@ bool LooksLikePM(const std::string& file) {
 
 // The options of the db commands; one command runs per process, so they share the fields.
 struct {
-  std::string file, name, src, dest, ident, format = "csv";
+  std::string file, name, src, dest, ident, format = "csv", encoding = "utf-8", types;
   bool pm = false, json = false, force = false, create = false, onePerLine = false;
 } o;
 
@@ -117,6 +118,11 @@ public:
   // The next record's fields; false at the end of the input. Raises Exception for an
   // unterminated quoted field or text after a closing quote.
   bool Next(std::vector<CsvField>& fields) {
+    if (!started_) {  // a UTF-8 byte-order mark (as spreadsheets write it) is no part of the text
+      started_ = true;
+      while (len_ < 3 && !eof_) Fill();
+      if (len_ >= 3 && std::memcmp(buf_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+    }
     size_t next;
     while (!Parse(fields, next)) {
       if (eof_) throw Exception("CSV line " + std::to_string(line_) + ": quoted field is not closed");
@@ -140,6 +146,7 @@ public:
   }
 
   size_t Line() const { return line_; }
+  uint64_t Consumed() const { return read_ - (len_ - pos_); }  // bytes of the records read so far
 
 private:
   // The record at pos_ into fields (none at the end of the input) and where the next one
@@ -222,12 +229,14 @@ private:
     if (n < 0) throw Exception(std::string("cannot read the CSV input: ") + std::strerror(errno));
     if (n == 0) eof_ = true;
     len_ += size_t(n);
+    read_ += uint64_t(n);
   }
 
   int fd_;
   std::vector<char> buf_;
   size_t pos_ = 0, len_ = 0, line_ = 1;
-  bool eof_ = false;
+  uint64_t read_ = 0;
+  bool eof_ = false, started_ = false;
   std::vector<size_t> doubled_;  // fields of the record that hold doubled quotes
 };
 
@@ -277,8 +286,19 @@ bool ParseBool(std::string_view s, bool& v) {
   return false;
 }
 
-// Sets the current row's cell from a CSV field; `scratch` is reused for decoded blobs.
-void SetCell(TMColumn* col, const CsvField& f, size_t record, std::string& scratch) {
+// A date-time cell's text: the date form when it reads back as the same value, else the
+// value's shortest number text (days since 1899-12-30), which always does.
+std::string DateText(double d) {
+  std::string text = DateTimeToText(d);
+  double back = 0;
+  if (std::isfinite(d) && TryTextToDateTime(text, back) && back == d && std::signbit(back) == std::signbit(d))
+    return text;
+  return FormatFloat(d);
+}
+
+// Sets the current row's cell from a CSV field; `scratch` is reused for decoded blobs. Text
+// of a GBK file (gbk) is turned into UTF-8; text of a UTF-8 file must be valid UTF-8.
+void SetCell(TMColumn* col, const CsvField& f, size_t record, std::string& scratch, bool gbk) {
   auto fail = [&](const char* what) {
     throw Exception("CSV line " + std::to_string(record) + ", column " + col->Name() + ": not " + what + ": " +
                     std::string(f.text));
@@ -314,28 +334,75 @@ void SetCell(TMColumn* col, const CsvField& f, size_t record, std::string& scrat
       if (!Unbase64(f.text, scratch)) fail("base64");
       col->SetAsString(scratch);
       break;
+    case TMColumnClass::DateTime: {
+      double v = 0;
+      if (!TryTextToDateTime(f.text, v)) {
+        auto r = std::from_chars(b, e, v);
+        if (r.ec != std::errc() || r.ptr != e) fail("a date-time (yyyy-mm-dd[ hh:nn[:ss[.zzz]]] or days since 1899-12-30)");
+      }
+      static_cast<TMFloatColumn*>(col)->SetCurrentValue(v);
+      break;
+    }
     default:
+      if (gbk) {
+        col->SetAsString(GbkToUtf8(f.text));
+        break;
+      }
+      if (!IsValidUtf8(f.text)) fail("UTF-8 text (--encoding gbk reads a GBK file)");
       col->SetAsString(f.text);
   }
 }
 
-// The table of a typed CSV, record by record. inputBytes (0 when unknown) sizes the columns
-// once from the first records' length.
-std::unique_ptr<TMatrix> MatrixFromCsv(CsvReader& csv, uint64_t inputBytes) {
+// The type code of a header "NAME:c"; none when the header has no known type suffix.
+const TypeCode* HeaderType(std::string_view text) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon + 2 != text.size()) return nullptr;
+  for (const auto& k : kTypes)
+    if (k.code == text[colon + 1]) return &k;
+  return nullptr;
+}
+
+// The column types --types gives ("i,s,f"), one per column.
+std::vector<const TypeCode*> TypeList(const std::string& list) {
+  std::vector<const TypeCode*> r;
+  std::stringstream ss(list);
+  for (std::string code; std::getline(ss, code, ',');) {
+    code = Trim(code);
+    const TypeCode* t = nullptr;
+    for (const auto& k : kTypes)
+      if (code.size() == 1 && k.code == code[0]) t = &k;
+    if (!t) throw UsageError("--types takes a list of i, f, b, s, m, d, v: not \"" + code + "\"");
+    r.push_back(t);
+  }
+  return r;
+}
+
+// The table of a CSV, record by record. The header gives each column's type ("NAME:i"), or
+// `types` does (the header then names the columns as they stand), or no header has a type and
+// every column is text. inputBytes (0 when unknown) sizes the columns once from the first
+// records' length.
+std::unique_ptr<TMatrix> MatrixFromCsv(CsvReader& csv, uint64_t inputBytes, const std::string& types, bool gbk,
+                                       TProgressLine& progress) {
   std::vector<CsvField> row;
   if (!csv.Next(row)) throw Exception("CSV has no header line");
   auto m = std::make_unique<TMatrix>();
-  for (const auto& h : row) {
-    std::string_view text = h.text;
-    size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon + 2 != text.size())
-      throw Exception("CSV header \"" + std::string(text) + "\" needs a type: NAME:i, :f, :b, :s, :m or :d");
-    char code = text[colon + 1];
-    const TypeCode* t = nullptr;
-    for (const auto& k : kTypes)
-      if (k.code == code) t = &k;
-    if (!t) throw Exception("CSV header \"" + std::string(text) + "\": unknown type :" + std::string(1, code));
-    std::string name(text.substr(0, colon));
+  std::vector<const TypeCode*> given = types.empty() ? std::vector<const TypeCode*>() : TypeList(types);
+  if (!types.empty() && given.size() != row.size())
+    throw Exception("--types lists " + std::to_string(given.size()) + " types, the header has " +
+                    std::to_string(row.size()) + " columns");
+  bool anyTyped = false;
+  for (const auto& h : row) anyTyped = anyTyped || HeaderType(h.text);
+  for (size_t c = 0; c < row.size(); ++c) {
+    std::string text = gbk ? GbkToUtf8(row[c].text) : std::string(row[c].text);
+    if (!IsValidUtf8(text)) throw Exception("CSV header is not UTF-8 text (--encoding gbk reads a GBK file)");
+    const TypeCode* t = types.empty() ? HeaderType(text) : given[c];
+    std::string name = text;
+    if (types.empty() && !anyTyped) {
+      t = &kTypes[3];  // no types anywhere: every column is text
+    } else if (types.empty()) {
+      if (!t) throw Exception("CSV header \"" + text + "\" needs a type: NAME:i, :f, :b, :s, :m, :d or :v");
+      name = text.substr(0, text.size() - 2);
+    }
     if (name.empty()) throw Exception("CSV header has a column without a name");
     if (m->GetColumn(name)) throw Exception("CSV header names column \"" + name + "\" twice");
     m->AddColumn(t->cls, name);
@@ -352,7 +419,8 @@ std::unique_ptr<TMatrix> MatrixFromCsv(CsvReader& csv, uint64_t inputBytes) {
       throw Exception("CSV record " + std::to_string(record) + " has " + std::to_string(row.size()) +
                       " fields, the header " + std::to_string(cols));
     m->Append();
-    for (size_t c = 0; c < cols; ++c) SetCell(columns[c], row[c], record, scratch);
+    for (size_t c = 0; c < cols; ++c) SetCell(columns[c], row[c], record, scratch, gbk);
+    if (inputBytes && record % 4096 == 0) progress.Percent(int(csv.Consumed() * 100 / inputBytes));
     if (inputBytes && size_t(m->GetCount()) <= kSample) {
       for (const auto& f : row) sampleBytes += f.text.size() + 1;
       if (size_t(m->GetCount()) == kSample)  // room for the rest at this length, and a little more
@@ -368,6 +436,7 @@ std::string CellText(TMColumn* col, int r) {
     case TMColumnClass::Float: return FormatFloat(col->FloatAt(r));
     case TMColumnClass::Boolean: return col->BooleanAt(r) ? "true" : "false";
     case TMColumnClass::Blob: return Base64(col->StringAt(r));
+    case TMColumnClass::DateTime: return DateText(col->FloatAt(r));
     default: return col->StringAt(r);
   }
 }
@@ -415,17 +484,29 @@ void AppendFloat(std::string& b, double d) {
   b.append(t, std::to_chars(t, t + sizeof t, d).ptr);
 }
 
-// The table as CSV, the text handed to `out` about a megabyte at a time.
-void WriteCsv(TMatrix& m, std::ostream& out) {
+// The table as CSV, the text handed to `out` about a megabyte at a time. encoding: "utf-8",
+// "utf-8-bom" (a byte-order mark first) or "gbk" (texts in GBK; a character GBK lacks is an
+// error naming its row and column).
+void WriteCsv(TMatrix& m, std::ostream& out, const std::string& encoding, TProgressLine& progress) {
   constexpr size_t kFlush = size_t(1) << 20;
-  std::string b;
+  const bool gbk = encoding == "gbk";
+  std::string b, converted;
   b.reserve(kFlush + 65536);
+  if (encoding == "utf-8-bom") b += "\xEF\xBB\xBF";
+  auto text = [&](std::string_view s, int r, const std::string& column) -> std::string_view {
+    if (!gbk) return s;
+    if (!TryUtf8ToGbk(s, converted))
+      throw Exception((r < 0 ? std::string("the header") : "row " + std::to_string(r + 1)) + ", column " + column +
+                      ": the text has characters GBK lacks");
+    return converted;
+  };
   const int cols = m.GetColumnCount();
   std::vector<TMColumn*> columns;
   for (int c = 0; c < cols; ++c) {
     columns.push_back(m.GetColumns(c));
     if (c) b += ',';
-    AppendCsvField(b, columns.back()->Name() + ":" + TypeOf(columns.back()->ColumnClass()).code);
+    std::string head = columns.back()->Name() + ":" + TypeOf(columns.back()->ColumnClass()).code;
+    AppendCsvField(b, text(head, -1, head));
   }
   b += '\n';
   char num[64];
@@ -438,22 +519,24 @@ void WriteCsv(TMatrix& m, std::ostream& out) {
         case TMColumnClass::Integer: b.append(num, std::to_chars(num, num + sizeof num, col->Int64At(r)).ptr); break;
         case TMColumnClass::Float: AppendFloat(b, col->FloatAt(r)); break;
         case TMColumnClass::Boolean: b += col->BooleanAt(r) ? "true" : "false"; break;
-        case TMColumnClass::String: AppendCsvField(b, static_cast<TMBytesColumn*>(col)->StringViewAt(r)); break;
-        default: AppendCsvField(b, CellText(col, r));
+        case TMColumnClass::String: AppendCsvField(b, text(static_cast<TMBytesColumn*>(col)->StringViewAt(r), r, col->Name())); break;
+        default: AppendCsvField(b, text(CellText(col, r), r, col->Name()));
       }
     }
     b += '\n';
     if (b.size() >= kFlush) {
       out.write(b.data(), std::streamsize(b.size()));
       b.clear();
+      progress.Percent(int(int64_t(r) * 100 / m.GetCount()));
     }
   }
   out.write(b.data(), std::streamsize(b.size()));
 }
 
-void WriteJsonRows(TMatrix& m, std::ostream& out) {
+void WriteJsonRows(TMatrix& m, std::ostream& out, TProgressLine& progress) {
   out << "[";
   for (int r = 0; r < m.GetCount(); ++r) {
+    if (r % 4096 == 0) progress.Percent(int(int64_t(r) * 100 / m.GetCount()));
     out << (r ? ",\n " : "\n ") << "{";
     for (int c = 0; c < m.GetColumnCount(); ++c) {
       TMColumn* col = m.GetColumns(c);
@@ -689,12 +772,16 @@ int CmdImport(std::ostream& out) {
   CsvReader csv(fd);
   std::unique_ptr<TMatrix> m;
   try {
-    m = MatrixFromCsv(csv, bytes);
+    TProgressLine progress("reading " + in.Name());
+    m = MatrixFromCsv(csv, bytes, o.types, o.encoding == "gbk", progress);
+  } catch (const UsageError&) {
+    throw;
   } catch (const std::exception& e) {
     throw Exception(in.Name() + ": " + e.what());
   }
   // Each column goes as soon as it is compressed: the table, its compressed block and the
   // container image are never whole in memory together.
+  TProgressLine progress("writing " + o.file);
   int64_t rows = m->GetCount();
   TFileDB::TPreparedTable block = TFileDB::PrepareTableAndClear(*m);
   m.reset();
@@ -705,12 +792,19 @@ int CmdImport(std::ostream& out) {
 
 int CmdExport(std::ostream& out) {
   if (o.json) o.format = "json";
+  if (o.format == "json" && o.encoding != "utf-8") throw UsageError("JSON is always UTF-8: --encoding goes with CSV");
   TInputFile in(o.file);
   auto db = Open(in.Path());
   if (db->IndexOf(o.name) < 0) throw Exception("no block named " + InFile(o.name, in.Name()));
-  auto m = GetTable(*db, o.name);
+  std::unique_ptr<TMatrix> m;
+  {
+    TProgressLine reading("reading " + o.name);
+    m = GetTable(*db, o.name);
+  }
   db.reset();  // the container image is not needed while the rows go out
-  if (o.format == "csv") WriteCsv(*m, out); else WriteJsonRows(*m, out);
+  TProgressLine progress("writing " + o.name);
+  if (o.format == "csv") WriteCsv(*m, out, o.encoding, progress);
+  else WriteJsonRows(*m, out, progress);
   return 0;
 }
 
@@ -785,6 +879,9 @@ void Define(CLI::App& g) {
   AddFile(c, "CSV", o.src, "the CSV file ('-': standard input)");
   pm(c);
   c->add_flag("--create", o.create, "make the container when it is not there");
+  c->add_option("--encoding", o.encoding, "utf-8 (the default; a byte-order mark is skipped) or gbk")
+      ->check(CLI::IsMember({"utf-8", "gbk"}));
+  c->add_option("--types", o.types, "column types when the header has none: i,s,f,... (one per column)");
   AddForce(c, o.force);
 
   c = AddCommand(g, "export", "write a table to standard output", CmdExport);
@@ -793,6 +890,8 @@ void Define(CLI::App& g) {
   pm(c);
   c->add_option("--format", o.format, "csv or json")->check(CLI::IsMember({"csv", "json"}));
   AddJson(c, o.json)->description("the same as --format json");
+  c->add_option("--encoding", o.encoding, "CSV text: utf-8, utf-8-bom or gbk")
+      ->check(CLI::IsMember({"utf-8", "utf-8-bom", "gbk"}));
 
   c = AddCommand(g, "put-file", "store a file unchanged as a block", CmdPutFile);
   file(c);

@@ -230,6 +230,7 @@ TReportResult WriteReportDB(TProjectData& Project, const std::string& OutFile, c
       if (!db.TableExists(t))
         throw Exception("the definition of " + t + " in " + Quoted(Options.DDLFile) + " does not create table " + t);
     TProjectSaver saver(&Project);
+    TProgressLine progress("writing the report database");
     saver.SaveTablesToSQLite(db, tables);
     for (const auto& t : tables) {
       TASQLite3Query q(&db);
@@ -304,9 +305,14 @@ int Tables(std::ostream& out) {
   return 0;
 }
 
+TSampleCounts Generate(TProjectData& prj) {
+  TProgressLine progress("generating the sample project");
+  return MakeSampleProject(prj, o.seed, o.items);
+}
+
 int Sample(std::ostream& out) {
   TProjectData prj;
-  TSampleCounts n = MakeSampleProject(prj, o.seed, o.items);
+  TSampleCounts n = Generate(prj);
   const std::pair<const char*, int64_t> rows[] = {
       {"sections", n.Sections},         {"billItems", n.BillItems}, {"quotaItems", n.QuotaItems},
       {"compositions", n.Compositions}, {"resources", n.Resources}, {"mixRatios", n.MixRatios},
@@ -326,12 +332,13 @@ std::string JsonNum(double v) { return std::isfinite(v) ? FloatToStr(v) : "null"
 
 int Undo(std::ostream& out) {
   TProjectData prj;
-  MakeSampleProject(prj, o.seed, o.items);
+  Generate(prj);
   TUndoManager& m = *prj.UndoManager();
   std::unique_ptr<TBaseUndoObject> start(prj.Clone());
   std::string json;
   auto run = [&](const char* caption, const std::function<void()>& body) {
     auto t0 = std::chrono::steady_clock::now();
+    TProgressLine progress(std::string("command ") + caption);
     m.PrepareUndo(&prj, caption);
     body();
     m.EndPrepareUndo();
@@ -349,10 +356,14 @@ int Undo(std::ostream& out) {
     fee->SetTariff(fee->Tariff() + 1);
   });
   std::unique_ptr<TBaseUndoObject> end(prj.Clone());
-  while (m.CanUndo()) m.Undo();
-  bool undone = SameUndoTree(prj, *start);
-  while (m.CanRedo()) m.Redo();
-  bool redone = SameUndoTree(prj, *end);
+  bool undone, redone;
+  {
+    TProgressLine progress("undoing and redoing");
+    while (m.CanUndo()) m.Undo();
+    undone = SameUndoTree(prj, *start);
+    while (m.CanRedo()) m.Redo();
+    redone = SameUndoTree(prj, *end);
+  }
   if (o.json) {
     out << "{\"commands\": [" << json << "], \"undoRestoresStart\": " << (undone ? "true" : "false")
         << ", \"redoRestoresEnd\": " << (redone ? "true" : "false") << "}\n";
@@ -384,7 +395,7 @@ const char* KindText(TKvnFileKind Kind) {
 int New(std::ostream& out) {
   TOutputFile target(o.file, o.force);
   TProjectData prj;
-  TSampleCounts n = MakeSampleProject(prj, o.seed, o.items);
+  TSampleCounts n = Generate(prj);
   prj.SaveAs(target.Path(), TerminalProgress("saving"));
   const auto size = std::filesystem::file_size(target.Path());
   if (target.IsStdout()) {  // the file is the output
@@ -606,16 +617,27 @@ int Check(std::ostream& out) {
   auto a = OpenProjectFile(in.Path(), true, nullptr, o.salvage, in.Name());
   const int64_t loaded = CountUndoRecords(*a);
   if (!o.json) out << "loaded " << in.Name() << ": " << loaded << " records\n";
-  std::unique_ptr<TFileDB> image = a->SaveToFileDB();
+  std::unique_ptr<TFileDB> image;
+  {
+    TProgressLine progress("saving to memory");
+    image = a->SaveToFileDB();
+  }
   TMemoryStream copy(image->Stream().Data());
   const int blocks = image->GetCount();
   image.reset();
   if (!o.json) out << "saved to memory: " << copy.GetSize() << " bytes, " << blocks << " blocks\n";
   TProjectData b;
-  b.LoadFromMemory(copy);
+  {
+    TProgressLine progress("reloading");
+    b.LoadFromMemory(copy);
+  }
   const int64_t reloaded = CountUndoRecords(b);
   if (!o.json) out << "reloaded: " << reloaded << " records\n";
-  std::string diff = DiffProjects(*a, b);
+  std::string diff;
+  {
+    TProgressLine progress("comparing");
+    diff = DiffProjects(*a, b);
+  }
   if (o.json)
     out << "{\"file\": " << JsonString(in.Name()) << ", \"records\": " << loaded << ", \"savedBytes\": " << copy.GetSize()
         << ", \"blocks\": " << blocks << ", \"reloadedRecords\": " << reloaded << ", \"identical\": "
