@@ -63,11 +63,11 @@ int List(std::ostream& out) {
 }
 
 int Add(std::ostream& out) {
+  if (o.name.empty() && o.src == "-") throw UsageError("--name is needed when SRC is standard input");
   const bool missing = o.file != "-" && platform::GetPathKind(o.file) == platform::PathKind::None;
   if (missing && !o.create) throw Exception("no such file: " + o.file + " (--create makes a new archive)");
   if (missing) TOutputFile check(o.file, false);  // its folder must be there
   else CheckInPlace(o.file);
-  if (o.name.empty() && o.src == "-") throw UsageError("--name is needed when SRC is standard input");
   std::string name = o.name.empty() ? std::filesystem::path(o.src).filename().string() : o.name;
   CheckName(name, "the record name");
   TInputFile in(o.src);
