@@ -1,5 +1,6 @@
 // sharert: command-line front of the library. `sharert GROUP COMMAND ...`; exit 0 when the
 // command did all it was asked, 1 when it could not (message on stderr), 2 on a usage error.
+#include <algorithm>
 #include <csignal>
 #include <exception>
 #include <iostream>
@@ -74,9 +75,13 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer("Exit codes: 0 done, 1 not (all) done (message on stderr), 2 usage error.\n"
              "Run 'sharert GROUP --help' or 'sharert help GROUP' for the commands of a group.");
+  // Only the groups the words name get their commands: the tool starts as fast as sqlite3
+  // (bench/cli/startup.sh) however many commands there are.
+  std::vector<std::string> words(argv + 1, argv + argc);
   for (const auto& [name, group] : cli::Groups()) {
     CLI::App* g = app.add_subcommand(name, group.summary);
     g->require_subcommand(1);
+    if (std::find(words.begin(), words.end(), name) == words.end()) continue;
     group.define(*g);
     AddHelpCommand(*g);
   }
