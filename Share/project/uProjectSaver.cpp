@@ -1,11 +1,14 @@
 #include "Share/project/uProjectSaver.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <algorithm>
 #include <future>
 
 #include "Share/platform/Exception.h"
+#include "Share/platform/Platform.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/project/uProjectData.h"
 #include "Share/storage/KvnDatabase.h"
@@ -248,6 +251,12 @@ void TProjectSaver::SaveAuditPrj(TFileDB& FileDB, const std::string& Name) {
 
 void TProjectSaver::SaveTablesToSQLite(const std::string& FileName, const std::vector<std::string>& Tables) {
   if (Tables.empty()) return;
+  // The tables are written into those the database has: opening a missing one would make an
+  // empty database and write nothing at all.
+  if (platform::GetPathKind(FileName) != platform::PathKind::File)
+    throw EStreamError("Cannot open file \"" + FileName + "\". " +
+                       (platform::GetPathKind(FileName) == platform::PathKind::None ? std::strerror(ENOENT)
+                                                                                   : "not a regular file"));
   TASQLite3DB db;
   db.SetDatabase(FileName);
   db.SetPassword("");

@@ -65,7 +65,8 @@ public:
 
   // ---- report databases ----
   // Writes the project's rows of every listed table that exists in the database (the
-  // database's rows of that table are replaced), in one transaction.
+  // database's rows of that table are replaced), in one transaction. A database file that is
+  // not there raises EStreamError: it is not made empty and left so.
   void SaveTablesToSQLite(const std::string& FileName, const std::vector<std::string>& Tables);
   void SaveTablesToSQLite(TASQLite3DB& DB, const std::vector<std::string>& Tables);
   // Replaces the rows of the database table Name by the project's rows; a name carrying the

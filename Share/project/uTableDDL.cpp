@@ -122,7 +122,7 @@ std::string MissingLine(std::string_view name, int32_t type) {
 
 TTableDDLMng::TTableDDLMng() : TTableDDLMng(DefinitionFileName()) {}
 
-TTableDDLMng::TTableDDLMng(const std::string& FileName) { LoadFromFile(FileName); }
+TTableDDLMng::TTableDDLMng(const std::string& FileName) : FFileName(FileName) { LoadFromFile(FileName); }
 
 TTableDDLMng::~TTableDDLMng() = default;
 
@@ -183,8 +183,14 @@ std::string TTableDDLMng::GetDDLStr(std::string_view TableName, int32_t Type) co
   return d ? d->Script() : std::string();
 }
 
+void TTableDDLMng::RequireDefinitions(const std::vector<std::string>& TableNames) const {
+  if (FList.empty() && !TableNames.empty())
+    throw ETableDDLError("没有可用的表定义, 不能建表: 表定义文件 \"" + FFileName + "\" 不存在、无法读取或为空");
+}
+
 void TTableDDLMng::RunDDL(ISQLConnection& AdoConnection, const std::vector<std::string>& TableNames,
                           int32_t Type) {
+  RequireDefinitions(TableNames);
   for (const std::string& name : TableNames) {
     const std::string script = GetDDLStr(name, Type);
     if (script.empty()) {
@@ -196,6 +202,7 @@ void TTableDDLMng::RunDDL(ISQLConnection& AdoConnection, const std::vector<std::
 }
 
 void TTableDDLMng::RunDDL(TASQLite3DB& SqliteDB, const std::vector<std::string>& TableNames, int32_t Type) {
+  RequireDefinitions(TableNames);
   // The listed name is written into the script, so every one is checked before any runs.
   for (const std::string& name : TableNames)
     if (!IsPlainIdentifier(name))

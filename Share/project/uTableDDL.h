@@ -68,7 +68,8 @@ public:
 
   // Runs the script of every listed table, in order, on the connection as it stands. A name
   // without a script is logged ("%s 未定义DDL; 类型%d") and skipped; database errors propagate
-  // and end the run.
+  // and end the run. A manager without any definition (its file missing, unreadable or empty)
+  // raises ETableDDLError naming the file instead of creating nothing.
   void RunDDL(ISQLConnection& AdoConnection, const std::vector<std::string>& TableNames, int32_t Type);
   // As above on an SQLite report database, where copies of a table kept under the suffixes
   // "_zky", "_snd" and "_pmsnd" share the plain table's script: its first mention of the plain
@@ -85,7 +86,9 @@ public:
 
 private:
   void LoadFromFile(const std::string& FileName);
+  void RequireDefinitions(const std::vector<std::string>& TableNames) const;
   std::vector<std::unique_ptr<TTableDDL>> FList;
+  std::string FFileName;  // the definition file it was loaded from
 };
 
 // The process-wide manager; starts the library when it is not running yet.

@@ -19,10 +19,16 @@ execute_process(COMMAND ${BIN}/consumer/consumer RESULT_VARIABLE rc OUTPUT_VARIA
 if(rc OR NOT out MATCHES "sharert ")
   message(FATAL_ERROR "consumer run failed: ${out}")
 endif()
-# pkg-config
+# The installed shared library names itself by its major version.
+file(GLOB solib ${BIN}/prefix/lib*/libsharert.so.*.*.* ${BIN}/prefix/lib/*/libsharert.so.*.*.*)
+execute_process(COMMAND objdump -p ${solib} OUTPUT_VARIABLE dyn)
+if(NOT dyn MATCHES "SONAME +libsharert\\.so\\.0")
+  message(FATAL_ERROR "libsharert.so has no SONAME libsharert.so.0: ${solib}")
+endif()
+# pkg-config, the README's line: c++ main.cpp $(pkg-config --cflags --libs sharert)
 file(GLOB pcdir ${BIN}/prefix/lib*/pkgconfig ${BIN}/prefix/lib/*/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "${pcdir}")
-execute_process(COMMAND pkg-config --cflags --libs --static sharert OUTPUT_VARIABLE flags RESULT_VARIABLE rc
+execute_process(COMMAND pkg-config --cflags --libs sharert OUTPUT_VARIABLE flags RESULT_VARIABLE rc
   OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(rc)
   message(FATAL_ERROR "pkg-config does not know sharert")

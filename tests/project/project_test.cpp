@@ -86,7 +86,7 @@ TEST_F(ProjectTool, NewInfoTreeExportCheck) {
   Result r = Run({"info", file, "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\"ident\": \"2016Zky\""), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\"file_type\": \"" + prj.Version()->FileType + "\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"fileType\": \"" + prj.Version()->FileType + "\""), std::string::npos);
   EXPECT_NE(r.out.find("\"name\": \"" + prj.PrjInfo()->PrjName + "\""), std::string::npos);
   EXPECT_NE(r.out.find("\"guid\": \"" + prj.PrjInfo()->GuidInfo + "\""), std::string::npos);
   EXPECT_NE(r.out.find("\"name\": \"修改日期\""), std::string::npos);
@@ -151,6 +151,9 @@ TEST_F(ProjectTool, NewInfoTreeExportCheck) {
 
   // Named tables, in any case, give exactly those tables under their registered names.
   r = Run({"export-sqlite", file, out, "txmjj", "TGLJHZ", "TXMJJ", "--json"});
+  EXPECT_EQ(r.code, 1);  // the report database is there: replaced only with --force
+  EXPECT_NE(r.err.find("already exists (use --force to replace it)"), std::string::npos) << r.err;
+  r = Run({"export-sqlite", file, out, "txmjj", "TGLJHZ", "TXMJJ", "--json", "--force"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("{\"table\": \"TXMJJ\", \"rows\": 60}"), std::string::npos) << r.out;
   {
@@ -189,21 +192,30 @@ TEST_F(ProjectTool, DefinitionFileMakesTheReportTables) {
   std::string before = ReadFileBytes(out);
 
   // A named table without a script of that type is an error, and the former database stays.
-  r = Run({"export-sqlite", file, out, "TXMJJ", "TGLJHZ", "--ddl", xml, "--type", "1"});
+  r = Run({"export-sqlite", file, out, "TXMJJ", "TGLJHZ", "--ddl", xml, "--type", "1", "--force"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("no definition of table TGLJHZ of type 1"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFileBytes(out), before);
 
+  // With no table named and no script for any table with rows, nothing would be written.
+  std::string other = dir + "other.xml";
+  std::ofstream(other) << R"xml(<Tables><Table TableName="TNone" Type="1" Script="CREATE TABLE TNone (A INTEGER)"/></Tables>)xml";
+  r = Run({"export-sqlite", file, out, "--ddl", other, "--force"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("has no definition of any table with rows"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFileBytes(out), before);
+  fs::remove(other);
+
   // With no table named, the tables without a script are left out and listed.
-  r = Run({"export-sqlite", file, out, "--ddl", xml});
+  r = Run({"export-sqlite", file, out, "--ddl", xml, "--force"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("wrote " + out + ": 2 tables"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("not exported"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" TFeeFile"), std::string::npos) << r.out;
 
-  r = Run({"export-sqlite", file, out, "--ddl", dir + "missing.xml"});
+  r = Run({"export-sqlite", file, out, "--ddl", dir + "missing.xml", "--force"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("no such definition file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("no such file: " + dir + "missing.xml"), std::string::npos) << r.err;
   EXPECT_EQ(Files(), (std::vector<std::string>{"ReportTable.xml", "r.db", "unit.Zky4"}));
 }
 
@@ -252,7 +264,7 @@ TEST_F(ProjectTool, MissingAndDamagedFilesGiveAMessageAndExit1) {
       {truncated, "is not a readable project file"},
       {empty, "is not a readable project file"},
       {missing, "no such file"},
-      {dir, "is not a file"},
+      {dir, "is a folder"},
   };
   for (const auto& c : cases) {
     for (std::vector<std::string> cmd : {std::vector<std::string>{"info", c.file}, {"tree", c.file}, {"check", c.file},
@@ -282,7 +294,7 @@ TEST_F(ProjectTool, MissingAndDamagedFilesGiveAMessageAndExit1) {
   fs::remove(dir + "out.db");
 
   // A report database is never written over the project it comes from.
-  Result r = Run({"export-sqlite", file, file});
+  Result r = Run({"export-sqlite", file, file, "--force"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("over the project file"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFileBytes(file), bytes);
@@ -304,13 +316,13 @@ TEST_F(ProjectTool, UsageErrorsExit2) {
   } cases[] = {
       {{"export-sqlite", file, dir + "o.db", "TXMJJ", "NoSuchTable"}, "unknown table: NoSuchTable"},
       {{"export-sqlite", file, dir + "o.db", "TXMJJ\"; drop table x; --"}, "unknown table: TXMJJ\"; drop table x; --"},
-      {{"export-sqlite", file}, "missing argument"},
-      {{"export-sqlite", file, dir + "o.db", "--type", "2"}, "--type goes with --ddl"},
+      {{"export-sqlite", file}, "OUT is required"},
+      {{"export-sqlite", file, dir + "o.db", "--type", "2"}, "--type requires --ddl"},
       {{"tree", file, "--depth", "0"}, "--depth"},
-      {{"tree", file, "--depth", "x"}, "--depth takes a whole number"},
-      {{"info"}, "missing argument"},
-      {{"info", file, file}, "too many arguments"},
-      {{"check", file, "--json"}, "unknown option --json"},
+      {{"tree", file, "--depth", "x"}, "--depth"},
+      {{"info"}, "FILE is required"},
+      {{"info", file, file}, "not expected"},
+      {{"check", file, "--bogus"}, "--bogus"},
       {{"new", dir + "n.Zky4", "--items", "2"}, "--items"},
       {{"frobnicate"}, "unknown command"},
   };
@@ -318,13 +330,14 @@ TEST_F(ProjectTool, UsageErrorsExit2) {
     Result r = Run(c.args);
     EXPECT_EQ(r.code, 2) << c.args[0] << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("usage: sharert project"), std::string::npos);
+    EXPECT_EQ(r.err.find("sharert project"), 0u) << r.err;  // one line, naming the command
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
   EXPECT_EQ(Files(), (std::vector<std::string>{"unit.Zky4"}));
 
   Result r = Run({"--help"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.out.find("export-sqlite FILE OUT.db"), std::string::npos);
+  EXPECT_NE(r.out.find("export-sqlite"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Share/project/uProjectSaver.h"
 
+#include <filesystem>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -151,6 +152,10 @@ TEST_F(ProjectFiles, ReportDatabaseTablesAreReplacedInOneTransaction) {
   q.Close();
   EXPECT_FALSE(db.TableExists("TFeeFileMng"));
   EXPECT_FALSE(db.InTransaction());
+
+  // A database that is not there is an error, and none is made.
+  EXPECT_THROW(s.SaveTablesToSQLite(Path("missing.db"), {"TXMJJ"}), EStreamError);
+  EXPECT_FALSE(std::filesystem::exists(Path("missing.db")));
 
   // A failure half-way leaves the database as it was.
   db.ExecSQL("create table TFeeFileMng (FeeFileID integer check (FeeFileID < 0))");

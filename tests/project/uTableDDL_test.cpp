@@ -105,6 +105,33 @@ TEST_F(TableDDL, MissingFileLeavesTheManagerEmptySilently) {
   EXPECT_TRUE(lines_.empty());
 }
 
+// Without definitions nothing could be created: running them is an error naming the file, on
+// either kind of connection, and the database is left untouched.
+TEST_F(TableDDL, RunningWithoutDefinitionsIsAnError) {
+  TTableDDLMng m;
+  TASQLite3DB db;
+  db.SetDatabase(root_ + "report.db3");
+  db.Open();
+  struct Recorder : ISQLConnection {
+    std::vector<std::string> sql;
+    void ExecSQL(std::string_view s) override { sql.emplace_back(s); }
+  } conn;
+  for (int k = 0; k < 2; ++k) {
+    try {
+      if (k == 0) m.RunDDL(db, {"GLJHZ"}, 1);
+      else m.RunDDL(conn, {"GLJHZ"}, 1);
+      ADD_FAILURE() << "no error";
+    } catch (const ETableDDLError& e) {
+      EXPECT_NE(std::string(e.what()).find(xmlFile()), std::string::npos) << e.what();
+    }
+  }
+  std::vector<std::string> names;
+  db.GetTableNames(names);
+  EXPECT_TRUE(names.empty());
+  EXPECT_TRUE(conn.sql.empty());
+  m.RunDDL(db, {}, 1);  // nothing asked, nothing wrong
+}
+
 TEST_F(TableDDL, DamagedFileLeavesTheManagerEmptyWithOneLine) {
   const std::string good = kDefinitions;
   const std::string cases[] = {

@@ -9,11 +9,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <random>
 
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
+#include "Share/platform/TextCodec.h"
 #include "Share/storage/KvnDatabase.h"
 #include "interfaces/uMatrix.h"
 
@@ -134,7 +137,7 @@ TEST_F(DbTool, LargeCsvRoundTripsExactly) {
   }
   ASSERT_GT(csv.size(), 3u << 20);
   std::string db = dir + "big.kvn";
-  Result r = Run({"import", db, "T", Write("big.csv", csv)});
+  Result r = Run({"import", db, "T", Write("big.csv", csv), "--create"});
   ASSERT_EQ(r.code, 0) << r.err;
   r = Run({"export", db, "T"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -169,19 +172,19 @@ TEST_F(DbTool, ErrorsLeaveFilesAlone) {
     int code;
     const char* err;
   } cases[] = {
-      {{"new", db}, 1, "file exists"},
+      {{"new", db}, 1, "already exists (use --force to replace it)"},
       {{"info", dir + "missing.kvn"}, 1, "no such file"},
       {{"import", db, "T", Write("a.csv", "A:i\nx\n")}, 1, "not an integer"},
-      {{"import", db, "T", Write("b.csv", "A\n1\n")}, 1, "needs a type"},
+      {{"import", db, "T", Write("b.csv", "A:i,B\n1,2\n")}, 1, "needs a type"},
       {{"import", db, "T", Write("c.csv", "A:i,B:s\n1\n")}, 1, "has 1 fields"},
       {{"import", db, "T", Write("d.csv", "A:s\n\"open\n")}, 1, "not closed"},
       {{"import", db, "T", Write("e.csv", "A:m\n@@@@\n")}, 1, "not base64"},
       {{"export", db, "absent"}, 1, "no block named"},
       {{"get-file", db, "T0", dir + "x"}, 1, "is a table"},
       {{"export", db, "T", "--format", "xml"}, 2, "--format"},
-      {{"info"}, 2, "missing argument"},
+      {{"info"}, 2, "FILE is required"},
       {{"frobnicate"}, 2, "unknown command"},
-      {{"info", db, "--bogus"}, 2, "unknown option"},
+      {{"info", db, "--bogus"}, 2, "--bogus"},
       {{"info", Write("junk.kvn", std::string(3000, 'j'))}, 1, "无效的Korvane数据库文件格式"},
   };
   for (const auto& c : cases) {
@@ -254,7 +257,7 @@ TEST_F(DbTool, WritesKeepWhatTheyReplace) {
                                                  std::vector<std::string>{"import", target, "T", csv}}) {
       Result r = Run(args);
       EXPECT_EQ(r.code, 1) << args[0] << " " << target;
-      EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(target == folder ? "is a folder" : "not a regular file"), std::string::npos) << r.err;
     }
     struct stat st;
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -279,6 +282,136 @@ TEST_F(DbTool, WritesKeepWhatTheyReplace) {
     EXPECT_EQ(st.st_uid, 1234u);
     EXPECT_EQ(st.st_gid, 2345u);
   }
+}
+
+// Every value export writes imports back as the same value: floats to the bit (-0, NaN,
+// infinities, subnormals), dates before 1899-12-30 and with milliseconds, dates that have no
+// date text (years at or below 0, past 9999, not finite), texts that need quoting, blobs and
+// NULL in every column. A second export gives the first one's text.
+TEST_F(DbTool, EveryExportedValueImportsBack) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> floats = {0.0, -0.0, 0.1, -1e-7, 1e300, 4.9e-324, 2.2250738585072014e-308,
+                                      1.7976931348623157e308, 123456.789, inf, -inf, nan};
+  const std::vector<double> dates = {0, 0.5, -1.25, -0.25, 45000.123456789, 45000 + 1.0 / 86400000, 2958465.5,
+                                     -693594, -693595.5, 3e6, -3e6, inf, nan, 1e-9};
+  const std::vector<std::string> texts = {"", " lead", "trail\t", "a,b", "say \"hi\"", "two\r\nlines", "多行\n文本",
+                                          "plain", std::string("nul\0byte", 8)};
+  TMatrix m;
+  m.AddColumn(TMColumnClass::Integer, "I");
+  m.AddColumn(TMColumnClass::Float, "F");
+  m.AddColumn(TMColumnClass::Boolean, "B");
+  m.AddColumn(TMColumnClass::String, "S");
+  m.AddColumn(TMColumnClass::Blob, "M");
+  m.AddColumn(TMColumnClass::DateTime, "D");
+  const size_t rows = std::max({floats.size(), dates.size(), texts.size()}) + 1;  // the last row all NULL
+  for (size_t r = 0; r < rows; ++r) {
+    m.Append();
+    if (r + 1 == rows) break;
+    static_cast<TMIntColumn*>(m.GetColumns(0))->SetCurrentValue(r % 3 == 0 ? INT64_MIN : r % 3 == 1 ? INT64_MAX : -int64_t(r));
+    if (r < floats.size()) static_cast<TMFloatColumn*>(m.GetColumns(1))->SetCurrentValue(floats[r]);
+    if (r % 4 != 3) m.GetColumns(2)->SetAsBoolean(r % 2 == 0);
+    if (r < texts.size()) m.GetColumns(3)->SetAsString(texts[r]);
+    m.GetColumns(4)->SetAsString(std::string(r, char(0xF0 + r)));
+    if (r < dates.size()) static_cast<TMFloatColumn*>(m.GetColumns(5))->SetCurrentValue(dates[r]);
+  }
+  std::string db = dir + "p.kvn";
+  {
+    TFileDB f;
+    f.Put("T", m);
+    f.SaveToFile(db);
+  }
+  Result first = Run({"export", db, "T"});
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_NE(first.out.find(",1899-12-29 06:00:00\n"), std::string::npos) << first.out;  // -1.25
+  EXPECT_NE(first.out.find(",-0.25\n"), std::string::npos) << first.out;  // 1899-12-30 06:00 would read as +0.25
+  Result r = Run({"import", db, "U", Write("u.csv", first.out)});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Run({"export", db, "U"}).out, first.out);
+
+  TFileDB back(db);
+  auto u = back.Get("U");
+  ASSERT_TRUE(u);
+  ASSERT_EQ(u->GetCount(), m.GetCount());
+  ASSERT_EQ(u->GetColumnCount(), m.GetColumnCount());
+  for (int c = 0; c < m.GetColumnCount(); ++c) {
+    TMColumn* a = m.GetColumns(c);
+    TMColumn* b = u->GetColumns(c);
+    EXPECT_EQ(b->ColumnClass(), a->ColumnClass()) << a->Name();
+    for (int row = 0; row < m.GetCount(); ++row) {
+      SCOPED_TRACE(a->Name() + " row " + std::to_string(row));
+      ASSERT_EQ(b->IsNullAt(row), a->IsNullAt(row));
+      if (a->IsNullAt(row)) continue;
+      switch (a->ColumnClass()) {
+        case TMColumnClass::Float:
+        case TMColumnClass::DateTime: {
+          double x = a->FloatAt(row), y = b->FloatAt(row);
+          if (std::isnan(x)) EXPECT_TRUE(std::isnan(y));
+          else EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << x << " came back as " << y;
+          break;
+        }
+        case TMColumnClass::Integer: EXPECT_EQ(b->Int64At(row), a->Int64At(row)); break;
+        case TMColumnClass::Boolean: EXPECT_EQ(b->BooleanAt(row), a->BooleanAt(row)); break;
+        default: EXPECT_EQ(b->StringAt(row), a->StringAt(row));
+      }
+    }
+  }
+}
+
+// What people in this market hand over: spreadsheets' byte-order marks, GBK files, headers
+// without types; and what goes back to them.
+TEST_F(DbTool, CsvEncodingsAndTypes) {
+  std::string db = dir + "p.kvn";
+  const std::string gbkName = Utf8ToGbk("水泥");
+  struct Case {
+    std::vector<std::string> args;
+    std::string csv;
+    int code;
+    std::string expect;  // the table exported again, or a part of the message
+  } cases[] = {
+      {{}, "\xEF\xBB\xBF" "A:i,B:s\n1,x\n", 0, "A:i,B:s\n1,x\n"},
+      {{"--types", "i,f"}, "A,B\n1,2.5\n", 0, "A:i,B:f\n1,2.5\n"},
+      {{}, "名称,单价\n水泥,12\n", 0, "名称:s,单价:s\n水泥,12\n"},  // no types: all text
+      {{"--encoding", "gbk"}, "N:s\n" + gbkName + "\n", 0, "N:s\n水泥\n"},
+      {{}, "N:s\nok\n" + gbkName + "\n", 1, "CSV line 3, column N: not UTF-8 text"},
+      {{"--types", "i"}, "A,B\n1,2\n", 1, "--types lists 1 types, the header has 2 columns"},
+      {{"--types", "i,q"}, "A,B\n1,2\n", 2, "--types takes a list"},
+      {{}, "A:i,B\n1,2\n", 1, "CSV header \"B\" needs a type"},
+      {{}, "D:d\n2024-03-01 08:30:00.250\n45000.5\n", 0, "D:d\n2024-03-01 08:30:00.250\n2023-03-15 12:00:00\n"},
+      {{}, "F:f\nnan\n-inf\n-0\n", 0, "F:f\nnan\n-inf\n-0\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string table = "T" + std::to_string(n++);
+    std::vector<std::string> args = {"import", db, table, Write(table + ".csv", c.csv), "--create"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Run(args);
+    EXPECT_EQ(r.code, c.code) << c.csv << r.err;
+    if (c.code == 0) EXPECT_EQ(Run({"export", db, table}).out, c.expect) << c.csv;
+    else EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+  }
+  // Out: GBK or UTF-8 with a byte-order mark for spreadsheets; JSON stays UTF-8.
+  EXPECT_EQ(Run({"export", db, "T2", "--encoding", "gbk"}).out, Utf8ToGbk("名称:s,单价:s\n水泥,12\n"));
+  EXPECT_EQ(Run({"export", db, "T2", "--encoding", "utf-8-bom"}).out, "\xEF\xBB\xBF名称:s,单价:s\n水泥,12\n");
+  EXPECT_EQ(Run({"export", db, "T2", "--json", "--encoding", "gbk"}).code, 2);
+  EXPECT_EQ(Run({"import", db, "E", Write("e.csv", "N:s\n\xF0\x9F\x98\x80\n")}).code, 0);  // an emoji: no GBK form
+  Result r = Run({"export", db, "E", "--encoding", "gbk"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("row 1, column N"), std::string::npos) << r.err;
+
+  // Stored text that is not UTF-8 goes out as it is in CSV, as U+FFFD in JSON.
+  {
+    TFileDB f(db);
+    TMatrix m;
+    m.AddColumn(TMColumnClass::String, "N");
+    m.Append();
+    m.GetColumns(0)->SetAsString(gbkName + "\xFF");
+    f.Put("Raw", m);
+    f.SaveToFile(db);
+  }
+  EXPECT_EQ(Run({"export", db, "Raw"}).out, "N:s\n" + gbkName + "\xFF\n");
+  r = Run({"export", db, "Raw", "--json"});
+  EXPECT_TRUE(IsValidUtf8(r.out)) << r.out;
+  EXPECT_NE(r.out.find("\xEF\xBF\xBD"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -629,7 +629,10 @@ TEST_F(KvnFile, ArchiveCommands) {
 
   EXPECT_EQ(RunTool(dir_, {"archive", "add", a, src}).code, 0);
   EXPECT_EQ(RunTool(dir_, {"archive", "add", a, src, "--name", "TXXJ", "--store"}).code, 0);
-  EXPECT_EQ(RunTool(dir_, {"archive", "add", a, src, "--name", "txxj"}).code, 0);  // replaces TXXJ
+  r = RunTool(dir_, {"archive", "add", a, src, "--name", "txxj"});  // a record of that name is there
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("use --force to replace it"), std::string::npos) << r.err;
+  EXPECT_EQ(RunTool(dir_, {"archive", "add", a, src, "--name", "txxj", "--force"}).code, 0);  // replaces TXXJ
 
   r = RunTool(dir_, {"archive", "ls", a, "--json"});
   EXPECT_EQ(r.code, 0);
@@ -672,7 +675,7 @@ TEST_F(KvnFile, ArchiveCommands) {
   const std::string whole = Bytes(a);
   Put(a, whole + whole.substr(512, 40));
   const std::string torn = Bytes(a);
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"archive", "add", a, src, "--name", "TXXJ"},
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"archive", "add", a, src, "--name", "TXXJ", "--force"},
                                                std::vector<std::string>{"archive", "rm", a, "txxj"}}) {
     r = RunTool(dir_, args);
     EXPECT_EQ(r.code, 1) << args[1];

@@ -1,64 +1,25 @@
 #include "Cli.h"
 
-#include <charconv>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "Share/platform/Exception.h"
+#include "Share/platform/Platform.h"
 
 namespace sharert::cli {
 
-Args::Args(const std::vector<std::string>& words, const std::vector<std::string>& withValue) {
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& w = words[i];
-    if (w.size() > 1 && w[0] == '-' && !(w.size() > 1 && std::isdigit((unsigned char)w[1]))) {
-      std::string name = w, value;
-      if (auto eq = w.find('='); eq != std::string::npos) {
-        name = w.substr(0, eq);
-        value = w.substr(eq + 1);
-      } else {
-        for (const auto& v : withValue)
-          if (v == w) {
-            if (i + 1 >= words.size()) throw UsageError("option " + w + " needs a value");
-            value = words[++i];
-          }
-      }
-      flags_[name] = value;
-    } else {
-      pos_.push_back(w);
-    }
-  }
-}
-
-const std::string& Args::At(size_t i) const {
-  if (i >= pos_.size()) throw UsageError("missing argument");
-  return pos_[i];
-}
-
-std::string Args::Value(const std::string& flag, const std::string& def) const {
-  auto it = flags_.find(flag);
-  return it == flags_.end() ? def : it->second;
-}
-
-long long Args::IntValue(const std::string& flag, long long def) const {
-  auto it = flags_.find(flag);
-  if (it == flags_.end()) return def;
-  long long v = 0;
-  const std::string& s = it->second;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) throw UsageError(flag + " takes a whole number");
-  return v;
-}
-
-void Args::Expect(size_t min, size_t max) const {
-  if (pos_.size() < min) throw UsageError("missing argument");
-  if (pos_.size() > max) throw UsageError("too many arguments");
-}
-
-void Args::Allow(const std::vector<std::string>& flags) const {
-  for (const auto& [name, value] : flags_) {
-    bool ok = false;
-    for (const auto& f : flags) ok = ok || f == name;
-    if (!ok) throw UsageError("unknown option " + name);
-  }
-}
+// ---- groups and commands ----
 
 static std::map<std::string, CommandGroup>& GroupTable() {
   static std::map<std::string, CommandGroup> t;
@@ -73,9 +34,208 @@ bool RegisterGroup(CommandGroup group) {
 
 const std::map<std::string, CommandGroup>& Groups() { return GroupTable(); }
 
+static std::map<const CLI::App*, CommandBody>& Bodies() {
+  static std::map<const CLI::App*, CommandBody> t;
+  return t;
+}
+
+CLI::App* AddCommand(CLI::App& parent, const std::string& name, const std::string& summary, CommandBody body) {
+  CLI::App* c = parent.add_subcommand(name, summary);
+  SetBody(*c, std::move(body));
+  return c;
+}
+
+void SetBody(CLI::App& cmd, CommandBody body) { Bodies()[&cmd] = std::move(body); }
+
+const CommandBody* BodyOf(const CLI::App* cmd) {
+  auto it = Bodies().find(cmd);
+  return it == Bodies().end() ? nullptr : &it->second;
+}
+
+CLI::Option* AddFile(CLI::App* cmd, const std::string& name, std::string& value, const std::string& what) {
+  return cmd->add_option(name, value, what)->required()->type_name("");
+}
+
+CLI::Option* AddJson(CLI::App* cmd, bool& json) { return cmd->add_flag("--json", json, "print JSON (keys in camelCase)"); }
+
+CLI::Option* AddForce(CLI::App* cmd, bool& force) {
+  return cmd->add_flag("--force", force, "replace what is already there");
+}
+
+// ---- files ----
+
+static std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+static void CopyToFile(int from, const std::string& to, const std::string& name) {
+  int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw Exception("cannot read " + name + ": " + std::strerror(errno));
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(from, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      throw Exception("cannot read " + name + ": " + std::strerror(e));
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(fd, buf + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) {
+        int e = errno;
+        ::close(fd);
+        throw Exception("cannot read " + name + ": " + std::strerror(e));
+      }
+      done += w;
+    }
+  }
+  ::close(fd);
+}
+
+TInputFile::TInputFile(const std::string& arg) : name_(arg == "-" ? "standard input" : arg), path_(arg) {
+  platform::PathKind kind = arg == "-" ? platform::PathKind::Other : platform::GetPathKind(arg);
+  if (kind == platform::PathKind::None) throw Exception("no such file: " + arg);
+  if (kind == platform::PathKind::Directory) throw Exception(Quoted(arg) + " is a folder");
+  if (kind == platform::PathKind::File) return;
+  // Standard input or a pipe: readers seek, so the bytes go to a temporary file first.
+  path_ = platform::NewTempFileName(".in");
+  temp_ = true;
+  if (arg == "-") {
+    CopyToFile(STDIN_FILENO, path_, name_);
+    return;
+  }
+  int fd = ::open(arg.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Exception("cannot open " + arg + ": " + std::strerror(errno));
+  try {
+    CopyToFile(fd, path_, name_);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+}
+
+TInputFile::~TInputFile() {
+  if (temp_) ::unlink(path_.c_str());
+}
+
+// Refuses a target that another process holds locked; names the holder where the system can.
+static void RefuseLocked(const std::string& file) {
+  std::string holder = LockHolder(file);
+  if (!holder.empty()) throw Exception(Quoted(file) + " is locked by " + holder + "; not written");
+}
+
+TOutputFile::TOutputFile(const std::string& arg, bool force) : name_(arg), path_(arg) {
+  if (arg == "-") {
+    name_ = "standard output";
+    path_ = platform::NewTempFileName(".out");
+    temp_ = true;
+    return;
+  }
+  switch (platform::GetPathKind(arg)) {
+    case platform::PathKind::Directory: throw Exception(Quoted(arg) + " is a folder");
+    case platform::PathKind::Other: throw Exception("Cannot write " + Quoted(arg) + ": not a regular file");
+    case platform::PathKind::File:
+      if (!force) throw Exception(Quoted(arg) + " already exists (use --force to replace it)");
+      RefuseLocked(arg);
+      return;
+    case platform::PathKind::None: break;
+  }
+  std::filesystem::path parent = std::filesystem::path(arg).parent_path();
+  if (!parent.empty() && platform::GetPathKind(parent.string()) != platform::PathKind::Directory)
+    throw Exception("cannot write " + Quoted(arg) + ": no such folder " + Quoted(parent.string()));
+}
+
+TOutputFile::~TOutputFile() {
+  if (temp_) ::unlink(path_.c_str());
+}
+
+void TOutputFile::Finish(std::ostream& out) {
+  if (!temp_) return;
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) throw Exception("nothing was written to standard output");
+  out << in.rdbuf();
+}
+
+void CheckInPlace(const std::string& file) {
+  if (file == "-") throw UsageError("this command changes its file in place: '-' cannot stand for it");
+  switch (platform::GetPathKind(file)) {
+    case platform::PathKind::None: throw Exception("no such file: " + file);
+    case platform::PathKind::Directory: throw Exception(Quoted(file) + " is a folder");
+    case platform::PathKind::Other: throw Exception("Cannot write " + Quoted(file) + ": not a regular file");
+    case platform::PathKind::File: break;
+  }
+  RefuseLocked(file);
+}
+
+std::string LockHolder(const std::string& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  struct stat st {};
+  ::fstat(fd, &st);
+  ::close(fd);  // closing drops the probe's own lock
+  if (!locked) return {};
+  // /proc/locks: "1: FLOCK  ADVISORY  READ  1234 08:01:5678 0 EOF" (device in hex).
+  char dev[64];
+  std::snprintf(dev, sizeof dev, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                (unsigned long long)st.st_ino);
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    if (w.size() < 6 || w[1] == "->") continue;  // a waiter, not a holder
+    if (w[5] != dev) continue;
+    std::string who = "process " + w[4];
+    std::ifstream comm("/proc/" + w[4] + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && !name.empty()) who += " (" + name + ")";
+    return who;
+  }
+  return "another process";
+}
+
+void CheckName(const std::string& name, const char* what) {
+  if (name.find_first_not_of(" \t\r\n") == std::string::npos)
+    throw UsageError(std::string(what) + " must not be empty or blank");
+}
+
+// ---- text ----
+
+// Length of the UTF-8 sequence at s[i], or 0 when it is not one (overlong forms, surrogates
+// and code points past U+10FFFF included).
+static size_t Utf8Length(const std::string& s, size_t i) {
+  auto b = [&](size_t k) { return (unsigned char)s[k]; };
+  unsigned char c = b(i);
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+  if (n == 2 && c < 0xC2) return 0;
+  if (n == 3 && ((c == 0xE0 && b(i + 1) < 0xA0) || (c == 0xED && b(i + 1) >= 0xA0))) return 0;
+  if (n == 4 && ((c == 0xF0 && b(i + 1) < 0x90) || c > 0xF4 || (c == 0xF4 && b(i + 1) >= 0x90))) return 0;
+  return n;
+}
+
 std::string JsonString(const std::string& s) {
   std::string r = "\"";
-  for (unsigned char c : s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = (unsigned char)s[i];
+    size_t n = Utf8Length(s, i);
+    if (n == 0) {
+      r += "\xEF\xBF\xBD";  // U+FFFD
+      ++i;
+      continue;
+    }
+    if (n > 1) {
+      r.append(s, i, n);
+      i += n;
+      continue;
+    }
+    ++i;
     switch (c) {
       case '"': r += "\\\""; break;
       case '\\': r += "\\\\"; break;
@@ -83,7 +243,7 @@ std::string JsonString(const std::string& s) {
       case '\r': r += "\\r"; break;
       case '\t': r += "\\t"; break;
       default:
-        if (c < 0x20) {
+        if (c < 0x20 || c == 0x7F) {
           char b[8];
           std::snprintf(b, sizeof b, "\\u%04x", c);
           r += b;
@@ -93,6 +253,35 @@ std::string JsonString(const std::string& s) {
     }
   }
   return r + "\"";
+}
+
+// ---- progress ----
+
+std::function<void(int)> TerminalProgress(const std::string& what) {
+  if (!::isatty(STDERR_FILENO)) return {};
+  return [what](int p) {
+    if (p >= 100)
+      std::fprintf(stderr, "\r%*s\r", int(what.size()) + 8, "");
+    else if (p < 0)
+      std::fprintf(stderr, "\r%s...", what.c_str());
+    else
+      std::fprintf(stderr, "\r%s... %3d%%", what.c_str(), p);
+    std::fflush(stderr);
+  };
+}
+
+TProgressLine::TProgressLine(const std::string& what) : show_(TerminalProgress(what)) {
+  if (show_) show_(-1);
+}
+
+TProgressLine::~TProgressLine() {
+  if (show_) show_(100);
+}
+
+void TProgressLine::Percent(int p) {
+  if (!show_ || p == last_ || p < 0 || p >= 100) return;
+  last_ = p;
+  show_(p);
 }
 
 }  // namespace sharert::cli

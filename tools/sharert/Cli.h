@@ -1,6 +1,29 @@
-// Shared pieces of the command-line tool: command-group registration, argument parsing,
-// usage errors and JSON output.
+// Shared pieces of the command-line tool: command-group registration, the conventions every
+// command follows, file arguments, JSON text and progress on a terminal.
+//
+// Adding a command group is one file, tools/sharert/NAME.cpp, ending in one registration line:
+//
+//   namespace {
+//   struct { std::string file; bool json = false; } o;  // options: one command runs per process
+//   void Define(CLI::App& g) {
+//     CLI::App* c = AddCommand(g, "info", "what the file holds", [](std::ostream& out) {
+//       TInputFile in(o.file);             // "-" reads standard input
+//       ...; return 0;                       // 0: all done; 1: not all of it (message on stderr)
+//     });
+//     AddFile(c, "FILE", o.file, "the file to read");
+//     AddJson(c, o.json);
+//   }
+//   const bool registered = RegisterGroup({"NAME", "one-line summary", Define});
+//   }
+//
+// The conventions (docs/cli.md) come from here, so that a new group is born with them:
+// --help and a `help` command on every level; usage errors (CLI11's, or UsageError thrown by a
+// command) exit 2 with one line; an Exception exits 1 naming the file; `--` ends the options;
+// "-" is standard input or output (TInputFile, TOutputFile); an existing output is replaced
+// only with --force (TOutputFile); a file changed in place must be a regular file that no
+// other process holds locked (CheckInPlace); --json prints camelCase keys (JsonString).
 #pragma once
+#include <CLI/CLI.hpp>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -10,44 +33,110 @@
 
 namespace sharert::cli {
 
-// Thrown for wrong arguments; main prints the message and the group's usage and exits 2.
+// Wrong arguments that the parser cannot see (a value out of range, options that do not go
+// together): exit 2 with the message.
 class UsageError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
 
-// Parsed arguments: positional words and --flags. Flags named in `withValue` take the next word.
-class Args {
-public:
-  Args(const std::vector<std::string>& words, const std::vector<std::string>& withValue);
-  const std::vector<std::string>& Positional() const { return pos_; }
-  size_t Count() const { return pos_.size(); }
-  const std::string& At(size_t i) const;
-  bool Has(const std::string& flag) const { return flags_.count(flag) != 0; }
-  std::string Value(const std::string& flag, const std::string& def = "") const;
-  long long IntValue(const std::string& flag, long long def) const;
-  // Raises UsageError when the count of positional words is outside [min, max].
-  void Expect(size_t min, size_t max) const;
-  // Raises UsageError for any flag not in the list.
-  void Allow(const std::vector<std::string>& flags) const;
-
-private:
-  std::vector<std::string> pos_;
-  std::map<std::string, std::string> flags_;
-};
+// The body of a command; returns the exit code (0 all done, 1 not all of it).
+using CommandBody = std::function<int(std::ostream& out)>;
 
 struct CommandGroup {
   std::string name;
   std::string summary;
-  std::string usage;  // printed by `sharert NAME --help` and on usage errors
-  std::function<int(const std::vector<std::string>& args, std::ostream& out)> run;
+  std::function<void(CLI::App& group)> define;  // adds the group's commands
 };
 
 // Registers a group at static-initialisation time; returns true so it can seed a static.
 bool RegisterGroup(CommandGroup group);
 const std::map<std::string, CommandGroup>& Groups();
 
-// JSON text of a string (quotes and escapes included).
+// Adds a command to a group (or to a command that has commands of its own).
+CLI::App* AddCommand(CLI::App& parent, const std::string& name, const std::string& summary, CommandBody body);
+// Options every group spells the same way.
+CLI::Option* AddFile(CLI::App* cmd, const std::string& name, std::string& value, const std::string& what);
+CLI::Option* AddJson(CLI::App* cmd, bool& json);
+CLI::Option* AddForce(CLI::App* cmd, bool& force);
+
+// Makes a group (or command) run body when no command of its own is named.
+void SetBody(CLI::App& cmd, CommandBody body);
+// The body AddCommand or SetBody gave a command; none for a group.
+const CommandBody* BodyOf(const CLI::App* cmd);
+
+// ---- files ----
+
+// A file to read. "-" (and a pipe such as <(cmd)) is copied from standard input into a
+// temporary file first, so that every reader can seek; the copy is removed again. A missing
+// file or a folder raises an Exception naming it.
+class TInputFile {
+public:
+  explicit TInputFile(const std::string& arg);
+  ~TInputFile();
+  TInputFile(const TInputFile&) = delete;
+  TInputFile& operator=(const TInputFile&) = delete;
+  const std::string& Path() const { return path_; }
+  const std::string& Name() const { return name_; }  // what the user gave, for messages
+
+private:
+  std::string name_, path_;
+  bool temp_ = false;
+};
+
+// A file to write whole. A path is checked before any work: a folder, a missing folder, a
+// special file or (without force) an existing file raise an Exception naming it; the writer
+// then replaces it safely. "-" writes into a temporary file that Finish copies to `out`.
+class TOutputFile {
+public:
+  TOutputFile(const std::string& arg, bool force);
+  ~TOutputFile();
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+  const std::string& Path() const { return path_; }
+  const std::string& Name() const { return name_; }
+  bool IsStdout() const { return temp_; }
+  void Finish(std::ostream& out);  // for "-": the written bytes to out
+
+private:
+  std::string name_, path_;
+  bool temp_ = false;
+};
+
+// A file that a command changes in place: it must exist as a regular file and no other
+// process may hold it locked (a project open in another program). "-" is a usage error.
+void CheckInPlace(const std::string& file);
+// Who holds a lock on the file, as far as the system tells ("process 123 (name)"); empty
+// when the file is not locked by another process.
+std::string LockHolder(const std::string& file);
+
+// Raises UsageError for an empty or blank block or record name.
+void CheckName(const std::string& name, const char* what);
+
+// ---- text ----
+
+// JSON text of a string (quotes and escapes included). Bytes that are not UTF-8 become U+FFFD.
 std::string JsonString(const std::string& s);
+
+// ---- progress ----
+
+// A progress line on stderr for long work, only when stderr is a terminal (else an empty
+// event, so that scripts and logs see nothing). Calls with 100 or more clear the line.
+std::function<void(int percent)> TerminalProgress(const std::string& what);
+
+// One phase of long work whose share done is not known, or known only to the caller: shows
+// "what..." (and the percent given to Percent) on a terminal while it lasts, and clears it.
+class TProgressLine {
+public:
+  explicit TProgressLine(const std::string& what);
+  ~TProgressLine();
+  TProgressLine(const TProgressLine&) = delete;
+  TProgressLine& operator=(const TProgressLine&) = delete;
+  void Percent(int p);  // redraws only when the whole percent changes
+
+private:
+  std::function<void(int)> show_;
+  int last_ = -1;
+};
 
 }  // namespace sharert::cli

@@ -24,14 +24,16 @@ struct TProjectFileHead {
   int64_t Size = 0;
 };
 
-// Loads a unit project file (with the blob contents when Dynamic). A missing file, a file that
+// Loads a unit project file (with the blob contents when Dynamic); messages name it Name (the
+// path when empty: the file read may be a copy of standard input). A missing file, a file that
 // is no container or no unit project raise an Exception naming the file and the fault. So does
 // a file with damage (what the loader lists in LoadDamage), naming every damaged block, unless
 // Salvage: then the damage list goes to stderr and the project holds what could be read.
 // With Summary, only the tables named in SummaryTables are loaded and Summary gets the row
 // count of every registered table as stored (TProjectData::LoadSummaryFromFile).
-std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dynamic, TProjectFileHead* Head = nullptr,
-                                              bool Salvage = false, std::vector<TStoredTable>* Summary = nullptr,
+std::unique_ptr<TProjectData> OpenProjectFile(const std::string& Path, bool Dynamic, TProjectFileHead* Head = nullptr,
+                                              bool Salvage = false, const std::string& Name = {},
+                                              std::vector<TStoredTable>* Summary = nullptr,
                                               const std::string& SummaryTables = {});
 
 // The registered table of a name given by a user (case-blind); none when not registered.

@@ -1,6 +1,7 @@
 // `sharert archive`: make, list, fill, extract from and delete in stream archives (the
 // files that carry information prices and exported lists).
 #include <cstdio>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <ostream>
@@ -15,39 +16,30 @@
 namespace sharert::cli {
 namespace {
 
-const char* const kUsage =
-    "usage: sharert archive COMMAND ...\n"
-    "  new FILE [--force]                       create an empty archive (an existing FILE only with --force)\n"
-    "  ls FILE [--json]                         list the records, deleted ones included\n"
-    "  add FILE SRC [--name NAME] [--store]     add the file SRC as a record (compressed unless --store);\n"
-    "                                           a record of the same name is marked deleted\n"
-    "  extract FILE NAME DEST                   write the record NAME to DEST ('-' for standard output)\n"
-    "  extract FILE --index N DEST              the same by index, deleted records included\n"
-    "  rm FILE NAME                             mark the record NAME deleted\n"
-    "  check FILE                               exit 0 when every record is whole, else 1 with what is wrong\n"
-    "  repair FILE                              keep the whole records, cut what follows the first broken one\n"
-    "Record names are matched without regard to ASCII case.\n";
+// The options of the archive commands; one command runs per process, so they share the fields.
+struct {
+  std::string file, src, name, dest;
+  int index = -1;
+  bool force = false, json = false, store = false, byIndex = false, create = false;
+} o;
 
 constexpr uint16_t kReadMode = TKvnFile::fmOpenRead | TKvnFile::fmShareDenyWrite;
 constexpr uint16_t kWriteMode = TKvnFile::fmOpenReadWrite | TKvnFile::fmShareDenyWrite;
 
-int New(const Args& a, std::ostream& out) {
-  a.Expect(2, 2);
-  a.Allow({"--force"});
-  const std::string& file = a.At(1);
-  // Only a regular file is replaced (with --force); the archive refuses anything else.
-  if (platform::GetPathKind(file) == platform::PathKind::File && !a.Has("--force"))
-    throw Exception("\"" + file + "\" already exists (use --force to replace it)");
-  TKvnFile f(file, TKvnFile::fmCreate);
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+int New(std::ostream& out) {
+  TOutputFile target(o.file, o.force);
+  { TKvnFile f(target.Path(), TKvnFile::fmCreate); }
+  target.Finish(out);
   return 0;
 }
 
-int List(const Args& a, std::ostream& out) {
-  a.Expect(2, 2);
-  a.Allow({"--json"});
-  TKvnFile f(a.At(1), kReadMode);
+int List(std::ostream& out) {
+  TInputFile in(o.file);
+  TKvnFile f(in.Path(), kReadMode);
   auto records = f.GetRecords();
-  if (a.Has("--json")) {
+  if (o.json) {
     out << "[";
     for (size_t i = 0; i < records.size(); ++i) {
       const auto& r = records[i];
@@ -70,58 +62,55 @@ int List(const Args& a, std::ostream& out) {
   return 0;
 }
 
-int Add(const Args& a, std::ostream& out) {
-  a.Expect(3, 3);
-  a.Allow({"--name", "--store"});
+int Add(std::ostream& out) {
+  if (o.name.empty() && o.src == "-") throw UsageError("--name is needed when SRC is standard input");
+  const bool missing = o.file != "-" && platform::GetPathKind(o.file) == platform::PathKind::None;
+  if (missing && !o.create) throw Exception("no such file: " + o.file + " (--create makes a new archive)");
+  if (missing) TOutputFile check(o.file, false);  // its folder must be there
+  else CheckInPlace(o.file);
+  std::string name = o.name.empty() ? std::filesystem::path(o.src).filename().string() : o.name;
+  CheckName(name, "the record name");
+  TInputFile in(o.src);
+  if (!o.force && !missing) {
+    bool there;
+    {
+      TKvnFile probe(o.file, kReadMode);  // closed again before the archive is opened to write
+      there = probe.GetIndexByName(name) >= 0;
+    }
+    if (there)
+      throw Exception("a record " + Quoted(name) + " is already in " + Quoted(o.file) + " (use --force to replace it)");
+  }
   TKvnFile f;
-  f.SetFileName(a.At(1));
-  if (a.Has("--name")) {
-    TFileStream src(a.At(2), FileMode::OpenRead);
-    f.AddStream(src, a.Value("--name"), !a.Has("--store"));
-  } else {
-    f.AddFile(a.At(2), !a.Has("--store"));
-  }
+  f.SetFileName(o.file);
+  TFileStream src(in.Path(), FileMode::OpenRead);
+  f.AddStream(src, name, !o.store);
   return 0;
 }
 
-int Extract(const Args& a, std::ostream& out) {
-  a.Allow({"--index"});
-  bool byIndex = a.Has("--index");
-  a.Expect(byIndex ? 3 : 4, byIndex ? 3 : 4);
-  const std::string& file = a.At(1);
-  const std::string& dest = a.At(byIndex ? 2 : 3);
-  TKvnFile f(file, kReadMode);
-  int index;
-  std::string what;
-  if (byIndex) {
-    long long n = a.IntValue("--index", 0);
-    if (n > INT32_MAX) n = INT32_MAX;
-    if (n < INT32_MIN) n = INT32_MIN;
-    index = int(n);
-    what = "record " + std::to_string(n);
-  } else {
-    what = "record \"" + a.At(2) + "\"";
-    index = f.GetIndexByName(a.At(2));
-    if (index < 0) throw Exception("no " + what + " in \"" + file + "\"");
+int Extract(std::ostream& out) {
+  if (o.byIndex ? !o.dest.empty() : o.dest.empty())
+    throw UsageError(o.byIndex ? "with --index, give FILE and DEST only" : "give FILE, NAME and DEST (or --index N DEST)");
+  if (o.byIndex) o.dest = o.name;
+  TInputFile in(o.file);
+  TKvnFile f(in.Path(), kReadMode);
+  int index = o.index;
+  std::string what = "record " + std::to_string(o.index);
+  if (!o.byIndex) {
+    what = "record " + Quoted(o.name);
+    index = f.GetIndexByName(o.name);
   }
-  bool done;
-  if (dest == "-") {
-    TMemoryStream m;
-    done = f.ExtractToStream(index, m);
-    if (done) out.write(m.Data().data(), std::streamsize(m.Data().size()));
-  } else {
-    done = f.ExtractToFile(index, dest);
-  }
-  if (!done) throw Exception("no " + what + " in \"" + file + "\"");
+  if (!o.byIndex && index < 0) throw Exception("no " + what + " in " + Quoted(in.Name()));
+  TOutputFile target(o.dest, o.force);
+  if (!f.ExtractToFile(index, target.Path())) throw Exception("no " + what + " in " + Quoted(in.Name()));
+  target.Finish(out);
   return 0;
 }
 
-int Remove(const Args& a, std::ostream& out) {
-  a.Expect(3, 3);
-  a.Allow({});
-  TKvnFile f(a.At(1), kWriteMode);
-  int index = f.GetIndexByName(a.At(2));
-  if (index < 0) throw Exception("no record \"" + a.At(2) + "\" in \"" + a.At(1) + "\"");
+int Remove(std::ostream& out) {
+  CheckInPlace(o.file);
+  TKvnFile f(o.file, kWriteMode);
+  int index = f.GetIndexByName(o.name);
+  if (index < 0) throw Exception("no record " + Quoted(o.name) + " in " + Quoted(o.file));
   f.DelStream(index);
   return 0;
 }
@@ -130,51 +119,93 @@ void PrintProblems(const TKvnCheckResult& r, std::ostream& err) {
   for (const auto& p : r.Problems) err << p << "\n";
 }
 
-int Check(const Args& a, std::ostream& out) {
-  a.Expect(2, 2);
-  a.Allow({});
-  TKvnFile f(a.At(1), kReadMode);
+void PrintResult(const std::string& file, const TKvnCheckResult& r, bool repaired, std::ostream& out) {
+  out << "{\"file\": " << JsonString(file) << ", \"sound\": " << (r.Sound() ? "true" : "false")
+      << ", \"records\": " << r.Records.size() << ", \"wholeRecords\": " << r.WholeCount
+      << ", \"size\": " << r.FileSize << ", \"wholeEnd\": " << r.WholeEnd;
+  if (repaired) out << ", \"cutBytes\": " << (r.Sound() ? 0 : r.FileSize - r.WholeEnd);
+  out << ", \"problems\": [";
+  for (size_t i = 0; i < r.Problems.size(); ++i) out << (i ? ", " : "") << JsonString(r.Problems[i]);
+  out << "]}\n";
+}
+
+int Check(std::ostream& out) {
+  TInputFile in(o.file);
+  TKvnFile f(in.Path(), kReadMode);
   TKvnCheckResult r = f.Check();
+  if (o.json) PrintResult(in.Name(), r, false, out);
   if (!r.Sound()) {
-    PrintProblems(r, std::cerr);
-    throw Exception("\"" + a.At(1) + "\" is damaged (sharert archive repair keeps its " +
+    if (!o.json) PrintProblems(r, std::cerr);
+    throw Exception(Quoted(in.Name()) + " is damaged (sharert archive repair keeps its " +
                     std::to_string(r.WholeCount) + " whole records)");
   }
-  out << a.At(1) << ": sound, " << r.Records.size() << " records, " << r.FileSize << " bytes\n";
+  if (!o.json) out << in.Name() << ": sound, " << r.Records.size() << " records, " << r.FileSize << " bytes\n";
   return 0;
 }
 
-int Repair(const Args& a, std::ostream& out) {
-  a.Expect(2, 2);
-  a.Allow({});
-  TKvnFile f(a.At(1), kWriteMode);
+int Repair(std::ostream& out) {
+  CheckInPlace(o.file);
+  TKvnFile f(o.file, kWriteMode);
   TKvnCheckResult r = f.Repair();
+  if (o.json) {
+    PrintResult(o.file, r, true, out);
+    return 0;
+  }
   if (r.Sound()) {
-    out << a.At(1) << ": sound, nothing to repair\n";
+    out << o.file << ": sound, nothing to repair\n";
     return 0;
   }
   PrintProblems(r, std::cerr);
-  out << a.At(1) << ": kept " << r.WholeCount << " records, cut " << r.FileSize - r.WholeEnd
+  out << o.file << ": kept " << r.WholeCount << " records, cut " << r.FileSize - r.WholeEnd
       << " bytes from offset " << r.WholeEnd << "\n";
   return 0;
 }
 
-int RunArchive(const std::vector<std::string>& words, std::ostream& out) {
-  Args a(words, {"--name", "--index"});
-  if (a.Count() == 0) throw UsageError("missing command");
-  const std::string& cmd = a.At(0);
-  if (cmd == "new") return New(a, out);
-  if (cmd == "ls") return List(a, out);
-  if (cmd == "add") return Add(a, out);
-  if (cmd == "extract") return Extract(a, out);
-  if (cmd == "rm") return Remove(a, out);
-  if (cmd == "check") return Check(a, out);
-  if (cmd == "repair") return Repair(a, out);
-  throw UsageError("unknown command '" + cmd + "'");
+void Define(CLI::App& g) {
+  g.footer("Record names are matched without regard to ASCII case. FILE may be '-' for standard\n"
+           "input where the archive is only read; DEST '-' is standard output.");
+  auto file = [](CLI::App* c) { AddFile(c, "FILE", o.file, "the archive file"); };
+
+  CLI::App* c = AddCommand(g, "new", "create an empty archive", New);
+  file(c);
+  AddForce(c, o.force);
+
+  c = AddCommand(g, "ls", "list the records, deleted ones included", List);
+  file(c);
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "add", "add a file as a record (compressed unless --store)", Add);
+  file(c);
+  AddFile(c, "SRC", o.src, "the file to add ('-': standard input, with --name)");
+  c->add_option("--name", o.name, "the record name (default: the file name of SRC)");
+  c->add_flag("--store", o.store, "store without compression");
+  c->add_flag("--create", o.create, "make the archive when it is not there");
+  AddForce(c, o.force)->description("replace a record of the same name (it stays as a deleted record)");
+
+  c = AddCommand(g, "extract", "write a record out: FILE NAME DEST, or FILE --index N DEST", Extract);
+  file(c);
+  AddFile(c, "NAME", o.name, "the record name (with --index: DEST)");
+  c->add_option("DEST", o.dest, "where to write it ('-': standard output)");
+  c->add_option("--index", o.index, "the record by index, deleted records included")->each([](const std::string&) {
+    o.byIndex = true;
+  });
+  AddForce(c, o.force);
+
+  c = AddCommand(g, "rm", "mark a record deleted", Remove);
+  file(c);
+  AddFile(c, "NAME", o.name, "the record name");
+
+  c = AddCommand(g, "check", "exit 0 when every record is whole, else 1 with what is wrong", Check);
+  file(c);
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "repair", "keep the whole records, cut what follows the first broken one", Repair);
+  file(c);
+  AddJson(c, o.json);
 }
 
 const bool registered =
-    RegisterGroup({"archive", "stream archives: create, list, add, extract, delete, check and repair records", kUsage, RunArchive});
+    RegisterGroup({"archive", "stream archives: create, list, add, extract, delete, check and repair records", Define});
 
 }  // namespace
 }  // namespace sharert::cli

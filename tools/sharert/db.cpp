@@ -20,26 +20,11 @@
 #include "Share/platform/Platform.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/storage/KvnDatabase.h"
+#include "interfaces/uDataSet.h"
 #include "interfaces/uMatrix.h"
 
 namespace sharert::cli {
 namespace {
-
-const char* kUsage =
-    "usage: sharert db COMMAND ...\n"
-    "  new FILE [--pm] [--ident TEXT]        make an empty container file\n"
-    "  info FILE [--pm] [--json]             head fields and the block directory\n"
-    "  tables FILE [-1] [--json]             block names (-1: one per line)\n"
-    "  schema FILE [TABLE]                   column names and types of tables\n"
-    "  import FILE TABLE CSV [--pm]          store a typed CSV file as a table (CSV '-' = stdin)\n"
-    "  export FILE TABLE [--format csv|json] write a table to stdout\n"
-    "  put-file FILE NAME SRC                store a file unchanged as a block\n"
-    "  get-file FILE NAME DEST               write a stored file out (DEST '-' = stdout)\n"
-    "  rm FILE NAME                          delete a block and close the gap\n"
-    "--pm opens or makes a construction-project container (8,080-byte head, 1,000 blocks);\n"
-    "without it, a file whose head carries the marker 2014 is opened as one anyway.\n"
-    "CSV headers name each column with its type: NAME:i integer, :f float, :b boolean,\n"
-    ":s text, :m blob (base64), :d date-time. An unquoted empty field is NULL, \"\" is empty text.\n";
 
 // ---- opening ----
 
@@ -55,12 +40,18 @@ bool LooksLikePM(const std::string& file) {
   }
 }
 
-std::unique_ptr<TFileDB> Open(const std::string& file, const Args& args, bool mustExist = true) {
-  platform::PathKind kind = platform::GetPathKind(file);
-  if (mustExist && kind == platform::PathKind::None) throw Exception("no such file: " + file);
-  if (args.Has("--pm") || (kind == platform::PathKind::File && LooksLikePM(file)))
-    return std::make_unique<TFileDB_PM>(file);
-  return std::make_unique<TFileDB>(file);
+// The options of the db commands; one command runs per process, so they share the fields.
+struct {
+  std::string file, name, src, dest, ident, format = "csv", encoding = "utf-8", types;
+  bool pm = false, json = false, force = false, create = false, onePerLine = false;
+} o;
+
+// The container at path (the file itself, or the copy of standard input); --pm or the head's
+// marker makes it a construction-project container.
+std::unique_ptr<TFileDB> Open(const std::string& path) {
+  if (o.pm || (platform::GetPathKind(path) == platform::PathKind::File && LooksLikePM(path)))
+    return std::make_unique<TFileDB_PM>(path);
+  return std::make_unique<TFileDB>(path);
 }
 
 // ---- base64 for blob cells ----
@@ -127,6 +118,11 @@ public:
   // The next record's fields; false at the end of the input. Raises Exception for an
   // unterminated quoted field or text after a closing quote.
   bool Next(std::vector<CsvField>& fields) {
+    if (!started_) {  // a UTF-8 byte-order mark (as spreadsheets write it) is no part of the text
+      started_ = true;
+      while (len_ < 3 && !eof_) Fill();
+      if (len_ >= 3 && std::memcmp(buf_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+    }
     size_t next;
     while (!Parse(fields, next)) {
       if (eof_) throw Exception("CSV line " + std::to_string(line_) + ": quoted field is not closed");
@@ -150,6 +146,7 @@ public:
   }
 
   size_t Line() const { return line_; }
+  uint64_t Consumed() const { return read_ - (len_ - pos_); }  // bytes of the records read so far
 
 private:
   // The record at pos_ into fields (none at the end of the input) and where the next one
@@ -232,12 +229,14 @@ private:
     if (n < 0) throw Exception(std::string("cannot read the CSV input: ") + std::strerror(errno));
     if (n == 0) eof_ = true;
     len_ += size_t(n);
+    read_ += uint64_t(n);
   }
 
   int fd_;
   std::vector<char> buf_;
   size_t pos_ = 0, len_ = 0, line_ = 1;
-  bool eof_ = false;
+  uint64_t read_ = 0;
+  bool eof_ = false, started_ = false;
   std::vector<size_t> doubled_;  // fields of the record that hold doubled quotes
 };
 
@@ -287,8 +286,19 @@ bool ParseBool(std::string_view s, bool& v) {
   return false;
 }
 
-// Sets the current row's cell from a CSV field; `scratch` is reused for decoded blobs.
-void SetCell(TMColumn* col, const CsvField& f, size_t record, std::string& scratch) {
+// A date-time cell's text: the date form when it reads back as the same value, else the
+// value's shortest number text (days since 1899-12-30), which always does.
+std::string DateText(double d) {
+  std::string text = DateTimeToText(d);
+  double back = 0;
+  if (std::isfinite(d) && TryTextToDateTime(text, back) && back == d && std::signbit(back) == std::signbit(d))
+    return text;
+  return FormatFloat(d);
+}
+
+// Sets the current row's cell from a CSV field; `scratch` is reused for decoded blobs. Text
+// of a GBK file (gbk) is turned into UTF-8; text of a UTF-8 file must be valid UTF-8.
+void SetCell(TMColumn* col, const CsvField& f, size_t record, std::string& scratch, bool gbk) {
   auto fail = [&](const char* what) {
     throw Exception("CSV line " + std::to_string(record) + ", column " + col->Name() + ": not " + what + ": " +
                     std::string(f.text));
@@ -324,28 +334,75 @@ void SetCell(TMColumn* col, const CsvField& f, size_t record, std::string& scrat
       if (!Unbase64(f.text, scratch)) fail("base64");
       col->SetAsString(scratch);
       break;
+    case TMColumnClass::DateTime: {
+      double v = 0;
+      if (!TryTextToDateTime(f.text, v)) {
+        auto r = std::from_chars(b, e, v);
+        if (r.ec != std::errc() || r.ptr != e) fail("a date-time (yyyy-mm-dd[ hh:nn[:ss[.zzz]]] or days since 1899-12-30)");
+      }
+      static_cast<TMFloatColumn*>(col)->SetCurrentValue(v);
+      break;
+    }
     default:
+      if (gbk) {
+        col->SetAsString(GbkToUtf8(f.text));
+        break;
+      }
+      if (!IsValidUtf8(f.text)) fail("UTF-8 text (--encoding gbk reads a GBK file)");
       col->SetAsString(f.text);
   }
 }
 
-// The table of a typed CSV, record by record. inputBytes (0 when unknown) sizes the columns
-// once from the first records' length.
-std::unique_ptr<TMatrix> MatrixFromCsv(CsvReader& csv, uint64_t inputBytes) {
+// The type code of a header "NAME:c"; none when the header has no known type suffix.
+const TypeCode* HeaderType(std::string_view text) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon + 2 != text.size()) return nullptr;
+  for (const auto& k : kTypes)
+    if (k.code == text[colon + 1]) return &k;
+  return nullptr;
+}
+
+// The column types --types gives ("i,s,f"), one per column.
+std::vector<const TypeCode*> TypeList(const std::string& list) {
+  std::vector<const TypeCode*> r;
+  std::stringstream ss(list);
+  for (std::string code; std::getline(ss, code, ',');) {
+    code = Trim(code);
+    const TypeCode* t = nullptr;
+    for (const auto& k : kTypes)
+      if (code.size() == 1 && k.code == code[0]) t = &k;
+    if (!t) throw UsageError("--types takes a list of i, f, b, s, m, d, v: not \"" + code + "\"");
+    r.push_back(t);
+  }
+  return r;
+}
+
+// The table of a CSV, record by record. The header gives each column's type ("NAME:i"), or
+// `types` does (the header then names the columns as they stand), or no header has a type and
+// every column is text. inputBytes (0 when unknown) sizes the columns once from the first
+// records' length.
+std::unique_ptr<TMatrix> MatrixFromCsv(CsvReader& csv, uint64_t inputBytes, const std::string& types, bool gbk,
+                                       TProgressLine& progress) {
   std::vector<CsvField> row;
   if (!csv.Next(row)) throw Exception("CSV has no header line");
   auto m = std::make_unique<TMatrix>();
-  for (const auto& h : row) {
-    std::string_view text = h.text;
-    size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon + 2 != text.size())
-      throw Exception("CSV header \"" + std::string(text) + "\" needs a type: NAME:i, :f, :b, :s, :m or :d");
-    char code = text[colon + 1];
-    const TypeCode* t = nullptr;
-    for (const auto& k : kTypes)
-      if (k.code == code) t = &k;
-    if (!t) throw Exception("CSV header \"" + std::string(text) + "\": unknown type :" + std::string(1, code));
-    std::string name(text.substr(0, colon));
+  std::vector<const TypeCode*> given = types.empty() ? std::vector<const TypeCode*>() : TypeList(types);
+  if (!types.empty() && given.size() != row.size())
+    throw Exception("--types lists " + std::to_string(given.size()) + " types, the header has " +
+                    std::to_string(row.size()) + " columns");
+  bool anyTyped = false;
+  for (const auto& h : row) anyTyped = anyTyped || HeaderType(h.text);
+  for (size_t c = 0; c < row.size(); ++c) {
+    std::string text = gbk ? GbkToUtf8(row[c].text) : std::string(row[c].text);
+    if (!IsValidUtf8(text)) throw Exception("CSV header is not UTF-8 text (--encoding gbk reads a GBK file)");
+    const TypeCode* t = types.empty() ? HeaderType(text) : given[c];
+    std::string name = text;
+    if (types.empty() && !anyTyped) {
+      t = &kTypes[3];  // no types anywhere: every column is text
+    } else if (types.empty()) {
+      if (!t) throw Exception("CSV header \"" + text + "\" needs a type: NAME:i, :f, :b, :s, :m, :d or :v");
+      name = text.substr(0, text.size() - 2);
+    }
     if (name.empty()) throw Exception("CSV header has a column without a name");
     if (m->GetColumn(name)) throw Exception("CSV header names column \"" + name + "\" twice");
     m->AddColumn(t->cls, name);
@@ -362,7 +419,8 @@ std::unique_ptr<TMatrix> MatrixFromCsv(CsvReader& csv, uint64_t inputBytes) {
       throw Exception("CSV record " + std::to_string(record) + " has " + std::to_string(row.size()) +
                       " fields, the header " + std::to_string(cols));
     m->Append();
-    for (size_t c = 0; c < cols; ++c) SetCell(columns[c], row[c], record, scratch);
+    for (size_t c = 0; c < cols; ++c) SetCell(columns[c], row[c], record, scratch, gbk);
+    if (inputBytes && record % 4096 == 0) progress.Percent(int(csv.Consumed() * 100 / inputBytes));
     if (inputBytes && size_t(m->GetCount()) <= kSample) {
       for (const auto& f : row) sampleBytes += f.text.size() + 1;
       if (size_t(m->GetCount()) == kSample)  // room for the rest at this length, and a little more
@@ -378,6 +436,7 @@ std::string CellText(TMColumn* col, int r) {
     case TMColumnClass::Float: return FormatFloat(col->FloatAt(r));
     case TMColumnClass::Boolean: return col->BooleanAt(r) ? "true" : "false";
     case TMColumnClass::Blob: return Base64(col->StringAt(r));
+    case TMColumnClass::DateTime: return DateText(col->FloatAt(r));
     default: return col->StringAt(r);
   }
 }
@@ -425,17 +484,29 @@ void AppendFloat(std::string& b, double d) {
   b.append(t, std::to_chars(t, t + sizeof t, d).ptr);
 }
 
-// The table as CSV, the text handed to `out` about a megabyte at a time.
-void WriteCsv(TMatrix& m, std::ostream& out) {
+// The table as CSV, the text handed to `out` about a megabyte at a time. encoding: "utf-8",
+// "utf-8-bom" (a byte-order mark first) or "gbk" (texts in GBK; a character GBK lacks is an
+// error naming its row and column).
+void WriteCsv(TMatrix& m, std::ostream& out, const std::string& encoding, TProgressLine& progress) {
   constexpr size_t kFlush = size_t(1) << 20;
-  std::string b;
+  const bool gbk = encoding == "gbk";
+  std::string b, converted;
   b.reserve(kFlush + 65536);
+  if (encoding == "utf-8-bom") b += "\xEF\xBB\xBF";
+  auto text = [&](std::string_view s, int r, const std::string& column) -> std::string_view {
+    if (!gbk) return s;
+    if (!TryUtf8ToGbk(s, converted))
+      throw Exception((r < 0 ? std::string("the header") : "row " + std::to_string(r + 1)) + ", column " + column +
+                      ": the text has characters GBK lacks");
+    return converted;
+  };
   const int cols = m.GetColumnCount();
   std::vector<TMColumn*> columns;
   for (int c = 0; c < cols; ++c) {
     columns.push_back(m.GetColumns(c));
     if (c) b += ',';
-    AppendCsvField(b, columns.back()->Name() + ":" + TypeOf(columns.back()->ColumnClass()).code);
+    std::string head = columns.back()->Name() + ":" + TypeOf(columns.back()->ColumnClass()).code;
+    AppendCsvField(b, text(head, -1, head));
   }
   b += '\n';
   char num[64];
@@ -448,22 +519,24 @@ void WriteCsv(TMatrix& m, std::ostream& out) {
         case TMColumnClass::Integer: b.append(num, std::to_chars(num, num + sizeof num, col->Int64At(r)).ptr); break;
         case TMColumnClass::Float: AppendFloat(b, col->FloatAt(r)); break;
         case TMColumnClass::Boolean: b += col->BooleanAt(r) ? "true" : "false"; break;
-        case TMColumnClass::String: AppendCsvField(b, static_cast<TMBytesColumn*>(col)->StringViewAt(r)); break;
-        default: AppendCsvField(b, CellText(col, r));
+        case TMColumnClass::String: AppendCsvField(b, text(static_cast<TMBytesColumn*>(col)->StringViewAt(r), r, col->Name())); break;
+        default: AppendCsvField(b, text(CellText(col, r), r, col->Name()));
       }
     }
     b += '\n';
     if (b.size() >= kFlush) {
       out.write(b.data(), std::streamsize(b.size()));
       b.clear();
+      progress.Percent(int(int64_t(r) * 100 / m.GetCount()));
     }
   }
   out.write(b.data(), std::streamsize(b.size()));
 }
 
-void WriteJsonRows(TMatrix& m, std::ostream& out) {
+void WriteJsonRows(TMatrix& m, std::ostream& out, TProgressLine& progress) {
   out << "[";
   for (int r = 0; r < m.GetCount(); ++r) {
+    if (r % 4096 == 0) progress.Percent(int(int64_t(r) * 100 / m.GetCount()));
     out << (r ? ",\n " : "\n ") << "{";
     for (int c = 0; c < m.GetColumnCount(); ++c) {
       TMColumn* col = m.GetColumns(c);
@@ -488,13 +561,6 @@ void WriteJsonRows(TMatrix& m, std::ostream& out) {
   out << (m.GetCount() ? "\n]\n" : "]\n");
 }
 
-std::string ReadInput(const std::string& path) {
-  if (path != "-") return ReadFileBytes(path);
-  std::ostringstream ss;
-  ss << std::cin.rdbuf();
-  return ss.str();
-}
-
 // The table of a block; read straight from its codec (the expanded block is never whole in
 // memory beside the table).
 std::unique_ptr<TMatrix> GetTable(TFileDB& db, const std::string& name) {
@@ -514,22 +580,22 @@ const char* KindName(TFileDBBlockKind k) {
 
 // ---- commands ----
 
-int CmdNew(const Args& a, std::ostream& out) {
-  a.Expect(2, 2);
-  a.Allow({"--pm", "--ident"});
-  const std::string& file = a.At(1);
-  // Anything else that is there (a folder, a FIFO, a device) the save refuses.
-  if (platform::GetPathKind(file) == platform::PathKind::File) throw Exception("file exists, not overwritten: " + file);
-  std::unique_ptr<TFileDB> db = a.Has("--pm") ? std::make_unique<TFileDB_PM>() : std::make_unique<TFileDB>();
-  if (a.Has("--ident")) db->SetIdent(a.Value("--ident"));
-  db->SaveToFile(file);
+std::string InFile(const std::string& name, const std::string& file) {
+  return "\"" + name + "\" in \"" + file + "\"";
+}
+
+int CmdNew(std::ostream& out) {
+  TOutputFile target(o.file, o.force);
+  std::unique_ptr<TFileDB> db = o.pm ? std::make_unique<TFileDB_PM>() : std::make_unique<TFileDB>();
+  if (!o.ident.empty()) db->SetIdent(o.ident);
+  db->SaveToFile(target.Path());
+  target.Finish(out);
   return 0;
 }
 
-int CmdInfo(const Args& a, std::ostream& out) {
-  a.Expect(2, 2);
-  a.Allow({"--pm", "--json"});
-  auto db = Open(a.At(1), a);
+int CmdInfo(std::ostream& out) {
+  TInputFile in(o.file);
+  auto db = Open(in.Path());
   const TFileDBHead& h = db->Head();
   std::vector<TFileDBBlockKind> kinds;
   std::vector<TFileDBDamage> damaged;
@@ -541,11 +607,11 @@ int CmdInfo(const Args& a, std::ostream& out) {
   // The whole picture is printed first; damage then makes the command fail.
   auto verdict = [&] {
     if (!damaged.empty())
-      throw Exception("\"" + a.At(1) + "\" has " + std::to_string(damaged.size()) + " damaged block" +
+      throw Exception("\"" + in.Name() + "\" has " + std::to_string(damaged.size()) + " damaged block" +
                       (damaged.size() > 1 ? "s" : ""));
     return 0;
   };
-  if (a.Has("--json")) {
+  if (o.json) {
     out << "{\"title\": " << JsonString(GbkToUtf8(h.Title)) << ", \"magic\": " << h.Magic
         << ", \"formatVersion\": " << h.FormatVersion << ", \"version\": " << h.Version
         << ", \"ident\": " << JsonString(db->GetIdent()) << ", \"headSize\": " << db->HeadSize()
@@ -584,32 +650,38 @@ int CmdInfo(const Args& a, std::ostream& out) {
   return verdict();
 }
 
-int CmdTables(const Args& a, std::ostream& out) {
-  std::vector<std::string> words = a.Positional();
-  bool onePerLine = false;
-  std::erase_if(words, [&](const std::string& w) { return w == "-1" && (onePerLine = true); });
-  if (words.size() != 2) a.Expect(words.size() < 2 ? 99 : 0, 0);  // reports missing / too many
-  a.Allow({"--pm", "--json"});
-  auto db = Open(words[1], a);
-  if (a.Has("--json")) {
+// A name as the listing shows it: in double quotes (doubled inside) when it has blanks or quotes.
+std::string ListedName(const std::string& s) {
+  if (!s.empty() && s.find_first_of(" \t\"") == std::string::npos) return s;
+  std::string r = "\"";
+  for (char c : s) r += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return r + "\"";
+}
+
+int CmdTables(std::ostream& out) {
+  TInputFile in(o.file);
+  auto db = Open(in.Path());
+  if (o.json) {
     out << "[";
     for (int i = 0; i < db->GetCount(); ++i) out << (i ? ", " : "") << JsonString(db->GetTableName(i));
     out << "]\n";
     return 0;
   }
-  for (int i = 0; i < db->GetCount(); ++i) out << (i && !onePerLine ? " " : "") << db->GetTableName(i) << (onePerLine ? "\n" : "");
-  if (!onePerLine && db->GetCount()) out << "\n";
+  for (int i = 0; i < db->GetCount(); ++i) {
+    if (o.onePerLine) out << db->GetTableName(i) << "\n";
+    else out << (i ? " " : "") << ListedName(db->GetTableName(i));
+  }
+  if (!o.onePerLine && db->GetCount()) out << "\n";
   return 0;
 }
 
-int CmdSchema(const Args& a, std::ostream& out) {
-  a.Expect(2, 3);
-  a.Allow({"--pm"});
-  auto db = Open(a.At(1), a);
+int CmdSchema(std::ostream& out) {
+  TInputFile in(o.file);
+  auto db = Open(in.Path());
   std::vector<std::string> names;
-  if (a.Count() == 3) {
-    if (db->IndexOf(a.At(2)) < 0) throw Exception("no block named \"" + a.At(2) + "\"");
-    names.push_back(db->GetTableName(db->IndexOf(a.At(2))));
+  if (!o.name.empty()) {
+    if (db->IndexOf(o.name) < 0) throw Exception("no block named " + InFile(o.name, in.Name()));
+    names.push_back(db->GetTableName(db->IndexOf(o.name)));
   } else {
     for (int i = 0; i < db->GetCount(); ++i) names.push_back(db->GetTableName(i));
   }
@@ -618,108 +690,230 @@ int CmdSchema(const Args& a, std::ostream& out) {
     for (char c : s) r += c == '"' ? std::string("\"\"") : std::string(1, c);
     return r + "\"";
   };
-  for (const auto& n : names) {
-    auto m = db->Get(n);
+  std::vector<std::string> unreadable;
+  if (o.json) out << "[";
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::string& n = names[k];
+    std::unique_ptr<TMatrix> m;
+    std::string why = "a stored file, not a table";
+    try {
+      m = GetTable(*db, n);
+    } catch (const std::exception& e) {
+      why = e.what();
+      m.reset();
+    }
+    if (o.json) {
+      out << (k ? ",\n " : "\n ") << "{\"name\": " << JsonString(n);
+      if (m) {
+        out << ", \"rows\": " << m->GetCount() << ", \"columns\": [";
+        for (int c = 0; c < m->GetColumnCount(); ++c)
+          out << (c ? ", " : "") << "{\"name\": " << JsonString(m->GetColumns(c)->Name()) << ", \"type\": \""
+              << TypeOf(m->GetColumns(c)->ColumnClass()).sqlName << "\"}";
+        out << "]}";
+      } else {
+        out << ", \"error\": " << JsonString(why) << "}";
+      }
+    }
     if (!m) {
-      out << "-- " << n << ": not a table (a stored file, or unreadable)\n\n";
-      if (a.Count() == 3) return 1;
+      // A stored file is what it is; a table that cannot be read is a fault.
+      if (db->BlockKind(db->IndexOf(n)) != TFileDBBlockKind::File || !o.name.empty()) unreadable.push_back(n);
+      if (!o.json) out << "-- " << n << ": not a table (" << why << ")\n\n";
       continue;
     }
+    if (o.json) continue;
     out << "CREATE TABLE " << quote(n) << " (\n";
     for (int c = 0; c < m->GetColumnCount(); ++c)
       out << "  " << quote(m->GetColumns(c)->Name()) << " " << TypeOf(m->GetColumns(c)->ColumnClass()).sqlName
           << (c + 1 < m->GetColumnCount() ? ",\n" : "\n");
     out << ");\n-- " << m->GetCount() << " rows\n\n";
   }
+  if (o.json) out << (names.empty() ? "]\n" : "\n]\n");
+  if (!unreadable.empty()) {
+    out.flush();
+    std::string list;
+    for (const auto& n : unreadable) list += (list.empty() ? "" : ", ") + n;
+    throw Exception("\"" + in.Name() + "\": cannot read the table" + (unreadable.size() > 1 ? "s " : " ") + list);
+  }
   return 0;
 }
 
-int CmdImport(const Args& a, std::ostream& out) {
-  a.Expect(4, 4);
-  a.Allow({"--pm"});
-  auto db = Open(a.At(1), a, false);
-  const std::string& path = a.At(3);
-  int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Exception("cannot open " + path + ": " + std::strerror(errno));
+// The container a command changes in place; with --create a new one when there is none.
+std::unique_ptr<TFileDB> OpenInPlace() {
+  if (o.create && o.file != "-" && platform::GetPathKind(o.file) == platform::PathKind::None) {
+    TOutputFile target(o.file, false);  // its folder must be there
+    return o.pm ? std::make_unique<TFileDB_PM>() : std::make_unique<TFileDB>();
+  }
+  CheckInPlace(o.file);
+  return Open(o.file);
+}
+
+// Refuses to replace a block of the name without --force.
+void CheckReplace(TFileDB& db, const std::string& name) {
+  int i = db.IndexOf(name);
+  if (i >= 0 && !o.force)
+    throw Exception("a block named " + InFile(db.GetTableName(i), o.file) + " is already there (use --force to replace it)");
+}
+
+int CmdImport(std::ostream& out) {
+  CheckName(o.name, "the table name");
+  if (!o.create && o.file != "-" && platform::GetPathKind(o.file) == platform::PathKind::None)
+    throw Exception("no such file: " + o.file + " (--create makes a new container)");
+  TInputFile in(o.src);
+  auto db = OpenInPlace();
+  CheckReplace(*db, o.name);
+  int fd = ::open(in.Path().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Exception("cannot open " + in.Name() + ": " + std::strerror(errno));
   struct Closer {
     int fd;
-    ~Closer() {
-      if (fd > 0) ::close(fd);
-    }
+    ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
   uint64_t bytes = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
   CsvReader csv(fd);
-  auto m = MatrixFromCsv(csv, bytes);
+  std::unique_ptr<TMatrix> m;
+  try {
+    TProgressLine progress("reading " + in.Name());
+    m = MatrixFromCsv(csv, bytes, o.types, o.encoding == "gbk", progress);
+  } catch (const UsageError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Exception(in.Name() + ": " + e.what());
+  }
   // Each column goes as soon as it is compressed: the table, its compressed block and the
   // container image are never whole in memory together.
+  TProgressLine progress("writing " + o.file);
   int64_t rows = m->GetCount();
   TFileDB::TPreparedTable block = TFileDB::PrepareTableAndClear(*m);
   m.reset();
-  db->PutPreparedTable(a.At(2), block, rows);
-  db->SaveToFile(a.At(1));
+  db->PutPreparedTable(o.name, block, rows);
+  db->SaveToFile(o.file);
   return 0;
 }
 
-int CmdExport(const Args& a, std::ostream& out) {
-  a.Expect(3, 3);
-  a.Allow({"--pm", "--format"});
-  std::string format = a.Value("--format", "csv");
-  if (format != "csv" && format != "json") throw UsageError("--format takes csv or json");
-  auto db = Open(a.At(1), a);
-  auto m = GetTable(*db, a.At(2));
+int CmdExport(std::ostream& out) {
+  if (o.json) o.format = "json";
+  if (o.format == "json" && o.encoding != "utf-8") throw UsageError("JSON is always UTF-8: --encoding goes with CSV");
+  TInputFile in(o.file);
+  auto db = Open(in.Path());
+  if (db->IndexOf(o.name) < 0) throw Exception("no block named " + InFile(o.name, in.Name()));
+  std::unique_ptr<TMatrix> m;
+  {
+    TProgressLine reading("reading " + o.name);
+    m = GetTable(*db, o.name);
+  }
   db.reset();  // the container image is not needed while the rows go out
-  if (format == "csv") WriteCsv(*m, out); else WriteJsonRows(*m, out);
+  TProgressLine progress("writing " + o.name);
+  if (o.format == "csv") WriteCsv(*m, out, o.encoding, progress);
+  else WriteJsonRows(*m, out, progress);
   return 0;
 }
 
-int CmdPutFile(const Args& a, std::ostream& out) {
-  a.Expect(4, 4);
-  a.Allow({"--pm"});
-  TMemoryStream data(ReadInput(a.At(3)));
-  auto db = Open(a.At(1), a);
-  db->PutFile(a.At(2), data);
-  db->SaveToFile(a.At(1));
+int CmdPutFile(std::ostream& out) {
+  CheckName(o.name, "the block name");
+  TInputFile in(o.src);
+  TMemoryStream data(ReadFileBytes(in.Path()));
+  auto db = OpenInPlace();
+  CheckReplace(*db, o.name);
+  db->PutFile(o.name, data);
+  db->SaveToFile(o.file);
   return 0;
 }
 
-int CmdGetFile(const Args& a, std::ostream& out) {
-  a.Expect(4, 4);
-  a.Allow({"--pm"});
-  auto db = Open(a.At(1), a);
-  if (db->IndexOf(a.At(2)) < 0) throw Exception("no block named \"" + a.At(2) + "\"");
-  auto data = db->GetFile(a.At(2));  // refuses a table or a damaged block
-  if (a.At(3) == "-") out.write(data->Data().data(), std::streamsize(data->Data().size()));
-  else WriteFileAtomic(a.At(3), data->Data());
+int CmdGetFile(std::ostream& out) {
+  TInputFile in(o.file);
+  auto db = Open(in.Path());
+  if (db->IndexOf(o.name) < 0) throw Exception("no block named " + InFile(o.name, in.Name()));
+  auto data = db->GetFile(o.name);  // refuses a table or a damaged block
+  if (o.dest == "-") {
+    out.write(data->Data().data(), std::streamsize(data->Data().size()));
+    return 0;
+  }
+  TOutputFile target(o.dest, o.force);
+  WriteFileAtomic(target.Path(), data->Data());
   return 0;
 }
 
-int CmdRm(const Args& a, std::ostream& out) {
-  a.Expect(3, 3);
-  a.Allow({"--pm"});
-  auto db = Open(a.At(1), a);
-  if (!db->Delete(a.At(2))) throw Exception("no block named \"" + a.At(2) + "\"");
-  db->SaveToFile(a.At(1));
+int CmdRm(std::ostream& out) {
+  auto db = OpenInPlace();
+  if (!db->Delete(o.name)) throw Exception("no block named " + InFile(o.name, o.file));
+  db->SaveToFile(o.file);
   return 0;
 }
 
-int RunDb(const std::vector<std::string>& words, std::ostream& out) {
-  Args a(words, {"--ident", "--format"});
-  if (a.Count() == 0) throw UsageError("missing command");
-  const std::string& cmd = a.At(0);
-  if (cmd == "new") return CmdNew(a, out);
-  if (cmd == "info") return CmdInfo(a, out);
-  if (cmd == "tables") return CmdTables(a, out);
-  if (cmd == "schema") return CmdSchema(a, out);
-  if (cmd == "import") return CmdImport(a, out);
-  if (cmd == "export") return CmdExport(a, out);
-  if (cmd == "put-file") return CmdPutFile(a, out);
-  if (cmd == "get-file") return CmdGetFile(a, out);
-  if (cmd == "rm") return CmdRm(a, out);
-  throw UsageError("unknown command '" + cmd + "'");
+void Define(CLI::App& g) {
+  g.footer("--pm opens or makes a construction-project container (8,080-byte head, 1,000 blocks);\n"
+           "without it, a file whose head carries the marker 2014 is opened as one anyway.\n"
+           "CSV headers name each column with its type: NAME:i integer, :f float, :b boolean,\n"
+           ":s text, :m blob (base64), :d date-time, :v variant. An unquoted empty field is NULL,\n"
+           "\"\" is empty text. FILE, CSV and SRC may be '-' for standard input where the file is\n"
+           "only read; DEST '-' is standard output.");
+  auto file = [](CLI::App* c) { AddFile(c, "FILE", o.file, "the container file"); };
+  auto pm = [](CLI::App* c) { c->add_flag("--pm", o.pm, "a construction-project container"); };
+
+  CLI::App* c = AddCommand(g, "new", "make an empty container file", CmdNew);
+  file(c);
+  pm(c);
+  c->add_option("--ident", o.ident, "the ident text of the head");
+  AddForce(c, o.force);
+
+  c = AddCommand(g, "info", "head fields and the block directory", CmdInfo);
+  file(c);
+  pm(c);
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "tables", "block names", CmdTables);
+  file(c);
+  pm(c);
+  c->add_flag("-1", o.onePerLine, "one name per line, unquoted (for scripts)");
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "schema", "column names and types of the tables", CmdSchema);
+  file(c);
+  c->add_option("TABLE", o.name, "only this table");
+  pm(c);
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "import", "store a typed CSV file as a table", CmdImport);
+  file(c);
+  AddFile(c, "TABLE", o.name, "the table's block name");
+  AddFile(c, "CSV", o.src, "the CSV file ('-': standard input)");
+  pm(c);
+  c->add_flag("--create", o.create, "make the container when it is not there");
+  c->add_option("--encoding", o.encoding, "utf-8 (the default; a byte-order mark is skipped) or gbk")
+      ->check(CLI::IsMember({"utf-8", "gbk"}));
+  c->add_option("--types", o.types, "column types when the header has none: i,s,f,... (one per column)");
+  AddForce(c, o.force);
+
+  c = AddCommand(g, "export", "write a table to standard output", CmdExport);
+  file(c);
+  AddFile(c, "TABLE", o.name, "the table's block name");
+  pm(c);
+  c->add_option("--format", o.format, "csv or json")->check(CLI::IsMember({"csv", "json"}));
+  AddJson(c, o.json)->description("the same as --format json");
+  c->add_option("--encoding", o.encoding, "CSV text: utf-8, utf-8-bom or gbk")
+      ->check(CLI::IsMember({"utf-8", "utf-8-bom", "gbk"}));
+
+  c = AddCommand(g, "put-file", "store a file unchanged as a block", CmdPutFile);
+  file(c);
+  AddFile(c, "NAME", o.name, "the block name");
+  AddFile(c, "SRC", o.src, "the file to store ('-': standard input)");
+  pm(c);
+  AddForce(c, o.force);
+
+  c = AddCommand(g, "get-file", "write a stored file out", CmdGetFile);
+  file(c);
+  AddFile(c, "NAME", o.name, "the block name (any ASCII case)");
+  AddFile(c, "DEST", o.dest, "where to write it ('-': standard output)");
+  pm(c);
+  AddForce(c, o.force);
+
+  c = AddCommand(g, "rm", "delete a block and close the gap", CmdRm);
+  file(c);
+  AddFile(c, "NAME", o.name, "the block name");
+  pm(c);
 }
 
-const bool registered = RegisterGroup({"db", "container database files: make, inspect, import, export", kUsage, RunDb});
+const bool registered = RegisterGroup({"db", "container database files: make, inspect, import, export", Define});
 
 }  // namespace
 }  // namespace sharert::cli

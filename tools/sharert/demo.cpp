@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <sstream>
 
 #include "Cli.h"
 #include "ProjectFiles.h"
@@ -85,12 +86,13 @@ std::unique_ptr<TMatrix> ItemsToMatrix(TCustomObjList& items) {
   return m;
 }
 
-int RunDemo(const std::vector<std::string>& words, std::ostream& out) {
-  Args args(words, {"--items"});
-  args.Expect(0, 0);
-  args.Allow({"--keep", "--items"});
-  int n = int(args.IntValue("--items", 2000));
-  if (n < 1 || n > 1000000) throw UsageError("--items takes 1 to 1000000");
+struct {
+  int items = 2000;
+  bool keep = false, json = false;
+} o;
+
+int Demo(std::ostream& out) {
+  const int n = o.items;
   std::string dir = platform::TempFolder() + "sharert-demo-" + platform::NewGuidString() + "/";
   std::filesystem::create_directories(dir);
   out << "demo folder: " << dir << "\n";
@@ -279,18 +281,38 @@ int RunDemo(const std::vector<std::string>& words, std::ostream& out) {
     same = same && bills == expectBills && comps == expectComps;
   }
 
-  if (!args.Has("--keep")) std::filesystem::remove_all(dir);
-  out << "demo finished" << (args.Has("--keep") ? " (files kept)" : "") << "\n";
+  if (!o.keep) std::filesystem::remove_all(dir);
+  out << "demo finished" << (o.keep ? " (files kept)" : "") << "\n";
   return same ? 0 : 1;
 }
 
-const bool registered = RegisterGroup({"demo", "run the library's main job on sample data it makes itself",
-                                       "usage: sharert demo [--items N] [--keep]\n"
-                                       "  Makes sample records, queries and edits them with undo, stores them in a\n"
-                                       "  container database, an archive and an SQLite report in a temporary folder;\n"
-                                       "  then a generated unit project is edited with undo and redo, saved as a\n"
-                                       "  project file, reloaded and compared, and exported to a report database.\n",
-                                       RunDemo});
+// With --json the demo's lines go out as {"steps": [...], "ok": true|false}.
+int Run(std::ostream& out) {
+  if (!o.json) return Demo(out);
+  std::ostringstream text;
+  int code = Demo(text);
+  std::istringstream lines(text.str());
+  out << "{\"steps\": [";
+  bool first = true;
+  for (std::string line; std::getline(lines, line); first = false) out << (first ? "\n  " : ",\n  ") << JsonString(line);
+  out << "\n], \"ok\": " << (code == 0 ? "true" : "false") << "}\n";
+  return code;
+}
+
+// The demo is a group without commands of its own: `sharert demo [--items N] [--keep]`.
+void Define(CLI::App& g) {
+  g.require_subcommand(0, 1);
+  g.footer("Makes sample records, queries and edits them with undo, stores them in a container\n"
+           "database, an archive and an SQLite report in a temporary folder; then a generated unit\n"
+           "project is edited with undo and redo, saved as a project file, reloaded and compared, and\n"
+           "exported to a report database.");
+  g.add_option("--items", o.items, "budget lines (1 to 1000000)")->check(CLI::Range(1, 1000000));
+  g.add_flag("--keep", o.keep, "keep the temporary folder");
+  AddJson(&g, o.json);
+  SetBody(g, Run);
+}
+
+const bool registered = RegisterGroup({"demo", "run the library's main job on sample data it makes itself", Define});
 
 }  // namespace
 }  // namespace sharert::cli

@@ -32,18 +32,6 @@ namespace sharert::cli {
 
 namespace {
 
-// A progress line on stderr while loading or saving, only when a person watches it.
-TProgressEvent TerminalProgress(const char* What) {
-  if (!isatty(STDERR_FILENO)) return {};
-  return [What](int p) {
-    if (p >= 100)
-      std::fprintf(stderr, "\r%*s\r", 40, "");
-    else
-      std::fprintf(stderr, "\r%s %3d%%", What, p);
-    std::fflush(stderr);
-  };
-}
-
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // Rows of a registered table in Project, as the saver counts them.
@@ -91,20 +79,22 @@ std::string RecordName(const TBaseUndoObject& R, int32_t Index) {
 
 const TPrjTable* FindRegisteredTable(const std::string& Name) { return Prj_Tables().GetPrjTable(Name); }
 
-std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dynamic, TProjectFileHead* Head,
-                                              bool Salvage, std::vector<TStoredTable>* Summary,
-                                              const std::string& SummaryTables) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::file_status st = fs::status(File, ec);
-  if (!fs::exists(st)) throw Exception("no such file: " + File);
-  if (!fs::is_regular_file(st)) throw Exception(Quoted(File) + " is not a file");
+std::unique_ptr<TProjectData> OpenProjectFile(const std::string& Path, bool Dynamic, TProjectFileHead* Head,
+                                              bool Salvage, const std::string& Name,
+                                              std::vector<TStoredTable>* Summary, const std::string& SummaryTables) {
+  const std::string& File = Name.empty() ? Path : Name;  // for messages
+  switch (platform::GetPathKind(Path)) {
+    case platform::PathKind::None: throw Exception("no such file: " + File);
+    case platform::PathKind::Directory: throw Exception(Quoted(File) + " is a folder");
+    case platform::PathKind::Other: throw Exception(Quoted(File) + " is not a regular file");
+    case platform::PathKind::File: break;
+  }
   TProjectFileHead head;
   {
     // The head, and whether this is a unit project at all, before anything is loaded.
     std::unique_ptr<TFileDB> db;
     try {
-      db = std::make_unique<TFileDB>(File);
+      db = std::make_unique<TFileDB>(Path);
     } catch (const std::exception& e) {
       throw Exception(Quoted(File) + " is not a readable project file: " + e.what());
     }
@@ -124,9 +114,9 @@ std::unique_ptr<TProjectData> OpenProjectFile(const std::string& File, bool Dyna
   auto prj = std::make_unique<TProjectData>();
   try {
     if (Summary)
-      *Summary = prj->LoadSummaryFromFile(File, SummaryTables);
+      *Summary = prj->LoadSummaryFromFile(Path, SummaryTables);
     else
-      prj->LoadFromFile(File, TerminalProgress("loading"), Dynamic);
+      prj->LoadFromFile(Path, TerminalProgress("loading"), Dynamic);
   } catch (const std::exception& e) {
     throw Exception("cannot load " + Quoted(File) + ": " + e.what());
   }
@@ -215,6 +205,9 @@ TReportResult WriteReportDB(TProjectData& Project, const std::string& OutFile, c
       }
     }
     tables = std::move(defined);
+    if (tables.empty() && !result.Skipped.empty())
+      throw Exception(Quoted(Options.DDLFile) + " has no definition of any table with rows" +
+                      (Options.DDLType ? " of type " + std::to_string(Options.DDLType) : std::string()));
   }
 
   // The database grows in a file of its own beside the target and takes its place only when
@@ -241,6 +234,7 @@ TReportResult WriteReportDB(TProjectData& Project, const std::string& OutFile, c
       if (!db.TableExists(t))
         throw Exception("the definition of " + t + " in " + Quoted(Options.DDLFile) + " does not create table " + t);
     TProjectSaver saver(&Project);
+    TProgressLine progress("writing the report database");
     saver.SaveTablesToSQLite(db, tables);
     for (const auto& t : tables) {
       TASQLite3Query q(&db);
@@ -288,32 +282,19 @@ std::string DiffProjects(TProjectData& A, TProjectData& B) {
 
 namespace {
 
-const char* kUsage =
-    "usage: sharert project COMMAND ...\n"
-    "  tables [--json]                          the storage tables: name, record class, list\n"
-    "  sample [--seed N] [--items N] [--json]   generate a sample project and count what it holds\n"
-    "  undo [--seed N] [--items N]              three undoable commands on a sample, undone and redone\n"
-    "  new FILE [--items N] [--seed N] [--force]\n"
-    "                                           write a generated sample project to FILE\n"
-    "                                           (an existing FILE only with --force)\n"
-    "  info FILE [--json] [--salvage]           project information, file type, rows of every table\n"
-    "  tree FILE [--depth N] [--json] [--salvage]\n"
-    "                                           the budget-item tree: code, name, quantity, unit, total\n"
-    "  export-sqlite FILE OUT.db [TABLE...] [--ddl REPORTTABLE.xml [--type N]] [--json] [--salvage]\n"
-    "                                           write the named tables (default: every table with\n"
-    "                                           rows) into a new SQLite report database; tables are\n"
-    "                                           made from the definition file, else from the records\n"
-    "  check FILE [--salvage]                   save to memory, reload, compare; exit 1 on a difference\n"
-    "A damaged file (a block that cannot be read, bytes outside every block) is refused, naming\n"
-    "each damaged block; with --salvage the command lists the damage on stderr first and goes on\n"
-    "with what could be read.\n"
-    "Exit status: 0 success, 1 error (missing or damaged file...), 2 usage error.\n";
+// The options of the project commands; one command runs per process, so they share the fields.
+struct {
+  std::string file, out, ddl;
+  std::vector<std::string> tables;
+  int32_t items = 2000, ddlType = 0;
+  uint64_t seed = 1;
+  int64_t depth = 0;
+  bool json = false, salvage = false, force = false;
+} o;
 
-int Tables(const Args& args, std::ostream& out) {
-  args.Expect(1, 1);
-  args.Allow({"--json"});
+int Tables(std::ostream& out) {
   TPrjTableList& t = Prj_Tables();
-  const bool json = args.Has("--json");
+  const bool json = o.json;
   if (json) out << "[";
   for (int32_t i = 0; i < t.Count(); ++i) {
     TPrjTable* tab = t.Rows(i);
@@ -328,28 +309,19 @@ int Tables(const Args& args, std::ostream& out) {
   return 0;
 }
 
-int32_t ItemsArg(const Args& args) {
-  long long n = args.IntValue("--items", 2000);
-  if (n < 3 || n > 1000000) throw UsageError("--items must be between 3 and 1000000");
-  return int32_t(n);
+TSampleCounts Generate(TProjectData& prj) {
+  TProgressLine progress("generating the sample project");
+  return MakeSampleProject(prj, o.seed, o.items);
 }
 
-uint64_t SeedArg(const Args& args) {
-  long long n = args.IntValue("--seed", 1);
-  if (n < 0) throw UsageError("--seed must not be negative");
-  return uint64_t(n);
-}
-
-int Sample(const Args& args, std::ostream& out) {
-  args.Expect(1, 1);
-  args.Allow({"--seed", "--items", "--json"});
+int Sample(std::ostream& out) {
   TProjectData prj;
-  TSampleCounts n = MakeSampleProject(prj, SeedArg(args), ItemsArg(args));
+  TSampleCounts n = Generate(prj);
   const std::pair<const char*, int64_t> rows[] = {
-      {"sections", n.Sections},       {"bill_items", n.BillItems}, {"quota_items", n.QuotaItems},
-      {"compositions", n.Compositions}, {"resources", n.Resources}, {"mix_ratios", n.MixRatios},
-      {"fee_files", n.FeeFiles},      {"fees", n.Fees},            {"records", n.Records}};
-  if (args.Has("--json")) {
+      {"sections", n.Sections},         {"billItems", n.BillItems}, {"quotaItems", n.QuotaItems},
+      {"compositions", n.Compositions}, {"resources", n.Resources}, {"mixRatios", n.MixRatios},
+      {"feeFiles", n.FeeFiles},         {"fees", n.Fees},           {"records", n.Records}};
+  if (o.json) {
     out << "{\"name\": " << JsonString(prj.PrjInfo()->PrjName);
     for (const auto& [k, v] : rows) out << ", \"" << k << "\": " << v;
     out << "}\n";
@@ -360,20 +332,25 @@ int Sample(const Args& args, std::ostream& out) {
   return 0;
 }
 
-int Undo(const Args& args, std::ostream& out) {
-  args.Expect(1, 1);
-  args.Allow({"--seed", "--items"});
+std::string JsonNum(double v) { return std::isfinite(v) ? FloatToStr(v) : "null"; }
+
+int Undo(std::ostream& out) {
   TProjectData prj;
-  MakeSampleProject(prj, SeedArg(args), ItemsArg(args));
+  Generate(prj);
   TUndoManager& m = *prj.UndoManager();
   std::unique_ptr<TBaseUndoObject> start(prj.Clone());
+  std::string json;
   auto run = [&](const char* caption, const std::function<void()>& body) {
     auto t0 = std::chrono::steady_clock::now();
+    TProgressLine progress(std::string("command ") + caption);
     m.PrepareUndo(&prj, caption);
     body();
     m.EndPrepareUndo();
     auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    out << "command \"" << caption << "\": " << ms << " ms\n";
+    if (o.json)
+      json += std::string(json.empty() ? "" : ", ") + "{\"caption\": " + JsonString(caption) + ", \"ms\": " + JsonNum(ms) + "}";
+    else
+      out << "command \"" << caption << "\": " << ms << " ms\n";
   };
   TXMJJList& items = *prj.XMJJList();
   run("改工程量", [&] { static_cast<TXMJJ*>(items.GetItem(items.Count() / 2))->GCL += 10; });
@@ -383,19 +360,26 @@ int Undo(const Args& args, std::ostream& out) {
     fee->SetTariff(fee->Tariff() + 1);
   });
   std::unique_ptr<TBaseUndoObject> end(prj.Clone());
-  while (m.CanUndo()) m.Undo();
-  bool undone = SameUndoTree(prj, *start);
-  while (m.CanRedo()) m.Redo();
-  bool redone = SameUndoTree(prj, *end);
-  out << "undo restores the start: " << (undone ? "yes" : "NO") << "\n";
-  out << "redo restores the end: " << (redone ? "yes" : "NO") << "\n";
+  bool undone, redone;
+  {
+    TProgressLine progress("undoing and redoing");
+    while (m.CanUndo()) m.Undo();
+    undone = SameUndoTree(prj, *start);
+    while (m.CanRedo()) m.Redo();
+    redone = SameUndoTree(prj, *end);
+  }
+  if (o.json) {
+    out << "{\"commands\": [" << json << "], \"undoRestoresStart\": " << (undone ? "true" : "false")
+        << ", \"redoRestoresEnd\": " << (redone ? "true" : "false") << "}\n";
+  } else {
+    out << "undo restores the start: " << (undone ? "yes" : "NO") << "\n";
+    out << "redo restores the end: " << (redone ? "yes" : "NO") << "\n";
+  }
   return undone && redone ? 0 : 1;
 }
 
 
 // ---- project files ----
-
-std::string JsonNum(double v) { return std::isfinite(v) ? FloatToStr(v) : "null"; }
 
 std::string LibraryId(int32_t Id) {
   char b[16];
@@ -412,20 +396,23 @@ const char* KindText(TKvnFileKind Kind) {
   }
 }
 
-int New(const Args& args, std::ostream& out) {
-  args.Expect(2, 2);
-  args.Allow({"--seed", "--items", "--force"});
-  const std::string& file = args.At(1);
-  const int32_t items = ItemsArg(args);
-  const uint64_t seed = SeedArg(args);
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) throw Exception(Quoted(file) + " is a folder");
-  if (std::filesystem::exists(file, ec) && !args.Has("--force"))
-    throw Exception(Quoted(file) + " already exists (use --force to replace it)");
+int New(std::ostream& out) {
+  TOutputFile target(o.file, o.force);
   TProjectData prj;
-  TSampleCounts n = MakeSampleProject(prj, seed, items);
-  prj.SaveAs(file, TerminalProgress("saving"));
-  out << "wrote " << file << ": " << std::filesystem::file_size(file) << " bytes\n"
+  TSampleCounts n = Generate(prj);
+  prj.SaveAs(target.Path(), TerminalProgress("saving"));
+  const auto size = std::filesystem::file_size(target.Path());
+  if (target.IsStdout()) {  // the file is the output
+    target.Finish(out);
+    return 0;
+  }
+  if (o.json) {
+    out << "{\"file\": " << JsonString(o.file) << ", \"size\": " << size << ", \"name\": " << JsonString(prj.PrjInfo()->PrjName)
+        << ", \"sections\": " << n.Sections << ", \"billItems\": " << n.BillItems << ", \"quotaItems\": " << n.QuotaItems
+        << ", \"resources\": " << n.Resources << ", \"feeFiles\": " << n.FeeFiles << ", \"records\": " << n.Records << "}\n";
+    return 0;
+  }
+  out << "wrote " << o.file << ": " << size << " bytes\n"
       << "project: " << prj.PrjInfo()->PrjName << "\n"
       << "budget items: " << n.Sections + n.BillItems + n.QuotaItems << " (sections " << n.Sections
       << ", bill items " << n.BillItems << ", quota items " << n.QuotaItems << ")\n"
@@ -433,14 +420,13 @@ int New(const Args& args, std::ostream& out) {
   return 0;
 }
 
-int Info(const Args& args, std::ostream& out) {
-  args.Expect(2, 2);
-  args.Allow({"--json", "--salvage"});
+int Info(std::ostream& out) {
   TProjectFileHead head;
+  TInputFile in(o.file);
   // Only the information tables are made into records; the other tables' rows are the counts
   // their blocks state.
   std::vector<TStoredTable> stored;
-  auto prj = OpenProjectFile(args.At(1), false, &head, args.Has("--salvage"), &stored, "TPrjInfo;TVERSION;TPrjAddInfo");
+  auto prj = OpenProjectFile(in.Path(), false, &head, o.salvage, in.Name(), &stored, "TPrjInfo;TVERSION;TPrjAddInfo");
   const TPrjInfo& pi = *prj->PrjInfo();
   const bool bill = QD_JJFFs.Contains(pi.BudgetMethod);
   const std::string method = std::to_string(pi.BudgetMethod) + (bill ? " (bill of quantities)" : " (quota)");
@@ -454,19 +440,19 @@ int Info(const Args& args, std::ostream& out) {
     rows.emplace_back(name, n);
   }
   TPrjAddInfoList& add = *prj->PrjAddInfoList();
-  if (args.Has("--json")) {
-    out << "{\n  \"file\": " << JsonString(args.At(1)) << ",\n  \"size\": " << head.Size
+  if (o.json) {
+    out << "{\n  \"file\": " << JsonString(in.Name()) << ",\n  \"size\": " << head.Size
         << ",\n  \"ident\": " << JsonString(head.Ident) << ",\n  \"kind\": " << JsonString(kind)
-        << ",\n  \"container_version\": " << head.Version << ",\n  \"blocks\": " << head.Blocks
-        << ",\n  \"file_type\": " << JsonString(prj->Version()->FileType)
-        << ",\n  \"version_number\": " << prj->Version()->VersionNumber
+        << ",\n  \"containerVersion\": " << head.Version << ",\n  \"blocks\": " << head.Blocks
+        << ",\n  \"fileType\": " << JsonString(prj->Version()->FileType)
+        << ",\n  \"versionNumber\": " << prj->Version()->VersionNumber
         << ",\n  \"name\": " << JsonString(pi.PrjName) << ",\n  \"code\": " << JsonString(pi.PrjCode)
-        << ",\n  \"quota_library\": {\"id\": " << pi.DEKID << ", \"name\": " << JsonString(pi.DEKName) << "}"
-        << ",\n  \"bill_library\": {\"id\": " << pi.QDKID << ", \"name\": " << JsonString(pi.QDKMC) << "}"
-        << ",\n  \"budget_method\": " << pi.BudgetMethod << ",\n  \"bill_pricing\": " << (bill ? "true" : "false")
+        << ",\n  \"quotaLibrary\": {\"id\": " << pi.DEKID << ", \"name\": " << JsonString(pi.DEKName) << "}"
+        << ",\n  \"billLibrary\": {\"id\": " << pi.QDKID << ", \"name\": " << JsonString(pi.QDKMC) << "}"
+        << ",\n  \"budgetMethod\": " << pi.BudgetMethod << ",\n  \"billPricing\": " << (bill ? "true" : "false")
         << ",\n  \"region\": " << pi.DQID << ",\n  \"guid\": " << JsonString(pi.GuidInfo)
-        << ",\n  \"building_area\": " << JsonNum(pi.BuildArea) << ",\n  \"total\": " << JsonNum(pi.MoneyTotal)
-        << ",\n  \"role\": " << JsonString(prj->GetRolName()) << ",\n  \"additional_info\": [";
+        << ",\n  \"buildingArea\": " << JsonNum(pi.BuildArea) << ",\n  \"total\": " << JsonNum(pi.MoneyTotal)
+        << ",\n  \"role\": " << JsonString(prj->GetRolName()) << ",\n  \"additionalInfo\": [";
     for (int32_t i = 0; i < add.Count(); ++i) {
       auto* r = static_cast<TPrjAddInfo*>(add.GetItem(i));
       out << (i ? "," : "") << "\n    {\"id\": " << r->ID << ", \"pid\": " << r->PID << ", \"name\": " << JsonString(r->Name)
@@ -478,7 +464,7 @@ int Info(const Args& args, std::ostream& out) {
     out << "\n  ]\n}\n";
     return 0;
   }
-  out << "file: " << args.At(1) << " (" << head.Size << " bytes, " << head.Blocks << " blocks)\n"
+  out << "file: " << in.Name() << " (" << head.Size << " bytes, " << head.Blocks << " blocks)\n"
       << "container: ident " << head.Ident << " (" << kind << "), version " << head.Version << "\n"
       << "file type: " << prj->Version()->FileType << "\n"
       << "name: " << pi.PrjName << "\n"
@@ -513,13 +499,11 @@ int Info(const Args& args, std::ostream& out) {
   return 0;
 }
 
-int Tree(const Args& args, std::ostream& out) {
-  args.Expect(2, 2);
-  args.Allow({"--depth", "--json", "--salvage"});
-  const long long depth = args.IntValue("--depth", 0);
-  if (args.Has("--depth") && (depth < 1 || depth > 1000000)) throw UsageError("--depth must be 1 or more");
+int Tree(std::ostream& out) {
+  const int64_t depth = o.depth;
+  TInputFile in(o.file);
   std::vector<TStoredTable> stored;  // only the items are made into records
-  auto prj = OpenProjectFile(args.At(1), false, nullptr, args.Has("--salvage"), &stored, "TXMJJ");
+  auto prj = OpenProjectFile(in.Path(), false, nullptr, o.salvage, in.Name(), &stored, "TXMJJ");
   TXMJJList& items = *prj->XMJJList();
 
   // The walk keeps its own stack and a visited set: a damaged file may chain items deeper
@@ -562,7 +546,7 @@ int Tree(const Args& args, std::ostream& out) {
     walk(x);
   }
 
-  const bool json = args.Has("--json");
+  const bool json = o.json;
   size_t shown = 0;
   if (json) out << "[";
   for (const TRow& r : order) {
@@ -593,27 +577,31 @@ int Tree(const Args& args, std::ostream& out) {
   return 0;
 }
 
-int ExportSqlite(const Args& args, std::ostream& out) {
-  args.Expect(3, size_t(-1));
-  args.Allow({"--ddl", "--type", "--json", "--salvage"});
-  if (args.Has("--type") && !args.Has("--ddl")) throw UsageError("--type goes with --ddl");
-  if (args.Has("--ddl") && args.Value("--ddl").empty()) throw UsageError("--ddl needs a definition file");
-  const long long type = args.IntValue("--type", 0);
-  if (type < INT32_MIN || type > INT32_MAX) throw UsageError("--type is out of range");
-  TReportOptions o;
-  o.DDLFile = args.Value("--ddl");
-  o.DDLType = int32_t(type);
-  for (size_t i = 3; i < args.Count(); ++i) {
-    if (!FindRegisteredTable(args.At(i)))
-      throw UsageError("unknown table: " + args.At(i) + " (see 'sharert project tables')");
-    o.Tables.push_back(args.At(i));
+int ExportSqlite(std::ostream& out) {
+  TReportOptions options;
+  options.DDLFile = o.ddl;
+  options.DDLType = o.ddlType;
+  for (const auto& t : o.tables) {
+    if (!FindRegisteredTable(t)) throw UsageError("unknown table: " + t + " (see 'sharert project tables')");
+    options.Tables.push_back(t);
   }
-  auto prj = OpenProjectFile(args.At(1), true, nullptr, args.Has("--salvage"));
-  TReportResult r = WriteReportDB(*prj, args.At(2), o);
+  TInputFile in(o.file);
+  std::unique_ptr<TInputFile> ddl;
+  if (!o.ddl.empty()) {
+    ddl = std::make_unique<TInputFile>(o.ddl);
+    options.DDLFile = ddl->Path();
+  }
+  TOutputFile target(o.out, o.force);
+  auto prj = OpenProjectFile(in.Path(), true, nullptr, o.salvage, in.Name());
+  TReportResult r = WriteReportDB(*prj, target.Path(), options);
+  if (target.IsStdout()) {  // the database is the output
+    target.Finish(out);
+    return 0;
+  }
   int64_t sum = 0;
   for (const auto& t : r.Tables) sum += t.Rows;
-  if (args.Has("--json")) {
-    out << "{\"database\": " << JsonString(args.At(2)) << ", \"rows\": " << sum << ", \"tables\": [";
+  if (o.json) {
+    out << "{\"database\": " << JsonString(o.out) << ", \"rows\": " << sum << ", \"tables\": [";
     for (size_t i = 0; i < r.Tables.size(); ++i)
       out << (i ? ", " : "") << "{\"table\": " << JsonString(r.Tables[i].Name) << ", \"rows\": " << r.Tables[i].Rows << "}";
     out << "], \"skipped\": [";
@@ -626,56 +614,113 @@ int ExportSqlite(const Args& args, std::ostream& out) {
     for (size_t k = t.Name.size(); k < 28; ++k) out << ' ';
     out << t.Rows << "\n";
   }
-  out << "wrote " << args.At(2) << ": " << r.Tables.size() << " tables, " << sum << " rows\n";
+  out << "wrote " << o.out << ": " << r.Tables.size() << " tables, " << sum << " rows\n";
   if (!r.Skipped.empty()) {
-    out << "no definition in " << o.DDLFile << ", not exported (" << r.Skipped.size() << "):";
+    out << "no definition in " << o.ddl << ", not exported (" << r.Skipped.size() << "):";
     for (const auto& s : r.Skipped) out << " " << s;
     out << "\n";
   }
   return 0;
 }
 
-int Check(const Args& args, std::ostream& out) {
-  args.Expect(2, 2);
-  args.Allow({"--salvage"});
-  const std::string& file = args.At(1);
-  auto a = OpenProjectFile(file, true, nullptr, args.Has("--salvage"));
-  out << "loaded " << file << ": " << CountUndoRecords(*a) << " records\n";
-  std::unique_ptr<TFileDB> image = a->SaveToFileDB();
+int Check(std::ostream& out) {
+  TInputFile in(o.file);
+  auto a = OpenProjectFile(in.Path(), true, nullptr, o.salvage, in.Name());
+  const int64_t loaded = CountUndoRecords(*a);
+  if (!o.json) out << "loaded " << in.Name() << ": " << loaded << " records\n";
+  std::unique_ptr<TFileDB> image;
+  {
+    TProgressLine progress("saving to memory");
+    image = a->SaveToFileDB();
+  }
   TMemoryStream copy(image->Stream().Data());
   const int blocks = image->GetCount();
   image.reset();
-  out << "saved to memory: " << copy.GetSize() << " bytes, " << blocks << " blocks\n";
+  if (!o.json) out << "saved to memory: " << copy.GetSize() << " bytes, " << blocks << " blocks\n";
   TProjectData b;
-  b.LoadFromMemory(copy);
-  out << "reloaded: " << CountUndoRecords(b) << " records\n";
-  std::string diff = DiffProjects(*a, b);
-  if (diff.empty()) {
-    out << "identical\n";
-    return 0;
+  {
+    TProgressLine progress("reloading");
+    b.LoadFromMemory(copy);
   }
-  out << "DIFFERENT: " << diff << "\n";
-  return 1;
+  const int64_t reloaded = CountUndoRecords(b);
+  if (!o.json) out << "reloaded: " << reloaded << " records\n";
+  std::string diff;
+  {
+    TProgressLine progress("comparing");
+    diff = DiffProjects(*a, b);
+  }
+  if (o.json)
+    out << "{\"file\": " << JsonString(in.Name()) << ", \"records\": " << loaded << ", \"savedBytes\": " << copy.GetSize()
+        << ", \"blocks\": " << blocks << ", \"reloadedRecords\": " << reloaded << ", \"identical\": "
+        << (diff.empty() ? "true" : "false") << ", \"difference\": " << (diff.empty() ? "null" : JsonString(diff)) << "}\n";
+  else
+    out << (diff.empty() ? "identical" : "DIFFERENT: " + diff) << "\n";
+  return diff.empty() ? 0 : 1;
 }
 
-int Run(const std::vector<std::string>& words, std::ostream& out) {
-  Args args(words, {"--seed", "--items", "--depth", "--ddl", "--type"});
-  if (args.Count() == 0) throw UsageError("a command is needed");
-  const std::string& cmd = args.At(0);
-  if (cmd == "tables") return Tables(args, out);
-  if (cmd == "sample") return Sample(args, out);
-  if (cmd == "undo") return Undo(args, out);
-  if (cmd == "new") return New(args, out);
-  if (cmd == "info") return Info(args, out);
-  if (cmd == "tree") return Tree(args, out);
-  if (cmd == "export-sqlite") return ExportSqlite(args, out);
-  if (cmd == "check") return Check(args, out);
-  throw UsageError("unknown command: " + cmd);
+void Define(CLI::App& g) {
+  g.footer("A damaged file (a block that cannot be read, bytes outside every block) is refused, naming\n"
+           "each damaged block; with --salvage the command lists the damage on stderr first and goes on\n"
+           "with what could be read. FILE may be '-' for standard input; OUT '-' is standard output.");
+  auto file = [](CLI::App* c) { AddFile(c, "FILE", o.file, "the unit-project file"); };
+  auto salvage = [](CLI::App* c) {
+    c->add_flag("--salvage", o.salvage, "go on with what can be read from a damaged file");
+  };
+  auto sample = [](CLI::App* c) {
+    c->add_option("--items", o.items, "budget items of the sample (3 to 1000000)")->check(CLI::Range(3, 1000000));
+    c->add_option("--seed", o.seed, "seed of the sample");
+  };
+
+  CLI::App* c = AddCommand(g, "tables", "the storage tables: name, record class, list", Tables);
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "sample", "generate a sample project and count what it holds", Sample);
+  sample(c);
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "undo", "three undoable commands on a sample, undone and redone", Undo);
+  sample(c);
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "new", "write a generated sample project to FILE", New);
+  file(c);
+  sample(c);
+  AddForce(c, o.force);
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "info", "project information, file type, rows of every table", Info);
+  file(c);
+  AddJson(c, o.json);
+  salvage(c);
+
+  c = AddCommand(g, "tree", "the budget-item tree: code, name, quantity, unit, total", Tree);
+  file(c);
+  c->add_option("--depth", o.depth, "levels to show (1 or more)")->check(CLI::Range(int64_t(1), int64_t(1000000)));
+  AddJson(c, o.json);
+  salvage(c);
+
+  c = AddCommand(g, "export-sqlite",
+                 "write tables (default: every table with rows) into a new SQLite report database; tables are "
+                 "made from the definition file, else from the records",
+                 ExportSqlite);
+  file(c);
+  AddFile(c, "OUT", o.out, "the report database ('-': standard output)");
+  c->add_option("TABLE", o.tables, "the tables to export");
+  CLI::Option* ddl = c->add_option("--ddl", o.ddl, "the definition file (ReportTable.xml)");
+  c->add_option("--type", o.ddlType, "the definitions' DDLType (0: any)")->needs(ddl);
+  AddForce(c, o.force);
+  AddJson(c, o.json);
+  salvage(c);
+
+  c = AddCommand(g, "check", "save to memory, reload, compare; exit 1 on a difference", Check);
+  file(c);
+  AddJson(c, o.json);
+  salvage(c);
 }
 
 const bool registered = RegisterGroup(
-    {"project", "unit projects: table registry, samples, undo; project files: new, info, tree, export, check", kUsage,
-     Run});
+    {"project", "unit projects: table registry, samples, undo; project files: new, info, tree, export, check",
+     Define});
 
 }  // namespace
 }  // namespace sharert::cli
