@@ -154,7 +154,7 @@ TEST_F(Cli, NothingReplacedWithoutForce) {
       {{"db", "import", dir + "none.kvd", "T", dir + "t.csv"}, "no such file: " + dir + "none.kvd (--create"},
       {{"db", "get-file", db, "F", dir}, "\"" + dir + "\" is a folder"},
       {{"db", "info", dir}, "\"" + dir + "\" is a folder"},
-      {{"db", "get-file", db, "F", dir + "no/such/out"}, "cannot write \"" + dir + "no/such/out\": no such folder"},
+      {{"db", "get-file", db, "F", dir + "no/such/out"}, "Cannot write \"" + dir + "no/such/out\": no such folder"},
       {{"archive", "add", dir + "none.kvn", dir + "t.csv"}, "(--create makes a new archive)"},
   };
   for (const auto& c : cases) {
