@@ -117,6 +117,10 @@ TEST_F(Cli, DoubleDashAndStandardStreams) {
 
   Result r = Run({"db", "tables", "-", "-1"}, image);
   EXPECT_EQ(r.out, "T\nF\n") << r.err;
+  // The listing quotes a name with blanks; -1 gives the names as they are, for scripts.
+  ASSERT_EQ(Run({"db", "import", db, "my table", dir + "t.csv"}).code, 0);
+  EXPECT_EQ(Run({"db", "tables", db}).out, "T F \"my table\"\n");
+  EXPECT_EQ(Run({"db", "tables", db, "-1"}).out, "T\nF\nmy table\n");
   r = Run({"db", "get-file", db, "F", "-"});
   EXPECT_EQ(r.out, "A:i,B:s\n1,x\n");
   r = Run({"db", "new", "-"});
@@ -154,7 +158,7 @@ TEST_F(Cli, NothingReplacedWithoutForce) {
       {{"db", "import", dir + "none.kvd", "T", dir + "t.csv"}, "no such file: " + dir + "none.kvd (--create"},
       {{"db", "get-file", db, "F", dir}, "\"" + dir + "\" is a folder"},
       {{"db", "info", dir}, "\"" + dir + "\" is a folder"},
-      {{"db", "get-file", db, "F", dir + "no/such/out"}, "cannot write \"" + dir + "no/such/out\": no such folder"},
+      {{"db", "get-file", db, "F", dir + "no/such/out"}, "Cannot write \"" + dir + "no/such/out\": no such folder"},
       {{"archive", "add", dir + "none.kvn", dir + "t.csv"}, "(--create makes a new archive)"},
   };
   for (const auto& c : cases) {

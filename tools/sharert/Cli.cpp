@@ -126,6 +126,17 @@ static void RefuseLocked(const std::string& file) {
   if (!holder.empty()) throw Exception(Quoted(file) + " is locked by " + holder + "; not written");
 }
 
+// The new content is written to a temporary file beside the target: a folder closed to us is
+// told by the target's name before anything is written, never by the temporary one.
+static void RefuseClosedFolder(const std::string& file) {
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::weakly_canonical(file, ec);  // a link's target
+  std::filesystem::path parent = (ec ? std::filesystem::path(file) : real).parent_path();
+  const std::string folder = parent.empty() ? std::string(".") : parent.string();
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    throw Exception("Cannot write " + Quoted(file) + ": " + std::strerror(errno));
+}
+
 TOutputFile::TOutputFile(const std::string& arg, bool force) : name_(arg), path_(arg) {
   if (arg == "-") {
     name_ = "standard output";
@@ -139,12 +150,14 @@ TOutputFile::TOutputFile(const std::string& arg, bool force) : name_(arg), path_
     case platform::PathKind::File:
       if (!force) throw Exception(Quoted(arg) + " already exists (use --force to replace it)");
       RefuseLocked(arg);
+      RefuseClosedFolder(arg);
       return;
     case platform::PathKind::None: break;
   }
   std::filesystem::path parent = std::filesystem::path(arg).parent_path();
   if (!parent.empty() && platform::GetPathKind(parent.string()) != platform::PathKind::Directory)
-    throw Exception("cannot write " + Quoted(arg) + ": no such folder " + Quoted(parent.string()));
+    throw Exception("Cannot write " + Quoted(arg) + ": no such folder " + Quoted(parent.string()));
+  RefuseClosedFolder(arg);
 }
 
 TOutputFile::~TOutputFile() {
@@ -167,6 +180,7 @@ void CheckInPlace(const std::string& file) {
     case platform::PathKind::File: break;
   }
   RefuseLocked(file);
+  RefuseClosedFolder(file);
 }
 
 std::string LockHolder(const std::string& file) {
