@@ -1,5 +1,7 @@
 #include "Share/libraries/BaseDekClasses.h"
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -82,17 +84,24 @@ TPackedColumnMap PreparePackedColumns(const std::string& Columns, TCustomObjectC
 
 namespace {
 
-int32_t IntOfText(std::string_view s) {
-  int64_t v;
-  if (!TryStrToInt64(s, v) || v < INT32_MIN || v > INT32_MAX) return 0;
-  return int32_t(v);
+// Plain decimal text is read directly; anything else (blanks around, other forms) goes
+// through the general parsers, with the same results.
+template <class T> bool Plain(std::string_view s, T& v) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return !s.empty() && ec == std::errc() && end == s.data() + s.size();
 }
 int64_t Int64OfText(std::string_view s) {
   int64_t v;
+  if (Plain(s, v)) return v;
   return TryStrToInt64(s, v) ? v : 0;
+}
+int32_t IntOfText(std::string_view s) {
+  int64_t v = Int64OfText(s);
+  return v < INT32_MIN || v > INT32_MAX ? 0 : int32_t(v);
 }
 double FloatOfText(std::string_view s) {
   double v;
+  if (Plain(s, v) && std::isfinite(v)) return v;
   return TryStrToFloat(s, v) ? v : 0.0;
 }
 
@@ -133,6 +142,11 @@ struct TBaseDek::TClassProps {
 
 const TBaseDek::TClassProps& TBaseDek::Props() const {
   if (FProps) return *FProps;
+  // Records of one class come in runs (a table, a child list): the last class answers
+  // without the lock.
+  thread_local TCustomObjectClass lastClass = nullptr;
+  thread_local const TClassProps* lastProps = nullptr;
+  if (ClassType() == lastClass) return *(FProps = lastProps);
   static std::mutex mutex;
   static auto* cache = new std::unordered_map<TCustomObjectClass, std::unique_ptr<TClassProps>>;
   std::lock_guard<std::mutex> g(mutex);
@@ -145,6 +159,8 @@ const TBaseDek::TClassProps& TBaseDek::Props() const {
     }
   }
   FProps = slot.get();
+  lastClass = ClassType();
+  lastProps = FProps;
   return *FProps;
 }
 
@@ -289,12 +305,21 @@ std::string PackedValue(const TBaseDek& R, int32_t Index, TPropTypeKind Kind) {
   }
 }
 
-void SetPackedValue(TBaseDek& R, int32_t Index, TPropTypeKind Kind, std::string_view Text) {
+void SetPackedValue(TBaseDek& R, int32_t Index, TPropTypeKind Kind, std::string_view Text, const TPropAccessor* A) {
+  // The typed setters take the converted value straight; the indexed ones are the general way.
   switch (Kind) {
-    case ptkInteger: R.Set_OrdProp(Index, IntOfText(Text)); break;
-    case ptkInt64: R.Set_Int64Prop(Index, Int64OfText(Text)); break;
-    case ptkFloat: R.Set_FloatProp(Index, FloatOfText(Text)); break;
-    case ptkString: R.Set_StrProp(Index, std::string(Text)); break;
+    case ptkInteger:
+      if (!A->SetInteger(&R, IntOfText(Text))) R.Set_OrdProp(Index, IntOfText(Text));
+      break;
+    case ptkInt64:
+      if (!A->SetInteger(&R, Int64OfText(Text))) R.Set_Int64Prop(Index, Int64OfText(Text));
+      break;
+    case ptkFloat:
+      if (!A->SetDouble(&R, FloatOfText(Text))) R.Set_FloatProp(Index, FloatOfText(Text));
+      break;
+    case ptkString:
+      if (!A->SetText(&R, std::string(Text))) R.Set_StrProp(Index, std::string(Text));
+      break;
     case ptkWString: R.Set_WideStrProp(Index, Utf8ToUtf16(Text)); break;
     case ptkBoolean: R.Set_OrdProp(Index, Text == "1" ? 1 : 0); break;
     default: throw Exception("unknow TPropTypeKind type");
@@ -331,14 +356,17 @@ void TBaseDek::LoadFromString(const std::string& Columns, const std::string& Val
   if (names.size() != values.size()) throw Exception("字符串字段不匹配");
   for (size_t k = 0; k < names.size(); ++k) {
     int32_t i = IndexOfProp(PropNameByColumn(std::string(names[k])));
-    if (i >= 0) SetPackedValue(*this, i, PropTypeKind(i), values[k]);
+    if (i >= 0) SetPackedValue(*this, i, PropTypeKind(i), values[k], Props().Props[size_t(i)]->Access.get());
   }
 }
 
 void TBaseDek::LoadFromString(const std::vector<std::string_view>& Values, const TPackedColumnMap& Map) {
+  const TClassProps& cp = Props();
   for (size_t k = 0; k < Map.PropIndexes.size(); ++k) {
     int32_t i = Map.PropIndexes[k];
-    if (i >= 0) SetPackedValue(*this, i, Map.Kinds[k], k < Values.size() ? Values[k] : std::string_view());
+    if (i >= 0 && size_t(i) < cp.Props.size())
+      SetPackedValue(*this, i, Map.Kinds[k], k < Values.size() ? Values[k] : std::string_view(),
+                     cp.Props[size_t(i)]->Access.get());
   }
 }
 

@@ -44,10 +44,10 @@ const UnitEntry kUnits[] = {
     {"uObjectProp", uobjectprop_unit::Init, uobjectprop_unit::Fin},
     // ... loader, exchange, saver, project data ...
     {"uProjectData", uprojectdata_unit::Init, uprojectdata_unit::Fin},
-    {"uTableDDL", nullptr, utableddl_unit::Fin},
     // ... the libraries ...
     {"SysProject", nullptr, sysproject_unit::Fin},
     {"BckProject", nullptr, bckproject_unit::Fin},
+    {"uTableDDL", nullptr, utableddl_unit::Fin},
 };
 
 std::recursive_mutex g_mutex;

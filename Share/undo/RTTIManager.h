@@ -55,6 +55,12 @@ public:
   // An integer, enumeration or boolean property as the ordinal GetValue().AsInteger() gives
   // (booleans 1 / 0); false for the other kinds.
   virtual bool GetOrdinal(const TCustomObject*, int32_t&) const { return false; }
+  // The value straight into a simple property of exactly that C++ type (an integer for
+  // int32_t / int64_t, a double, a byte string), with no conversion; false, with nothing
+  // done, for any other property. For readers that convert text themselves (packed rows).
+  virtual bool SetInteger(TCustomObject*, int64_t) const { return false; }
+  virtual bool SetDouble(TCustomObject*, double) const { return false; }
+  virtual bool SetText(TCustomObject*, std::string&&) const { return false; }
   // An added (unpublished) float column: where its slot Slot keeps the value; null for
   // every other property.
   virtual double* FloatSlot(TCustomObject*, int32_t /*Slot*/) const { return nullptr; }
@@ -251,6 +257,27 @@ public:
       return false;
     }
     return true;
+  }
+  bool SetInteger(TCustomObject* Obj, int64_t V) const override {
+    if constexpr (!std::is_same_v<Set, NoSet> && (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>)) {
+      set_(Self(Obj), T(V));
+      return true;
+    }
+    return false;
+  }
+  bool SetDouble(TCustomObject* Obj, double V) const override {
+    if constexpr (!std::is_same_v<Set, NoSet> && std::is_same_v<T, double>) {
+      set_(Self(Obj), V);
+      return true;
+    }
+    return false;
+  }
+  bool SetText(TCustomObject* Obj, std::string&& V) const override {
+    if constexpr (!std::is_same_v<Set, NoSet> && std::is_same_v<T, std::string>) {
+      set_(Self(Obj), std::move(V));
+      return true;
+    }
+    return false;
   }
   bool GetOrdinal(const TCustomObject* Obj, int32_t& Out) const override {
     if constexpr (std::is_same_v<T, bool>) {

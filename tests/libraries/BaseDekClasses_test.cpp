@@ -297,6 +297,31 @@ TEST_F(BaseDekFiles, MissingTableIsEmptyDamagedTableRaises) {
   EXPECT_FALSE(p.Loading());
 }
 
+// A table never read is copied as stored when the library is written anew; when its block
+// cannot be read the save fails instead of leaving the table out of the new file.
+TEST_F(BaseDekFiles, AnUnreadableTableFailsTheSaveInsteadOfBeingDropped) {
+  WriteLibrary(Path("lib.dek"), 50);
+  std::string bytes = ReadFileBytes(Path("lib.dek"));
+  {
+    TFileDB probe(Path("lib.dek"));
+    int32_t off = probe.Head().Entries[size_t(probe.IndexOf("TA"))].Offset;
+    for (size_t i = size_t(off) + 20; i < size_t(off) + 60; ++i) bytes[i] = char(0x5A);
+  }
+  WriteFileAtomic(Path("lib.dek"), bytes);
+  TTestPrj p;
+  p.LoadFromKvnDB(Path("lib.dek"));
+  p.ListByTable("TB")->Clear();
+  EXPECT_THROW(p.SaveAs(Path("copy.dek")), Exception);
+  EXPECT_FALSE(std::filesystem::exists(Path("copy.dek")));
+  EXPECT_FALSE(std::filesystem::exists(Path("copy.dek.saving")));
+  p.Save("");
+  ASSERT_EQ(notes_.texts.size(), 1u);
+  EXPECT_NE(notes_.texts[0].find("保存失败！"), std::string::npos);
+  EXPECT_NE(notes_.texts[0].find("TA"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(Path("lib.dek")), bytes);
+  EXPECT_EQ(p.PrjFile(), Path("lib.dek"));
+}
+
 TEST_F(BaseDekFiles, SaveWritesNamedTablesThroughTheTemporaryFile) {
   WriteLibrary(Path("lib.dek"), 3);
   std::ofstream(Path("lib.tmp")) << "old temporary";
