@@ -4,7 +4,10 @@
 // items by code against a binary search over a sorted vector of codes (both O(log n)).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <charconv>
 #include <map>
 #include <memory>
@@ -13,6 +16,9 @@
 #include <vector>
 
 #include "Share/libraries/DekProject.h"
+#include "Share/libraries/uSampleLibraries.h"
+#include "Share/platform/Platform.h"
+#include "Share/project/uSampleVocabulary.h"
 
 using namespace sharert;
 
@@ -166,8 +172,76 @@ void BM_RegionPrice(benchmark::State& state) {
   }
 }
 
+// ---- the generated quota library, scaled to 50,000 items and 20,000 resources ----
+
+struct TLibraryFile {
+  std::string dir = platform::TempFolder() + "sharert_bench_libraries_" + std::to_string(getpid()) + "/";
+  std::string quota;
+  std::string firstCode;
+  TLibraryFile() {
+    std::filesystem::create_directories(dir);
+    quota = MakeSampleLibraries(dir, 2024, 50000, 20000).Quota;
+    firstCode = sample::QuotaCode(0, 1);
+  }
+  ~TLibraryFile() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+TLibraryFile& Library() {
+  static TLibraryFile f;
+  return f;
+}
+
+// Opening the library and fetching one item with its region price: only the item table is read.
+void BM_OpenAndFirstLookup(benchmark::State& state) {
+  TLibraryFile& f = Library();
+  for (auto _ : state) {
+    TDekProject p;
+    p.LoadFromKvnDB(f.quota);
+    std::unique_ptr<TDek_TDEZM_DJ> r(p.Get_DEZM_DJ(f.firstCode, sample::kRegionId));
+    benchmark::DoNotOptimize(r.get());
+  }
+}
+
+// The baseline: opening the library and reading every table.
+void BM_OpenAndLoadAll(benchmark::State& state) {
+  TLibraryFile& f = Library();
+  int64_t rows = 0;
+  for (auto _ : state) {
+    TDekProject p;
+    p.LoadFromKvnDB(f.quota);
+    p.LoadAll();
+    rows = p.GetTDEZMs()->Count() + p.GetTGLJZMs()->Count();
+  }
+  state.counters["items_and_resources"] = double(rows);
+}
+
+// MakeDEZM for every item of the first chapter (prices, compositions, resource prices).
+void BM_MakeDEZMChapter(benchmark::State& state) {
+  TLibraryFile& f = Library();
+  TDekProject p;
+  p.LoadFromKvnDB(f.quota);
+  std::vector<TDek_TDEZM*> chapter;
+  for (int32_t i = 0; i < p.GetTDEZMs()->Count(); ++i) {
+    auto* x = static_cast<TDek_TDEZM*>(p.GetTDEZMs()->Items(i));
+    if (x->ZJH == 1) chapter.push_back(x);
+  }
+  p.GetTGLJZMs_BH();
+  for (auto _ : state)
+    for (TDek_TDEZM* x : chapter) {
+      std::unique_ptr<TDezm> d(p.MakeDEZM(sample::kRegionId, x));
+      benchmark::DoNotOptimize(d.get());
+    }
+  state.SetItemsProcessed(state.iterations() * int64_t(chapter.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenAndFirstLookup)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_OpenAndLoadAll)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_MakeDEZMChapter)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PackedReader)->Arg(5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PackedSplitter)->Arg(5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ItemByCode)->Arg(5000)->Arg(50000)->MeasureProcessCPUTime();

@@ -2,6 +2,7 @@
 // and prints what it did: records and queries, an undoable edit, the in-memory table, the
 // container database, the stream archive, an SQLite report and a generated unit project that
 // is edited with undo, saved to a project file, reloaded, compared and exported to a report.
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -9,8 +10,12 @@
 #include <sstream>
 
 #include "Cli.h"
+#include "Share/libraries/DekProject.h"
+#include "Share/libraries/QdkProject.h"
+#include "Share/libraries/uSampleLibraries.h"
 #include "ProjectFiles.h"
 #include "Share/core/uObjList.h"
+#include "Share/core/uZELKConst.h"
 #include "Share/project/uProjectData.h"
 #include "Share/project/uSampleProject.h"
 #include "Share/storage/KvnDatabase.h"
@@ -279,6 +284,40 @@ int Demo(std::ostream& out) {
       expectComps += x->GLJGCList()->Count();
     }
     same = same && bills == expectBills && comps == expectComps;
+
+    // 9. The sample libraries the project was priced from, and its items looked up in them.
+    std::string libDir = dir + "libs/";
+    std::filesystem::create_directories(libDir);
+    TSampleLibraries libs = MakeSampleLibraries(libDir, 2026, std::max(n / 4, 3));  // the project's size
+    TDekProject dek;
+    dek.LoadFromKvnDB(libs.Quota);
+    TQdkProject qdk;
+    qdk.LoadFromKvnDB(libs.Bill);
+    const int32_t region = reloaded->PrjInfo()->DQID;
+    int32_t found = 0, priced = 0, quotas = 0, billsFound = 0, billCount = 0;
+    double libraryTotal = 0;
+    for (int32_t i = 0; i < reloaded->XMJJList()->Count(); ++i) {
+      auto* x = static_cast<TXMJJ*>(reloaded->XMJJList()->GetItem(i));
+      if (x->ZMLX == ZMLX_QD) {
+        ++billCount;
+        billsFound += qdk.Get_QDZM(x->CKZMBH) != nullptr;
+      }
+      if (x->ZMLX != ZMLX_DE) continue;
+      ++quotas;
+      TDek_TDEZM* d = dek.Get_DEZM(x->ZMBH);
+      if (!d) continue;
+      ++found;
+      std::unique_ptr<TDek_TDEZM_DJ> price(dek.Get_DEZM_DJ(d, region));
+      if (!price) continue;
+      ++priced;
+      libraryTotal += price->DJ * x->GCL;
+    }
+    out << "9. sample libraries in " << libDir << ": quota library " << libs.QuotaItems << " items and " << libs.Resources
+        << " resources, bill library " << libs.BillItems << " bill items; the project's quota items found "
+        << found << "/" << quotas << " (priced for region " << region << ": " << priced << ", library total "
+        << FloatToStr(std::round(libraryTotal * 100) / 100) << "), bill items found " << billsFound << "/" << billCount
+        << "\n";
+    same = same && found == quotas && priced == quotas && billsFound == billCount;
   }
 
   if (!o.keep) std::filesystem::remove_all(dir);

@@ -1,0 +1,550 @@
+// `sharert lib`: sample libraries, what a library file holds, quota and bill items, resources,
+// and a library as an SQLite database.
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "Cli.h"
+#include "Share/core/uCommon.h"
+#include "Share/libraries/BckProject.h"
+#include "Share/libraries/DekProject.h"
+#include "Share/libraries/QdkProject.h"
+#include "Share/libraries/SysProject.h"
+#include "Share/libraries/XXJKProject.h"
+#include "Share/libraries/uSampleLibraries.h"
+#include "Share/platform/Exception.h"
+#include "Share/platform/Platform.h"
+#include "Share/storage/KvnDatabase.h"
+#include "interfaces/uASQLite3.h"
+
+namespace sharert::cli {
+namespace {
+
+struct {
+  std::string file, dir, code, out;
+  std::vector<std::string> tables;
+  uint64_t seed = 1;
+  int32_t items = 2000;
+  int32_t region = 1;
+  bool json = false, force = false;
+} o;
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string Number(double v) {
+  if (!std::isfinite(v)) return "null";
+  std::ostringstream s;
+  s.precision(15);
+  s << v;
+  return s.str();
+}
+
+// ---- opening a library ----
+
+enum class TLibKind { Quota, Bill, Supplementary, System, InfoPrice };
+
+const char* KindName(TLibKind K) {
+  switch (K) {
+    case TLibKind::Quota: return "quota";
+    case TLibKind::Bill: return "bill";
+    case TLibKind::Supplementary: return "supplementary";
+    case TLibKind::System: return "system";
+    case TLibKind::InfoPrice: return "infoPrice";
+  }
+  return "";
+}
+
+// The kind of library a container holds, from its identity (an information-price library
+// shares the quota library's "Dek" and is told by its yearly price tables).
+TLibKind KindOf(TFileDB& Db, const std::string& Name) {
+  const std::string ident = Db.GetIdent();
+  if (ident == "Qdk") return TLibKind::Bill;
+  if (ident == "Bck") return TLibKind::Supplementary;
+  if (ident == "Sys") return TLibKind::System;
+  if (ident == "Dek") {
+    for (int i = 0; i < Db.GetCount(); ++i) {
+      const std::string t = Db.GetTableName(i);
+      if (t == "ZD_UseMethod" || (t.size() == 8 && t.rfind("TXXJ20", 0) == 0)) return TLibKind::InfoPrice;
+    }
+    return TLibKind::Quota;
+  }
+  throw Exception(Quoted(Name) + " is not a library file (container ident " + Quoted(ident) + ")");
+}
+
+struct TOpened {
+  TLibKind Kind;
+  std::unique_ptr<TBaseDekPrj> Project;
+};
+
+// Opens a library file; a file that is no container or no library raises naming the file.
+TOpened OpenLibrary(const TInputFile& In) {
+  TLibKind kind;
+  try {
+    TFileDB db(In.Path());
+    kind = KindOf(db, In.Name());
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Exception(Quoted(In.Name()) + " is not a readable library file: " + e.what());
+  }
+  TOpened r{kind, nullptr};
+  switch (kind) {
+    case TLibKind::Quota: r.Project = std::make_unique<TDekProject>(); break;
+    case TLibKind::Bill: r.Project = std::make_unique<TQdkProject>(); break;
+    case TLibKind::Supplementary: r.Project = std::make_unique<TBckProject>(); break;
+    case TLibKind::System: r.Project = std::make_unique<TSysProject>(); break;
+    case TLibKind::InfoPrice: r.Project = std::make_unique<TXXJKProject>(); break;
+  }
+  r.Project->LoadFromKvnDB(In.Path());
+  return r;
+}
+
+// A table's rows, with the file named in the error when the table cannot be read.
+TDekObjList& Rows(TBaseDekPrj& P, int32_t Index, const std::string& File) {
+  try {
+    return *P.List(Index);
+  } catch (const std::exception& e) {
+    throw Exception(Quoted(File) + ": table " + P.TableDef(Index).Table + " cannot be read: " + e.what());
+  }
+}
+
+// ---- new-sample ----
+
+int NewSample(std::ostream& out) {
+  namespace fs = std::filesystem;
+  switch (platform::GetPathKind(o.dir)) {
+    case platform::PathKind::None: fs::create_directories(o.dir); break;
+    case platform::PathKind::Directory: break;
+    default: throw Exception(Quoted(o.dir) + " is not a folder");
+  }
+  for (const std::string& f : SampleLibraryFiles(o.dir).Files()) {
+    platform::PathKind k = platform::GetPathKind(f);
+    if (k != platform::PathKind::None && !o.force)
+      throw Exception(Quoted(f) + " already exists (use --force to replace it)");
+    if (k != platform::PathKind::None && k != platform::PathKind::File) throw Exception(Quoted(f) + " is not a regular file");
+  }
+  TProgressLine progress("generating sample libraries");
+  TSampleLibraries made = MakeSampleLibraries(o.dir, o.seed, o.items);
+  for (const std::string& f : made.Files()) out << f << "\n";
+  return 0;
+}
+
+// ---- info ----
+
+int Info(std::ostream& out) {
+  TInputFile in(o.file);
+  TOpened lib = OpenLibrary(in);
+  TFileDB& db = *lib.Project->FileDB();
+  // Row counts from every table's head; a block that cannot be read is an error.
+  std::vector<std::pair<std::string, int64_t>> tables;
+  std::string damage;
+  for (int i = 0; i < db.GetCount(); ++i) {
+    std::string why;
+    if (db.BlockKind(i, &why, false) == TFileDBBlockKind::File) continue;
+    int64_t rows = why.empty() ? db.StoredRowCount(i, &why) : -1;
+    if (rows < 0)
+      damage += "\n  block " + std::to_string(i) + " " + Quoted(db.GetTableName(i)) + ": " + why;
+    else
+      tables.emplace_back(db.GetTableName(i), rows);
+  }
+  if (!damage.empty()) throw Exception(Quoted(in.Name()) + " is damaged:" + damage);
+  int32_t dekId = 0, version = 0;
+  std::string name;
+  TDekObjList* v = lib.Project->ListByTable("TVersion");
+  if (v && v->Count() > 0) {
+    TBaseDek& row = *v->Items(0);
+    dekId = row.GetPropValue("DEKID").AsInteger(0);
+    version = row.GetPropValue("VersionNumber").AsInteger(0);
+    Variant n = row.GetPropValue("DEKMC");
+    name = n.IsNull() ? row.GetPropValue("Remark").AsString() : n.AsString();
+    if (lib.Kind == TLibKind::Quota || lib.Kind == TLibKind::Bill) lib.Project->SetProjectID(dekId);
+  }
+  if (o.json) {
+    out << "{\n  \"file\": " << JsonString(in.Name()) << ",\n  \"kind\": " << JsonString(KindName(lib.Kind))
+        << ",\n  \"dekId\": " << dekId << ",\n  \"name\": " << JsonString(name) << ",\n  \"version\": " << version
+        << ",\n  \"tables\": [";
+    for (size_t i = 0; i < tables.size(); ++i)
+      out << (i ? "," : "") << "\n    {\"name\": " << JsonString(tables[i].first) << ", \"rows\": " << tables[i].second << "}";
+    out << (tables.empty() ? "]\n}\n" : "\n  ]\n}\n");
+    return 0;
+  }
+  char id[16];
+  std::snprintf(id, sizeof id, "%.8d", dekId);
+  out << "file: " << in.Name() << "\nkind: " << KindName(lib.Kind) << " library\nlibrary id: " << id << "\nname: " << name
+      << "\nversion: " << version << "\ntables:\n";
+  for (const auto& [t, n] : tables) {
+    out << "  " << t;
+    for (size_t k = t.size(); k < 28; ++k) out << ' ';
+    out << n << "\n";
+  }
+  return 0;
+}
+
+// ---- item and resource ----
+
+struct TJson {
+  std::ostream& out;
+  bool first = true;
+  void Key(const char* k) {
+    out << (first ? "" : ", ") << "\"" << k << "\": ";
+    first = false;
+  }
+};
+
+void QuotaItem(TDekProject& P, std::ostream& out) {
+  TDek_TDEZM* x = P.Get_DEZM(o.code);
+  if (!x) throw Exception("no quota item " + Quoted(o.code) + " in " + Quoted(o.file));
+  std::unique_ptr<TDek_TDEZM_DJ> price(P.Get_DEZM_DJ(x, o.region));
+  TDekObjList lines;
+  P.GetDEZM_ZMGC(x, o.region, true, lines);
+  struct TLine {
+    TDek_TZMGC* Line;
+    TDek_TGLJZM* Res;
+    bool Priced;
+    double Price;
+  };
+  std::vector<TLine> rows;
+  for (int32_t i = 0; i < lines.Count(); ++i) {
+    auto* l = static_cast<TDek_TZMGC*>(lines.Items(i));
+    TDek_TGLJZM* r = P.Get_GLJZM(l->ZMBH);
+    double dj = 0;
+    bool priced = r && GetGLJZM_DEDJ(P, r, o.region, dj);
+    rows.push_back({l, r, priced, dj});
+  }
+  if (o.json) {
+    out << "{\"kind\": \"quota\", \"id\": " << x->ID << ", \"code\": " << JsonString(x->ZMBH)
+        << ", \"name\": " << JsonString(x->ZMMC) << ", \"unit\": " << JsonString(x->DW) << ", \"chapter\": " << x->ZJH
+        << ", \"region\": " << o.region << ", \"price\": ";
+    if (price)
+      out << "{\"region\": " << price->DQID << ", \"DJ\": " << Number(price->DJ) << ", \"Rgf\": " << Number(price->Rgf)
+          << ", \"Clf\": " << Number(price->Clf) << ", \"Jxf\": " << Number(price->Jxf) << ", \"Glf\": " << Number(price->Glf)
+          << ", \"Zcf\": " << Number(price->Zcf) << ", \"lr\": " << Number(price->lr) << ", \"Sbf\": " << Number(price->Sbf) << "}";
+    else
+      out << "null";
+    out << ", \"compositions\": [";
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const TLine& r = rows[i];
+      out << (i ? ", " : "") << "{\"code\": " << JsonString(r.Line->ZMBH) << ", \"name\": "
+          << JsonString(r.Res ? r.Res->ZMMC : std::string()) << ", \"unit\": " << JsonString(r.Res ? r.Res->DW : std::string())
+          << ", \"type\": " << r.Line->LX << ", \"quantity\": " << Number(r.Line->GCL)
+          << ", \"price\": " << (r.Priced ? Number(r.Price) : "null") << "}";
+    }
+    out << "]}\n";
+    return;
+  }
+  out << "quota item " << x->ZMBH << " " << x->ZMMC << " (unit " << x->DW << ", id " << x->ID << ", chapter " << x->ZJH
+      << ")\n";
+  if (price)
+    out << "price for region " << o.region << (price->DQID != o.region ? " (the library's default row)" : "") << ": "
+        << Number(price->DJ) << " = labour " << Number(price->Rgf) << " + materials " << Number(price->Clf)
+        << " + machines " << Number(price->Jxf) << " + management " << Number(price->Glf) << " + profit "
+        << Number(price->lr) << "\n";
+  else
+    out << "no price for region " << o.region << "\n";
+  out << "compositions (" << rows.size() << "):\n";
+  for (const TLine& r : rows)
+    out << "  " << r.Line->ZMBH << "  " << (r.Res ? r.Res->ZMMC : "(not in the library)") << "  "
+        << Number(r.Line->GCL) << " " << (r.Res ? r.Res->DW : "") << "  × "
+        << (r.Priced ? Number(r.Price) : std::string("no price")) << "\n";
+}
+
+void BillItem(TQdkProject& P, std::ostream& out) {
+  TQdk_gb_TQDZM* x = P.Get_QDZM(o.code);
+  if (!x) throw Exception("no bill item " + Quoted(o.code) + " in " + Quoted(o.file));
+  TDekObjList work(false), features(false);  // rows the library owns
+  GetZYList(P, x, work);
+  GetZMXMTZList(P, x->ID, features);
+  auto quotas = [&](TQdk_gb_TQDZY* w) {
+    TDekObjList l;
+    GetZYGCList(P, w, l);
+    std::vector<TQdk_gb_TQDZMGC*> v;
+    for (int32_t i = 0; i < l.Count(); ++i) v.push_back(static_cast<TQdk_gb_TQDZMGC*>(l.Items(i)->Clone()));
+    return v;
+  };
+  if (o.json) {
+    out << "{\"kind\": \"bill\", \"id\": " << x->ID << ", \"code\": " << JsonString(x->ZMBH) << ", \"name\": "
+        << JsonString(x->ZMMC) << ", \"unit\": " << JsonString(x->DW) << ", \"workContent\": " << JsonString(x->GZNR)
+        << ", \"quantityRule\": " << JsonString(x->GCLJSGZ) << ", \"workItems\": [";
+    for (int32_t i = 0; i < work.Count(); ++i) {
+      auto* w = static_cast<TQdk_gb_TQDZY*>(work.Items(i));
+      out << (i ? ", " : "") << "{\"id\": " << w->ZYID << ", \"number\": " << JsonString(w->XH)
+          << ", \"content\": " << JsonString(w->GCNR) << ", \"quotaItems\": [";
+      auto q = quotas(w);
+      for (size_t k = 0; k < q.size(); ++k) {
+        out << (k ? ", " : "") << "{\"id\": " << q[k]->ZMID << ", \"code\": " << JsonString(q[k]->ZMBH)
+            << ", \"dekId\": " << q[k]->DEKID << "}";
+        delete q[k];
+      }
+      out << "]}";
+    }
+    out << "], \"features\": [";
+    for (int32_t i = 0; i < features.Count(); ++i) {
+      auto* f = static_cast<TQdk_gb_XMTZ*>(features.Items(i));
+      out << (i ? ", " : "") << JsonString(f->TZMS);
+    }
+    out << "]}\n";
+    return;
+  }
+  out << "bill item " << x->ZMBH << " " << x->ZMMC << " (unit " << x->DW << ", id " << x->ID << ")\n"
+      << "work content: " << x->GZNR << "\nquantity rule: " << x->GCLJSGZ << "\nwork items (" << work.Count() << "):\n";
+  for (int32_t i = 0; i < work.Count(); ++i) {
+    auto* w = static_cast<TQdk_gb_TQDZY*>(work.Items(i));
+    out << "  " << w->XH << ". " << w->GCNR << "\n";
+    for (TQdk_gb_TQDZMGC* q : quotas(w)) {
+      out << "     quota item " << q->ZMBH << " (library " << q->DEKID << ")\n";
+      delete q;
+    }
+  }
+  out << "features (" << features.Count() << "):\n";
+  for (int32_t i = 0; i < features.Count(); ++i) out << "  " << static_cast<TQdk_gb_XMTZ*>(features.Items(i))->TZMS << "\n";
+}
+
+int Item(std::ostream& out) {
+  TInputFile in(o.file);
+  TOpened lib = OpenLibrary(in);
+  if (lib.Kind == TLibKind::Quota)
+    QuotaItem(static_cast<TDekProject&>(*lib.Project), out);
+  else if (lib.Kind == TLibKind::Bill)
+    BillItem(static_cast<TQdkProject&>(*lib.Project), out);
+  else
+    throw Exception(Quoted(in.Name()) + " is a " + KindName(lib.Kind) + " library: items are in quota and bill libraries");
+  return 0;
+}
+
+int Resource(std::ostream& out) {
+  TInputFile in(o.file);
+  TOpened lib = OpenLibrary(in);
+  if (lib.Kind != TLibKind::Quota)
+    throw Exception(Quoted(in.Name()) + " is a " + KindName(lib.Kind) + " library: resources are in quota libraries");
+  auto& p = static_cast<TDekProject&>(*lib.Project);
+  TDek_TGLJZM* r = p.Get_GLJZM(o.code);
+  if (!r) throw Exception("no resource " + Quoted(o.code) + " in " + Quoted(in.Name()));
+  double dj = 0;
+  const bool priced = GetGLJZM_DEDJ(p, r, o.region, dj);
+  TDekObjList parts;
+  p.GetGLJZMGC(r, o.region, true, parts);
+  struct TPart {
+    TDek_TGLZMGC* Line;
+    TDek_TGLJZM* Res;
+    bool Priced;
+    double Price;
+  };
+  std::vector<TPart> rows;
+  for (int32_t i = 0; i < parts.Count(); ++i) {
+    auto* l = static_cast<TDek_TGLZMGC*>(parts.Items(i));
+    TDek_TGLJZM* c = p.Get_GLJZM(l->ZMBH);
+    double cp = 0;
+    bool ok = c && GetGLJZM_DEDJ(p, c, o.region, cp);
+    rows.push_back({l, c, ok, cp});
+  }
+  if (o.json) {
+    out << "{\"id\": " << r->ID << ", \"code\": " << JsonString(r->ZMBH) << ", \"name\": " << JsonString(r->ZMMC)
+        << ", \"spec\": " << JsonString(r->GG) << ", \"unit\": " << JsonString(r->DW) << ", \"type\": " << r->LX
+        << ", \"region\": " << o.region << ", \"price\": " << (priced ? Number(dj) : "null") << ", \"components\": [";
+    for (size_t i = 0; i < rows.size(); ++i)
+      out << (i ? ", " : "") << "{\"code\": " << JsonString(rows[i].Line->ZMBH) << ", \"name\": "
+          << JsonString(rows[i].Res ? rows[i].Res->ZMMC : std::string()) << ", \"quantity\": " << Number(rows[i].Line->GCL)
+          << ", \"price\": " << (rows[i].Priced ? Number(rows[i].Price) : "null") << "}";
+    out << "]}\n";
+    return 0;
+  }
+  out << "resource " << r->ZMBH << " " << r->ZMMC << (r->GG.empty() ? "" : " " + r->GG) << " (unit " << r->DW
+      << ", type " << r->LX << ", id " << r->ID << ")\n"
+      << "price for region " << o.region << ": " << (priced ? Number(dj) : std::string("none")) << "\n";
+  if (!rows.empty()) out << "components (" << rows.size() << "):\n";
+  for (const TPart& c : rows)
+    out << "  " << c.Line->ZMBH << "  " << (c.Res ? c.Res->ZMMC : "(not in the library)") << "  " << Number(c.Line->GCL)
+        << "  × " << (c.Priced ? Number(c.Price) : std::string("no price")) << "\n";
+  return 0;
+}
+
+// ---- export-sqlite ----
+
+std::string SqlType(TPropTypeKind K) {
+  switch (K) {
+    case ptkInteger: case ptkInt64: case ptkBoolean: return "INTEGER";
+    case ptkFloat: return "REAL";
+    case ptkClass: return "BLOB";
+    default: return "TEXT";
+  }
+}
+
+// Writes the records of List into a new table Name: the parent's key columns first (for
+// unpacked child rows), then one column per property of the class.
+int64_t WriteTable(TASQLite3DB& Db, const std::string& Name, const TBaseDek& Proto, const TDekObjList& List,
+                   const std::vector<std::pair<std::string, Variant>>& Parent, bool Create) {
+  const int32_t props = Proto.PropCount();
+  if (Create) {
+    std::string sql = "CREATE TABLE " + QuoteIdentifier(Name) + " (";
+    bool first = true;
+    for (const auto& [col, value] : Parent) {
+      sql += (first ? "" : ", ") + QuoteIdentifier(col) + (value.IsText() ? " TEXT" : " INTEGER");
+      first = false;
+    }
+    for (int32_t i = 0; i < props; ++i) {
+      sql += (first ? "" : ", ") + QuoteIdentifier(Proto.PropName(i)) + " " + SqlType(Proto.PropTypeKind(i));
+      first = false;
+    }
+    Db.ExecSQL(sql + ")");
+  }
+  if (List.Count() == 0) return 0;
+  TASQLite3Table t(&Db);
+  t.SetTableName(Name);
+  t.Open();
+  std::vector<int> fields;
+  for (size_t i = 0; i < Parent.size() + size_t(props); ++i) fields.push_back(int(i));
+  t.PrepareInsert(fields);
+  for (int32_t r = 0; r < List.Count(); ++r) {
+    const TBaseDek& rec = *List.Items(r);
+    int pos = 1;
+    for (const auto& [col, value] : Parent) t.BindValue(pos++, value);
+    for (int32_t i = 0; i < props; ++i, ++pos) {
+      if (rec.PropTypeKind(i) == ptkClass) {
+        TMemoryStream* s = rec.StreamProp(i);
+        if (s)
+          t.BindText(pos, std::string_view(reinterpret_cast<const char*>(s->Memory()), size_t(s->GetSize())));
+        else
+          t.BindNull(pos);
+      } else {
+        t.BindValue(pos, rec.GetPropValue(rec.PropName(i)));
+      }
+    }
+    t.InsertPrepared();
+  }
+  t.Close();
+  return List.Count();
+}
+
+int ExportSqlite(std::ostream& out) {
+  TInputFile in(o.file);
+  TOutputFile target(o.out, o.force);
+  TOpened lib = OpenLibrary(in);
+  TBaseDekPrj& p = *lib.Project;
+  std::vector<int32_t> chosen;
+  for (const std::string& t : o.tables) {
+    int32_t i = p.IndexOfList(t + "s");
+    if (i < 0)
+      for (int32_t k = 0; k < p.TableCount(); ++k)
+        if (SameText(p.TableDef(k).Table, t)) i = k;
+    if (i < 0) throw UsageError("no table " + Quoted(t) + " in a " + std::string(KindName(lib.Kind)) + " library");
+    chosen.push_back(i);
+  }
+  if (chosen.empty())
+    for (int32_t k = 0; k < p.TableCount(); ++k)
+      if (p.TableExisted(p.TableDef(k).Table)) chosen.push_back(k);
+  std::error_code ec;
+  std::filesystem::remove(target.Path(), ec);
+  std::vector<std::pair<std::string, int64_t>> written;
+  {
+    TASQLite3DB db;
+    db.SetDatabase(target.Path());
+    db.Open();
+    db.StartTransaction();
+    TProgressLine progress("exporting");
+    std::vector<std::string> created;
+    std::vector<std::pair<std::string, int64_t>> childRows;  // unpacked tables, in order made
+    auto made = [&created](const std::string& n) {
+      for (const std::string& c : created)
+        if (SameText(c, n)) return true;
+      created.push_back(n);
+      return false;
+    };
+    for (size_t c = 0; c < chosen.size(); ++c) {
+      const int32_t k = chosen[c];
+      progress.Percent(int(c * 100 / chosen.size()));
+      const std::string table = p.TableDef(k).Table;
+      TDekObjList& rows = Rows(p, k, in.Name());
+      TCustomObjectClass cls = p.ClassByTable(table);
+      if (!cls) continue;
+      std::unique_ptr<TBaseDek> proto(static_cast<TBaseDek*>(cls->Create()));
+      const bool existed = made(table);
+      written.emplace_back(table, WriteTable(db, table, *proto, rows, {}, !existed));
+      // Child rows packed in a column named after their table go to that table, each with
+      // the parent table and the parent's first column.
+      for (int32_t i = 0; i < proto->PropCount(); ++i) {
+        const std::string col = proto->PropName(i);
+        if (proto->PropTypeKind(i) != ptkString) continue;
+        std::string structon;
+        try {
+          structon = p.DetailTableStructon(col);
+        } catch (const std::exception&) {
+          continue;
+        }
+        TCustomObjectClass childCls = p.ClassByTable(col);
+        if (!childCls) continue;
+        std::unique_ptr<TBaseDek> child(static_cast<TBaseDek*>(childCls->Create()));
+        const std::string key = proto->PropName(0);
+        // Beside a stored table of the child's name, the unpacked rows get a name of their own.
+        const std::string into = p.TableExisted(col) ? col + "_unpacked" : col;
+        const std::vector<std::pair<std::string, Variant>> shape{{"ParentTable", Variant(table)},
+                                                                 {"ParentKey", Variant(int32_t(0))}};
+        if (!made(into)) {
+          WriteTable(db, into, *child, TDekObjList(), shape, true);
+          childRows.emplace_back(into, 0);
+        }
+        int64_t n = 0;
+        for (int32_t r = 0; r < rows.Count(); ++r) {
+          TBaseDek& parent = *rows.Items(r);
+          TDekObjList kids;
+          p.LoadDetail(parent.GetPropValue(col).AsString(), col, kids);
+          n += WriteTable(db, into, *child, kids, {{"ParentTable", Variant(table)}, {"ParentKey", parent.GetPropValue(key)}},
+                          false);
+        }
+        for (auto& [name, count] : childRows)
+          if (name == into) count += n;
+      }
+    }
+    written.insert(written.end(), childRows.begin(), childRows.end());
+    db.Commit();
+  }
+  target.Finish(out);
+  if (o.json) {
+    out << "{\"file\": " << JsonString(target.Name()) << ", \"tables\": [";
+    for (size_t i = 0; i < written.size(); ++i)
+      out << (i ? ", " : "") << "{\"name\": " << JsonString(written[i].first) << ", \"rows\": " << written[i].second << "}";
+    out << "]}\n";
+  } else if (!target.IsStdout()) {
+    for (const auto& [t, n] : written) out << t << ": " << n << " rows\n";
+  }
+  return 0;
+}
+
+void Define(CLI::App& g) {
+  CLI::App* c = AddCommand(g, "new-sample", "write the sample libraries into a folder (file names, one a line)", NewSample);
+  AddFile(c, "DIR", o.dir, "the folder (made when missing)");
+  c->add_option("--seed", o.seed, "random seed (default 1)");
+  c->add_option("--items", o.items, "budget items of the sample projects served (default 2000, as `project new`)")
+      ->check(CLI::Range(3, 1000000));
+  AddForce(c, o.force);
+
+  c = AddCommand(g, "info", "kind, library id, name, version and every table's rows", Info);
+  AddFile(c, "FILE", o.file, "the library file ('-': standard input)");
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "item", "a quota item with its price and compositions, or a bill item with its work items", Item);
+  AddFile(c, "FILE", o.file, "the library file");
+  AddFile(c, "CODE", o.code, "the item code");
+  c->add_option("--region", o.region, "region of the prices (default 1; the library's default row when it lacks one)");
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "resource", "a resource of a quota library with its price and components", Resource);
+  AddFile(c, "FILE", o.file, "the library file");
+  AddFile(c, "CODE", o.code, "the resource code");
+  c->add_option("--region", o.region, "region of the prices (default 1)");
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "export-sqlite", "the tables as an SQLite database, packed child rows in tables of their own",
+                 ExportSqlite);
+  AddFile(c, "FILE", o.file, "the library file");
+  AddFile(c, "OUT", o.out, "the database to write ('-': standard output)");
+  c->add_option("TABLE", o.tables, "tables to export (default: every table the file holds)");
+  AddForce(c, o.force);
+  AddJson(c, o.json);
+}
+
+const bool registered = RegisterGroup({"lib", "library files: sample libraries, info, items, resources, export", Define});
+
+}  // namespace
+}  // namespace sharert::cli
