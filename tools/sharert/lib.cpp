@@ -1,5 +1,6 @@
 // `sharert lib`: sample libraries, what a library file holds, quota and bill items, resources,
 // and a library as an SQLite database.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -429,17 +430,17 @@ int ExportSqlite(std::ostream& out) {
       for (int32_t k = 0; k < p.TableCount(); ++k)
         if (SameText(p.TableDef(k).Table, t)) i = k;
     if (i < 0) throw UsageError("no table " + Quoted(t) + " in a " + std::string(KindName(lib.Kind)) + " library");
-    chosen.push_back(i);
+    if (std::find(chosen.begin(), chosen.end(), i) == chosen.end()) chosen.push_back(i);
   }
   if (chosen.empty())
     for (int32_t k = 0; k < p.TableCount(); ++k)
       if (p.TableExisted(p.TableDef(k).Table)) chosen.push_back(k);
-  std::error_code ec;
-  std::filesystem::remove(target.Path(), ec);
+  // The database is built in a temporary file that replaces the target only when complete.
+  platform::TFileReplacement replacement(target.Path());
   std::vector<std::pair<std::string, int64_t>> written;
   {
     TASQLite3DB db;
-    db.SetDatabase(target.Path());
+    db.SetDatabase(replacement.TempPath());
     db.Open();
     db.StartTransaction();
     TProgressLine progress("exporting");
@@ -499,6 +500,7 @@ int ExportSqlite(std::ostream& out) {
     written.insert(written.end(), childRows.begin(), childRows.end());
     db.Commit();
   }
+  replacement.Commit();
   target.Finish(out);
   if (o.json) {
     out << "{\"file\": " << JsonString(target.Name()) << ", \"tables\": [";
