@@ -141,7 +141,8 @@ TEST_F(SampleLibraries, ToolWritesAndReadsLibraries) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("components (4)"), std::string::npos) << r.out;
   for (const auto& bad : std::vector<std::vector<std::string>>{
-           {"item", quota, "NO-SUCH"}, {"resource", bill, "010101"}, {"info", dir + "libs"}, {"info", dir + "nothing"}}) {
+           {"item", quota, "NO-SUCH"}, {"resource", bill, "010101"}, {"info", dir + "libs"}, {"info", dir + "nothing"},
+           {"info", dir + "stdout"}}) {
     r = Run(bad);
     EXPECT_EQ(r.code, 1) << bad[0] << " " << bad[1];
     EXPECT_FALSE(r.err.empty());

@@ -81,15 +81,14 @@ struct TOpened {
 
 // Opens a library file; a file that is no container or no library raises naming the file.
 TOpened OpenLibrary(const TInputFile& In) {
-  TLibKind kind;
+  std::unique_ptr<TFileDB> db;
   try {
-    TFileDB db(In.Path());
-    kind = KindOf(db, In.Name());
-  } catch (const Exception&) {
-    throw;
+    db = std::make_unique<TFileDB>(In.Path());
   } catch (const std::exception& e) {
     throw Exception(Quoted(In.Name()) + " is not a readable library file: " + e.what());
   }
+  const TLibKind kind = KindOf(*db, In.Name());
+  db.reset();
   TOpened r{kind, nullptr};
   switch (kind) {
     case TLibKind::Quota: r.Project = std::make_unique<TDekProject>(); break;
@@ -160,7 +159,6 @@ int Info(std::ostream& out) {
     version = row.GetPropValue("VersionNumber").AsInteger(0);
     Variant n = row.GetPropValue("DEKMC");
     name = n.IsNull() ? row.GetPropValue("Remark").AsString() : n.AsString();
-    if (lib.Kind == TLibKind::Quota || lib.Kind == TLibKind::Bill) lib.Project->SetProjectID(dekId);
   }
   if (o.json) {
     out << "{\n  \"file\": " << JsonString(in.Name()) << ",\n  \"kind\": " << JsonString(KindName(lib.Kind))
