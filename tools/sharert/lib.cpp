@@ -340,7 +340,7 @@ int Resource(std::ostream& out) {
   }
   if (o.json) {
     out << "{\"id\": " << r->ID << ", \"code\": " << JsonString(r->ZMBH) << ", \"name\": " << JsonString(r->ZMMC)
-        << ", \"spec\": " << JsonString(r->GG) << ", \"unit\": " << JsonString(r->DW) << ", \"type\": " << r->LX
+        << ", \"size\": " << JsonString(r->GG) << ", \"unit\": " << JsonString(r->DW) << ", \"type\": " << r->LX
         << ", \"region\": " << o.region << ", \"price\": " << (priced ? Number(dj) : "null") << ", \"components\": [";
     for (size_t i = 0; i < rows.size(); ++i)
       out << (i ? ", " : "") << "{\"code\": " << JsonString(rows[i].Line->ZMBH) << ", \"name\": "
