@@ -240,20 +240,6 @@ private:
   std::vector<size_t> doubled_;  // fields of the record that hold doubled quotes
 };
 
-std::string CsvQuote(std::string_view s, bool null) {
-  if (null) return {};
-  // Blanks at either end are quoted too: many readers strip them from unquoted fields.
-  bool q = s.empty() || s.find_first_of(",\"\r\n") != std::string_view::npos || s.front() == ' ' ||
-           s.front() == '\t' || s.back() == ' ' || s.back() == '\t';
-  if (!q) return std::string(s);
-  std::string r = "\"";
-  for (char c : s) {
-    if (c == '"') r += '"';
-    r += c;
-  }
-  return r + "\"";
-}
-
 struct TypeCode {
   char code;
   TMColumnClass cls;
@@ -441,7 +427,8 @@ std::string CellText(TMColumn* col, int r) {
   }
 }
 
-// Appends a field as CsvQuote writes it.
+// Appends a field, quoted (quotes doubled) when it is empty, holds a comma, a quote or a line
+// break, or has blanks at either end (many readers strip those from unquoted fields).
 void AppendCsvField(std::string& b, std::string_view s) {
   bool q = s.empty() || s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t';
   for (size_t i = 0; i < s.size() && !q; ++i) q = s[i] == ',' || s[i] == '"' || s[i] == '\r' || s[i] == '\n';
