@@ -116,8 +116,9 @@ TDekSetup::TDekSetup() {
 }
 
 TDekSetup& DekSetup() {
-  static TDekSetup setup;
-  return setup;
+  // Never destroyed: the library's finalisation still empties it after static objects go.
+  static TDekSetup* setup = new TDekSetup;
+  return *setup;
 }
 
 void TDekSetup::LoadFromFile(const std::string& FileName) {

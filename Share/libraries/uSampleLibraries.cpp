@@ -277,10 +277,37 @@ void TLibraryGenerator::MakeFees(TDekProject& P) {
       }
     P.WriteFeeFileTariff(rates, f);
   }
+  // The unit-price build-up of the rule (CalType 1: copied into projects as price
+  // expressions) and one fee-file row (CalType 2).
+  const struct {
+    const char *Code, *Name, *Expr;
+    int32_t Type;
+  } ruleRows[] = {{"A", "人工费", "RGF", 1},         {"B", "材料费", "CLF", 1},         {"C", "机械费", "JXF", 1},
+                  {"D", "管理费", "(A+C)*0.18", 1},  {"E", "利润", "(A+C)*0.12", 1},    {"F", "综合单价", "A+B+C+D+E", 1},
+                  {"VZ_HJ", "分部分项合计", "HJ", 2}};
+  int32_t order = 1;
+  for (const auto& r : ruleRows) {
+    auto* d = Add<TDek_TBudgetRuleDetail>(*P.GetTBudgetRuleDetails());
+    d->BudgetRule = 1;
+    d->VarCode = r.Code;
+    d->Sequence = order;
+    d->CalExpr = r.Expr;
+    d->CalOrder = order++;
+    d->CalType = r.Type;
+    d->Comment = r.Name;
+  }
   auto* mng = Add<TDek_TpriceAnalysisMng>(*P.GetTpriceAnalysisMngs());
   mng->ID = 1;
   mng->Name = "综合单价分析";
   mng->Sequence = 1;
+  mng->zylb = "1";
+  // Rates of the analysis per fee file where they differ from the analysis' own.
+  for (auto [file, code, rate] : {std::tuple{1, "D", 18.5}, std::tuple{2, "D", 19.0}, std::tuple{1, "E", 12.5}}) {
+    auto* t = Add<TDek_TpriceAnalysisTariff>(*P.GetTpriceAnalysisTariffs());
+    t->FeeFileID = file;
+    t->VarCode = code;
+    t->Tariff = rate;
+  }
   const struct {
     const char *Code, *Name, *Expr;
     double Tariff;
@@ -324,6 +351,13 @@ void TLibraryGenerator::MakeDictionaries(TDekProject& P) {
   entry(2, 2, "装饰工程", "Decoration");
   entry(3, 1, "一般计税", "General tax");
   entry(3, 2, "简易计税", "Simple tax");
+  // The summary rows of a project (kind 24; 0 is the heading) and the specialties of price
+  // analyses (kind 10005).
+  entry(24, 0, "汇总", "Summary");
+  entry(24, 3, "机械汇总", "Machines");
+  entry(24, 1, "人工汇总", "Labour");
+  entry(24, 2, "材料汇总", "Materials");
+  entry(10005, 1, "建筑工程", "JZGC");
   for (auto [code, name, value] : {std::tuple{"UseRegionPrice", "按地区取价", "True"},
                                    std::tuple{"PricePrecision", "单价小数位数", "2"},
                                    std::tuple{"QtyPrecision", "工程量小数位数", "3"}}) {

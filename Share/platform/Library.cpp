@@ -16,6 +16,7 @@ namespace uobjectprop_unit { void Init(); void Fin(); }
 namespace utableddl_unit { void Fin(); }
 namespace sysproject_unit { void Fin(); }
 namespace bckproject_unit { void Fin(); }
+namespace udeksetup_unit { void Init(); void Fin(); }
 
 namespace {
 
@@ -47,6 +48,7 @@ const UnitEntry kUnits[] = {
     // ... the libraries ...
     {"SysProject", nullptr, sysproject_unit::Fin},
     {"BckProject", nullptr, bckproject_unit::Fin},
+    {"uDekSetup", udeksetup_unit::Init, udeksetup_unit::Fin},
     {"uTableDDL", nullptr, utableddl_unit::Fin},
 };
 

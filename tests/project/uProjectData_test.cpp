@@ -5,6 +5,7 @@
 #include "ProjectFileFixture.h"
 #include "tests/core/ChildProcess.h"
 #include "Share/core/uCommon.h"
+#include "Share/platform/Library.h"
 #include "Share/platform/Streams.h"
 #include "Share/project/uSaveThread.h"
 
@@ -459,6 +460,7 @@ struct ServicesScope {
 };
 
 TEST(ProjectServicesSeam, MissingServicesRaiseInsteadOfAnswering) {
+  InitializeLibrary();  // which installs the registry's services: taken away here
   ServicesScope none(nullptr);
   TProjectData prj;
   EXPECT_THROW(prj.GetDekPrj(), EZELKError);

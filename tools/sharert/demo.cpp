@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Cli.h"
+#include "Share/libraries/DekManager.h"
 #include "Share/libraries/DekProject.h"
 #include "Share/libraries/QdkProject.h"
 #include "Share/libraries/uSampleLibraries.h"
@@ -17,6 +18,7 @@
 #include "Share/core/uObjList.h"
 #include "Share/core/uZELKConst.h"
 #include "Share/project/uProjectData.h"
+#include "Share/project/uProjectUtils.h"
 #include "Share/project/uSampleProject.h"
 #include "Share/storage/KvnDatabase.h"
 #include "Share/storage/uKvnFile.h"
@@ -318,6 +320,33 @@ int Demo(std::ostream& out) {
         << FloatToStr(std::round(libraryTotal * 100) / 100) << "), bill items found " << billsFound << "/" << billCount
         << "\n";
     same = same && found == quotas && priced == quotas && billsFound == billCount;
+
+    // 10. The libraries registered, and the project refreshed from its quota library as the
+    // library manager opens it.
+    const std::string registry = dir + "DekSetup.xml";
+    DekSetup().LoadFromFile(registry);
+    int32_t registered = 0;
+    for (const std::string& file : {libs.Quota, libs.Bill}) {
+      TDek* dek = nullptr;
+      registered += Dek_Mng().AddDek(file, dek) == 0;
+    }
+    DekSetup().Save();
+    TLibraryCopyCounts copied;
+    const bool refreshed = CopyLibraryData(*reloaded, copied);
+    const std::string refreshedFile = dir + "refreshed.Zky4";
+    reloaded->SaveAs(refreshedFile);
+    TProjectData again;
+    again.LoadFromFile(refreshedFile);
+    TPrcAnalMng* analysis = again.PrcAnalMngList()->Count() ? again.PrcAnalMngList()->Rows(0) : nullptr;
+    out << "10. registry " << registry << ": " << registered << " libraries in " << DekSetup().DQs.size()
+        << " region(s); the project refreshed from library " << reloaded->PrjInfo()->DEKID << " (" 
+        << Dek_Mng().GetDekName(reloaded->PrjInfo()->DEKID) << "): " << copied.SummaryRows << " summary rows, "
+        << copied.PriceExprs << " price expressions with " << copied.PriceExprRows << " rows, " << copied.PrcAnalSets
+        << " price-analysis sets with " << copied.PrcAnalRows << " rows; saved and reloaded with "
+        << again.PriceExprList()->Count() << " price expressions and "
+        << (analysis ? analysis->PriceAnalList()->Count() : 0) << " analysis rows\n";
+    same = same && registered == 2 && refreshed && copied.PriceExprRows > 0 && copied.PrcAnalRows > 0 &&
+           analysis && analysis->PriceAnalList()->Count() == copied.PrcAnalRows;
   }
 
   if (!o.keep) std::filesystem::remove_all(dir);

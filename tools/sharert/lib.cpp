@@ -9,7 +9,9 @@
 
 #include "Cli.h"
 #include "Share/core/uCommon.h"
+#include "Share/files/uZELKFilePath.h"
 #include "Share/libraries/BckProject.h"
+#include "Share/libraries/DekManager.h"
 #include "Share/libraries/DekProject.h"
 #include "Share/libraries/QdkProject.h"
 #include "Share/libraries/SysProject.h"
@@ -24,7 +26,8 @@ namespace sharert::cli {
 namespace {
 
 struct {
-  std::string file, dir, code, out;
+  std::string file, dir, code, out, xml;
+  int32_t dekId = 0;
   std::vector<std::string> tables;
   uint64_t seed = 1;
   int32_t items = 2000;
@@ -511,7 +514,109 @@ int ExportSqlite(std::ostream& out) {
   return 0;
 }
 
+// ---- the registry ----
+
+// The registry named by --xml (default "DekSetup.xml" beside the program), loaded into the
+// process's registry, which the library manager works on.
+TDekSetup& LoadRegistry() {
+  const std::string file = o.xml.empty() ? TOrvanFiles::DekSetupXml() : o.xml;
+  if (platform::GetPathKind(file) == platform::PathKind::Directory) throw Exception(Quoted(file) + " is a folder");
+  DekSetup().LoadFromFile(file);
+  return DekSetup();
+}
+
+void SaveRegistry(TDekSetup& Setup) {
+  if (platform::GetPathKind(Setup.FileName()) != platform::PathKind::None) CheckInPlace(Setup.FileName());
+  Setup.Save();
+}
+
+std::string DekIdText(int32_t Id) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%.8d", Id);
+  return buf;
+}
+
+int RegistryList(std::ostream& out) {
+  TDekSetup& setup = LoadRegistry();
+  if (o.json) out << "{\"file\": " << JsonString(setup.FileName()) << ", \"regions\": [";
+  for (size_t r = 0; r < setup.DQs.size(); ++r) {
+    const TDekDQ& dq = *setup.DQs[r];
+    std::vector<TDek*> deks = dq.AllDeks();
+    std::stable_sort(deks.begin(), deks.end(), [](const TDek* a, const TDek* b) { return TDekSetup::CompareDek(*a, *b) < 0; });
+    if (o.json) {
+      out << (r ? ", " : "") << "{\"dqid\": " << dq.DQID << ", \"name\": " << JsonString(dq.DQMC)
+          << ", \"dir\": " << JsonString(dq.Dir) << ", \"libraries\": [";
+      for (size_t i = 0; i < deks.size(); ++i)
+        out << (i ? ", " : "") << "{\"dekId\": " << deks[i]->DekId << ", \"name\": " << JsonString(deks[i]->DekName)
+            << ", \"group\": " << JsonString(deks[i]->GroupName) << ", \"source\": " << JsonString(deks[i]->Source) << "}";
+      out << "]}";
+      continue;
+    }
+    out << dq.DQID << " " << dq.DQMC << " (" << dq.Dir << ")\n";
+    for (const TDek* d : deks)
+      out << "  " << DekIdText(d->DekId) << "  " << d->DekName << (d->GroupName.empty() ? "" : "  [" + d->GroupName + "]")
+          << "  " << d->Source << "\n";
+  }
+  if (o.json) out << "]}\n";
+  return 0;
+}
+
+int RegistryAdd(std::ostream& out) {
+  TDekSetup& setup = LoadRegistry();
+  switch (platform::GetPathKind(o.file)) {
+    case platform::PathKind::None: throw Exception("no such file: " + o.file);
+    case platform::PathKind::Directory: throw Exception(Quoted(o.file) + " is a folder");
+    case platform::PathKind::Other: throw Exception(Quoted(o.file) + " is not a regular file");
+    case platform::PathKind::File: break;
+  }
+  TDek* dek = nullptr;
+  if (Dek_Mng().AddDek(o.file, dek) != 0) return 1;  // the manager has said why
+  SaveRegistry(setup);
+  if (o.json)
+    out << "{\"file\": " << JsonString(setup.FileName()) << ", \"dekId\": " << dek->DekId << ", \"name\": "
+        << JsonString(dek->DekName) << ", \"dqid\": " << dek->DQID << ", \"group\": " << JsonString(dek->GroupName)
+        << ", \"source\": " << JsonString(dek->Source) << "}\n";
+  else
+    out << "registered " << DekIdText(dek->DekId) << " " << dek->DekName << " under " << dek->DQID << " "
+        << setup.DQMC(dek->DQID) << " in " << setup.FileName() << "\n";
+  return 0;
+}
+
+int RegistryRm(std::ostream& out) {
+  TDekSetup& setup = LoadRegistry();
+  if (!setup.GetDek(o.dekId)) {
+    std::string msg = kDekNotFound;
+    msg.replace(msg.find("%s"), 2, DekIdText(o.dekId));
+    throw Exception(msg);
+  }
+  Dek_Mng().DelDek(o.dekId);
+  SaveRegistry(setup);
+  if (o.json)
+    out << "{\"file\": " << JsonString(setup.FileName()) << ", \"dekId\": " << o.dekId << "}\n";
+  else
+    out << "removed " << DekIdText(o.dekId) << " from " << setup.FileName() << "\n";
+  return 0;
+}
+
+void DefineRegistry(CLI::App& g) {
+  CLI::App* r = g.add_subcommand("registry", "the library registry (DekSetup.xml): list, add, remove");
+  r->require_subcommand(1);
+  const std::string xmlHelp = "the registry file (default: DekSetup.xml beside the program)";
+  CLI::App* c = AddCommand(*r, "list", "regions, groups and libraries in the library order", RegistryList);
+  c->add_option("--xml", o.xml, xmlHelp);
+  AddJson(c, o.json);
+  c = AddCommand(*r, "add", "register a quota or bill library file (saved through a temporary file)", RegistryAdd);
+  AddFile(c, "FILE", o.file, "the library file (.dek: quota library; else bill library)");
+  c->add_option("--xml", o.xml, xmlHelp);
+  AddJson(c, o.json);
+  c = AddCommand(*r, "rm", "remove a registered library (saved through a temporary file)", RegistryRm);
+  c->add_option("DEKID", o.dekId, "the library id")->required();
+  c->add_option("--xml", o.xml, xmlHelp);
+  AddJson(c, o.json);
+}
+
 void Define(CLI::App& g) {
+  DefineRegistry(g);
   CLI::App* c = AddCommand(g, "new-sample", "write the sample libraries into a folder (file names, one a line)", NewSample);
   AddFile(c, "DIR", o.dir, "the folder (made when missing)");
   c->add_option("--seed", o.seed, "random seed (default 1)");

@@ -16,9 +16,12 @@
 #include "ProjectFiles.h"
 #include "Share/core/uZELKConst.h"
 #include "Share/files/uKvnFileType.h"
+#include "Share/files/uZELKFilePath.h"
+#include "Share/libraries/uDekSetup.h"
 #include "Share/platform/Platform.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/project/uProjectData.h"
+#include "Share/project/uProjectUtils.h"
 #include "Share/project/uProjectSaver.h"
 #include "Share/project/uSampleProject.h"
 #include "Share/project/uTableDDL.h"
@@ -284,7 +287,7 @@ namespace {
 
 // The options of the project commands; one command runs per process, so they share the fields.
 struct {
-  std::string file, out, ddl;
+  std::string file, out, ddl, xml;
   std::vector<std::string> tables;
   int32_t items = 2000, ddlType = 0;
   uint64_t seed = 1;
@@ -658,6 +661,32 @@ int Check(std::ostream& out) {
   return diff.empty() ? 0 : 1;
 }
 
+// Copies the summary rows, price expressions and price analyses of the project's quota
+// library (found through the registry) into the project, then saves it in place.
+int Refresh(std::ostream& out) {
+  CheckInPlace(o.file);
+  const std::string xml = o.xml.empty() ? TOrvanFiles::DekSetupXml() : o.xml;
+  if (platform::GetPathKind(xml) != platform::PathKind::File) throw Exception("no registry " + Quoted(xml));
+  DekSetup().LoadFromFile(xml);
+  auto prj = OpenProjectFile(o.file, true, nullptr, false, o.file);
+  const int32_t dekId = prj->PrjInfo()->DEKID;
+  if (!DekSetup().GetDek(dekId))
+    throw Exception("the quota library " + std::to_string(dekId) + " of " + Quoted(o.file) + " is not registered in " +
+                    Quoted(xml));
+  TLibraryCopyCounts n;
+  if (!CopyLibraryData(*prj, n)) throw Exception("cannot open the quota library " + std::to_string(dekId));
+  prj->Save(TerminalProgress("saving"));
+  if (o.json)
+    out << "{\"file\": " << JsonString(o.file) << ", \"dekId\": " << dekId << ", \"summaryRows\": " << n.SummaryRows
+        << ", \"priceExprs\": " << n.PriceExprs << ", \"priceExprRows\": " << n.PriceExprRows
+        << ", \"prcAnalSets\": " << n.PrcAnalSets << ", \"prcAnalRows\": " << n.PrcAnalRows << "}\n";
+  else
+    out << "refreshed " << o.file << " from library " << dekId << ": " << n.SummaryRows << " summary rows, "
+        << n.PriceExprs << " price expressions (" << n.PriceExprRows << " rows), " << n.PrcAnalSets
+        << " price-analysis sets (" << n.PrcAnalRows << " rows)\n";
+  return 0;
+}
+
 void Define(CLI::App& g) {
   g.footer("A damaged file (a block that cannot be read, bytes outside every block) is refused, naming\n"
            "each damaged block; with --salvage the command lists the damage on stderr first and goes on\n"
@@ -711,6 +740,14 @@ void Define(CLI::App& g) {
   AddForce(c, o.force);
   AddJson(c, o.json);
   salvage(c);
+
+  c = AddCommand(g, "refresh",
+                 "copy the summary rows, price expressions and price analyses of the project's quota library "
+                 "into the project and save it",
+                 Refresh);
+  AddFile(c, "PROJECT", o.file, "the project file (changed in place)");
+  c->add_option("--xml", o.xml, "the registry file (default: DekSetup.xml beside the program)");
+  AddJson(c, o.json);
 
   c = AddCommand(g, "check", "save to memory, reload, compare; exit 1 on a difference", Check);
   file(c);
