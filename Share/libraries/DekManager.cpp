@@ -155,6 +155,7 @@ bool TDekManager::GetDekFileInfo(const std::string& FileName, std::unique_ptr<TD
   if (!v) return false;
   auto d = std::make_unique<TDek>();
   d->DekId = v->GetPropValue("DekID").AsInteger();
+  if (d->DekId <= 0) return false;  // no library id: not a quota or bill library
   d->DekName = v->GetPropValue("DEKMC").AsString();
   d->GroupName = v->GetPropValue("GroupName").AsString();
   d->VersionNumber = v->GetPropValue("VersionNumber").AsInteger();

@@ -61,8 +61,8 @@ public:
   // Bill library ids: specialty code 0 or 10.
   static bool IsQdk(int32_t DekId);
   // Reads the identity of a library file (version row: DekID, DEKMC, GroupName,
-  // VersionNumber); Source becomes the path relative to the program folder. Opening
-  // failures raise.
+  // VersionNumber); Source becomes the path relative to the program folder. False when the
+  // file has no version row with a library id; opening failures raise.
   bool GetDekFileInfo(const std::string& FileName, std::unique_ptr<TDek>& Dek) const;
 
   // Reloads the registry from its file ("DekSetup.xml" beside the program when it was never

@@ -35,13 +35,14 @@ protected:
     int code;
     std::string out, err;
   };
-  Result Run(const std::vector<std::string>& args) {
+  Result Run(const std::vector<std::string>& args) { return RunGroup("lib", args); }
+  Result RunGroup(const std::string& group, const std::vector<std::string>& args) {
     auto quote = [](const std::string& s) {
       std::string r = "'";
       for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
       return r + "'";
     };
-    std::string cmd = quote(SHARERT_TEST_TOOL) + " lib";
+    std::string cmd = quote(SHARERT_TEST_TOOL) + " " + group;
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " >" + quote(dir + "stdout") + " 2>" + quote(dir + "stderr") + " </dev/null";
     int st = std::system(cmd.c_str());
@@ -170,4 +171,51 @@ TEST_F(SampleLibraries, ToolWritesAndReadsLibraries) {
   r = Run({"export-sqlite", quota, dir + "t.db", "TVersion", "NoSuchTable"});
   EXPECT_EQ(r.code, 2) << r.err;
   EXPECT_FALSE(fs::exists(dir + "t.db"));
+}
+
+// Libraries registered with the tool, listed and removed, and a project refreshed from its
+// quota library through the registry.
+TEST_F(SampleLibraries, ToolRegistryAndProjectRefresh) {
+  ASSERT_EQ(Run({"new-sample", dir + "libs", "--items", "100"}).code, 0);
+  const std::string xml = dir + "reg/DekSetup.xml";
+  Result r = Run({"registry", "add", dir + "libs/10010101.dek", "--xml", xml});
+  EXPECT_EQ(r.code, 1);  // the registry's folder is missing
+  fs::create_directories(dir + "reg");
+  ASSERT_EQ(Run({"registry", "add", dir + "libs/10010101.dek", "--xml", xml}).code, 0);
+  r = Run({"registry", "add", dir + "libs/10010001.qdk", "--xml", xml, "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"dekId\": 10010001"), std::string::npos) << r.out;
+  r = Run({"registry", "add", dir + "libs/10010101.dek", "--xml", xml});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("编号为10010101的定额库已经存在"), std::string::npos) << r.err;
+  r = Run({"registry", "add", dir + "libs/userdata.bck", "--xml", xml});
+  EXPECT_EQ(r.code, 1) << r.out;
+
+  r = Run({"registry", "list", "--xml", xml, "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string listed = r.out;
+  EXPECT_NE(listed.find("{\"dqid\": 1001, \"name\": \"河北\""), std::string::npos) << listed;
+  EXPECT_LT(listed.find("10010101"), listed.find("10010001"));  // the grouped library first
+
+  ASSERT_EQ(RunGroup("project", {"new", dir + "p.Zky4", "--items", "100"}).code, 0);
+  r = RunGroup("project", {"refresh", dir + "p.Zky4", "--xml", xml, "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"file\": \"" + dir + "p.Zky4\", \"dekId\": 10010101, \"summaryRows\": 3, \"priceExprs\": 1, "
+            "\"priceExprRows\": 6, \"prcAnalSets\": 1, \"prcAnalRows\": 6}\n");
+  TProjectData prj;
+  prj.LoadFromFile(dir + "p.Zky4");
+  ASSERT_EQ(prj.PrcAnalMngList()->Count(), 1);
+  EXPECT_EQ(prj.PrcAnalMngList()->Rows(0)->PriceAnalList()->Count(), 6);
+  EXPECT_EQ(prj.SCHZList()->Count(), 3);
+
+  ASSERT_EQ(Run({"registry", "rm", "10010101", "--xml", xml}).code, 0);
+  r = Run({"registry", "rm", "10010101", "--xml", xml});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("没有找到编号为'10010101'的定额库"), std::string::npos) << r.err;
+  r = RunGroup("project", {"refresh", dir + "p.Zky4", "--xml", xml});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("not registered"), std::string::npos) << r.err;
+  r = RunGroup("project", {"refresh", dir + "p.Zky4", "--xml", dir + "none.xml"});
+  EXPECT_EQ(r.code, 1);
 }

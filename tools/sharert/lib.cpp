@@ -520,14 +520,19 @@ int ExportSqlite(std::ostream& out) {
 // process's registry, which the library manager works on.
 TDekSetup& LoadRegistry() {
   const std::string file = o.xml.empty() ? TOrvanFiles::DekSetupXml() : o.xml;
+  if (file == "-") throw UsageError("the registry is a file: '-' cannot be used for it");
   if (platform::GetPathKind(file) == platform::PathKind::Directory) throw Exception(Quoted(file) + " is a folder");
   DekSetup().LoadFromFile(file);
   return DekSetup();
 }
 
-void SaveRegistry(TDekSetup& Setup) {
-  if (platform::GetPathKind(Setup.FileName()) != platform::PathKind::None) CheckInPlace(Setup.FileName());
-  Setup.Save();
+// Before any change: the registry file can be replaced (an existing one in place, a new one
+// in a folder that exists).
+void CheckRegistryTarget(const TDekSetup& Setup) {
+  if (platform::GetPathKind(Setup.FileName()) != platform::PathKind::None)
+    CheckInPlace(Setup.FileName());
+  else
+    TOutputFile(Setup.FileName(), false);
 }
 
 std::string DekIdText(int32_t Id) {
@@ -569,9 +574,10 @@ int RegistryAdd(std::ostream& out) {
     case platform::PathKind::Other: throw Exception(Quoted(o.file) + " is not a regular file");
     case platform::PathKind::File: break;
   }
+  CheckRegistryTarget(setup);
   TDek* dek = nullptr;
   if (Dek_Mng().AddDek(o.file, dek) != 0) return 1;  // the manager has said why
-  SaveRegistry(setup);
+  setup.Save();
   if (o.json)
     out << "{\"file\": " << JsonString(setup.FileName()) << ", \"dekId\": " << dek->DekId << ", \"name\": "
         << JsonString(dek->DekName) << ", \"dqid\": " << dek->DQID << ", \"group\": " << JsonString(dek->GroupName)
@@ -589,8 +595,9 @@ int RegistryRm(std::ostream& out) {
     msg.replace(msg.find("%s"), 2, DekIdText(o.dekId));
     throw Exception(msg);
   }
+  CheckRegistryTarget(setup);
   Dek_Mng().DelDek(o.dekId);
-  SaveRegistry(setup);
+  setup.Save();
   if (o.json)
     out << "{\"file\": " << JsonString(setup.FileName()) << ", \"dekId\": " << o.dekId << "}\n";
   else
