@@ -146,7 +146,12 @@ std::string TDekManager::GetTemplateFileName(int32_t DekId) const {
   fs::path file(d->AbsoluteSource());
   fs::path spt = fs::path(file).replace_extension(".spt");
   if (platform::GetPathKind(spt.string()) == platform::PathKind::File) return spt.string();
-  return (file.parent_path() / (FSetup.DQMC(d->DQID) + ".spt")).string();
+  // The region name comes from the registry file: it names a file in the library's folder,
+  // never a path elsewhere.
+  std::string region = FSetup.DQMC(d->DQID);
+  for (char& c : region)
+    if (c == '/' || c == '\\') c = '_';
+  return (file.parent_path() / (region + ".spt")).string();
 }
 
 bool TDekManager::GetDekFileInfo(const std::string& FileName, std::unique_ptr<TDek>& Dek) const {
