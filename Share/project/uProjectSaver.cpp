@@ -34,13 +34,6 @@ bool IsBlobList(const TCustomObjList& List) {
   return List.Count() > 0 && List.GetItem(0) && List.GetItem(0)->ClassName() == kBlobTable;
 }
 
-// A table stream, expanded from a matrix and compressed on a worker thread.
-TFileDB::TPreparedTable SerializeAndCompress(const TMatrix& Matrix) {
-  TMemoryStream s;
-  Matrix.SaveToStream(s);
-  return TFileDB::PrepareTable(s.Data());
-}
-
 }  // namespace
 
 void RecordsToMatrix(TCustomObjList& List, TMatrix& Matrix) {
@@ -116,7 +109,8 @@ void TProjectSaver::WriteTables(TFileDB& FileDB) {
   }
 
   // The tables are independent: two threads take them, largest first, each writing the
-  // records into a table of its own, serialising and compressing it. The blocks then go into
+  // records into a table of its own and serialising it straight into the compressor (each
+  // column dropped once it is in). The blocks then go into
   // the container in registry order.
   std::vector<TRows*> jobs;
   for (TRows& r : rows)
@@ -130,7 +124,7 @@ void TProjectSaver::WriteTables(TFileDB& FileDB) {
       m.ClearColumns();
       ListToMatrix(*r.List, m);
       r.RowCount = m.GetCount();
-      r.Block = SerializeAndCompress(m);
+      r.Block = TFileDB::PrepareTableAndClear(m);
       r.Written = true;
     }
   };
