@@ -10,6 +10,7 @@
 #include "Share/core/uZELKConst.h"
 #include "Share/libraries/DekProject.h"
 #include "Share/libraries/QdkProject.h"
+#include "Share/libraries/SysProject.h"
 #include "Share/libraries/uSampleLibraries.h"
 #include "Share/platform/Exception.h"
 #include "Share/platform/Streams.h"
@@ -216,6 +217,11 @@ TEST_F(LibraryServicesTest, ProjectsFindTheirLibraries) {
   ASSERT_NE(price, nullptr);
   EXPECT_DOUBLE_EQ(item.JJ, price->DJ);
   EXPECT_DOUBLE_EQ(item.DERGF, price->Rgf);
+
+  // The system library is the process's one.
+  fs::create_directories(Path("SysData"));
+  fs::copy_file(Libs.System, Path("SysData/SysData.sdb"));
+  EXPECT_EQ(TProjectData::GetSysProject(), GetGlobalSysProject());
 
   // The region folders of the path rules follow the registry.
   DekSetup().GetDekDQ(kRegionId)->Dir = "../regions/hebei/";
