@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string EightDigits(int32_t Id) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%.8d", Id);
-  return buf;
-}
-
 bool HasExtension(const std::string& FileName, std::string_view Ext) {
   return SameText(fs::path(FileName).extension().string(), Ext);
 }
@@ -40,6 +34,19 @@ TBaseDek* VersionRow(TBaseDekPrj& P) {
 }
 
 }  // namespace
+
+std::string DekIdText(int32_t DekId) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%.8d", DekId);
+  return buf;
+}
+
+std::string DekMessage(std::string_view Format, int32_t DekId) {
+  std::string msg(Format);
+  for (std::string_view mark : {"%s", "%.8d"})
+    if (size_t at = msg.find(mark); at != std::string::npos) return msg.replace(at, mark.size(), DekIdText(DekId));
+  return msg;
+}
 
 std::unique_ptr<TBaseDekPrj> OpenDekFile(const std::string& FileName) {
   std::unique_ptr<TBaseDekPrj> p;
@@ -127,7 +134,7 @@ bool TDekManager::IsQdk(int32_t DekId) {
 
 std::string TDekManager::GetDekName(int32_t DekId) const {
   TDek* d = FSetup.GetDek(DekId);
-  return d ? d->DekName : EightDigits(DekId);
+  return d ? d->DekName : DekIdText(DekId);
 }
 
 std::string TDekManager::GetDekSpecialtyFlag(int32_t DekId) {
@@ -182,19 +189,9 @@ int32_t TDekManager::AddDek(const std::string& FileName, TDek*& Dek) {
     return -1;
   }
   std::lock_guard<std::recursive_mutex> g(FMutex);
-  if (FSetup.GetDek(d->DekId)) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, kDekExists, d->DekId);
-    throw Exception(buf);
-  }
+  if (FSetup.GetDek(d->DekId)) throw Exception(DekMessage(kDekExists, d->DekId));
   const int32_t id = d->DekId;
-  if (!FSetup.AddDek(std::move(d))) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%.8d", id);
-    std::string msg = kDekRegisterFailed;
-    msg.replace(msg.find("%s"), 2, buf);
-    throw Exception(msg);
-  }
+  if (!FSetup.AddDek(std::move(d))) throw Exception(DekMessage(kDekRegisterFailed, id));
   Dek = FSetup.GetDek(id);
   return 0;
 }
@@ -258,15 +255,23 @@ public:
   TSysProject* GetSysProject() override { return GetGlobalSysProject(); }
   std::string GetTemplateFileName(int32_t DekId) override { return Dek_Mng().GetTemplateFileName(DekId); }
 
+  // Asked for while a project loads: a registered library that cannot be read leaves the
+  // project's own rules in place (logged) instead of failing the project's load.
   bool GetBgtRuleRows(int32_t DekId, int32_t RuleKey, std::vector<TBgtRuleRow>& Rows) override {
-    auto* dek = dynamic_cast<TDekProject*>(Dek_Mng().GetSysDek(DekId));
-    if (!dek) return false;
-    Rows.clear();
-    for (TCustomObject* o : *dek->GetTBudgetRuleDetails()) {
-      auto* r = static_cast<TDek_TBudgetRuleDetail*>(o);
-      if (r->BudgetRule == RuleKey) Rows.push_back({r->VarCode, r->CalExpr, r->CalOrder, r->CalType});
+    try {
+      auto* dek = dynamic_cast<TDekProject*>(Dek_Mng().GetSysDek(DekId));
+      if (!dek) return false;
+      std::vector<TBgtRuleRow> rows;
+      for (TCustomObject* o : *dek->GetTBudgetRuleDetails()) {
+        auto* r = static_cast<TDek_TBudgetRuleDetail*>(o);
+        if (r->BudgetRule == RuleKey) rows.push_back({r->VarCode, r->CalExpr, r->CalOrder, r->CalType});
+      }
+      Rows = std::move(rows);
+      return true;
+    } catch (const std::exception& e) {
+      MsgOut("budget rules of library " + DekIdText(DekId) + " not read: " + e.what());
+      return false;
     }
-    return true;
   }
 
   // The quota items of the template tree take their library prices for the library's region

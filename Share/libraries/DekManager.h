@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Share/libraries/BaseDekClasses.h"
@@ -91,9 +92,14 @@ TDekManager& Dek_Mng();
 // library; opened, not yet read.
 std::unique_ptr<TBaseDekPrj> OpenDekFile(const std::string& FileName);
 
-// The registry's path relative to the program folder, '\'-separated as it is stored; a file
-// that shares no folder with the program keeps its full path.
+// A library file's path relative to the program folder, '\'-separated as the registry stores
+// it; a file that shares no folder with the program keeps its full path.
 std::string RelativeToProgram(const std::string& FileName);
+
+// A library id as eight digits ("%.8d"), and a message with it in place of the message's
+// "%s" or "%.8d".
+std::string DekIdText(int32_t DekId);
+std::string DekMessage(std::string_view Format, int32_t DekId);
 
 // Messages of the manager.
 inline constexpr const char* kDekFileMissing = "文件不存在！";

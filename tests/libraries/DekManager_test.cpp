@@ -229,3 +229,25 @@ TEST_F(LibraryServicesTest, ProjectsFindTheirLibraries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LibraryServicesTest, AnUnreadableLibraryLeavesTheProjectsRules) {
+  Dek_Mng().DelDek(kQuotaLibraryId);
+  TDek* dek = nullptr;
+  ASSERT_EQ(Dek_Mng().AddDek(CopyOfQuota("gone.dek"), dek), 0);
+  fs::remove(Path("gone.dek"));
+  TProjectData prj;
+  auto* fee = new TFeeMng();
+  fee->DEKID = kQuotaLibraryId;
+  fee->BudgetRule = 1;
+  auto* own = new TBudgetRuleDetail();
+  own->SetVarCode("OWN");
+  fee->BgtRuleList()->Add(own);
+  prj.FeeMngList()->Add(fee);
+  EXPECT_NO_THROW(prj.ReloadBgtRule());
+  ASSERT_EQ(fee->BgtRuleList()->Count(), 1);
+  EXPECT_TRUE(LogHas("budget rules of library 10010101 not read"));
+}
+
+}  // namespace

@@ -535,12 +535,6 @@ void CheckRegistryTarget(const TDekSetup& Setup) {
     TOutputFile(Setup.FileName(), false);
 }
 
-std::string DekIdText(int32_t Id) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%.8d", Id);
-  return buf;
-}
-
 int RegistryList(std::ostream& out) {
   TDekSetup& setup = LoadRegistry();
   if (o.json) out << "{\"file\": " << JsonString(setup.FileName()) << ", \"regions\": [";
@@ -590,11 +584,7 @@ int RegistryAdd(std::ostream& out) {
 
 int RegistryRm(std::ostream& out) {
   TDekSetup& setup = LoadRegistry();
-  if (!setup.GetDek(o.dekId)) {
-    std::string msg = kDekNotFound;
-    msg.replace(msg.find("%s"), 2, DekIdText(o.dekId));
-    throw Exception(msg);
-  }
+  if (!setup.GetDek(o.dekId)) throw Exception(DekMessage(kDekNotFound, o.dekId));
   CheckRegistryTarget(setup);
   Dek_Mng().DelDek(o.dekId);
   setup.Save();
