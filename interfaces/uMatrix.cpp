@@ -799,6 +799,21 @@ void TMatrix::Append() {
   eof_ = bof_ = false;
 }
 
+void TMatrix::AppendRows(size_t Rows) {
+  if (Rows == 0) return;
+  if (columns_.empty()) throw EMatrixError("TMatrix.Append: the table has no columns");
+  if (Rows > size_t(kMaxRows) - count_) throw EMatrixError("TMatrix.Append: too many rows");
+  if (Rows > spare_) {
+    const size_t more = Rows - spare_;
+    for (auto& c : columns_) c->AppendNullRows(more);
+    spare_ += more;
+  }
+  spare_ -= Rows;
+  count_ += Rows;
+  recNo_ = int(count_ - 1);
+  eof_ = bof_ = false;
+}
+
 void TMatrix::ReserveRows(size_t Rows) {
   Rows = std::min(std::max(Rows, count_ + spare_), size_t(kMaxRows));
   for (auto& c : columns_) c->ReserveRows(Rows);

@@ -194,6 +194,13 @@ public:
     values_[r] = v;
     nulls_[r] = 0;
   }
+  // The same for row r of the table (r < its row count), for writers that fill a column for
+  // many rows at once.
+  T ValueAt(size_t r) const { return nulls_[r] ? T() : values_[r]; }
+  void SetValueAt(size_t r, T v) {
+    values_[r] = v;
+    nulls_[r] = 0;
+  }
 
 protected:
   size_t StorageCount() const override { return values_.size(); }
@@ -308,6 +315,8 @@ public:
   // The current cell's bytes without a copy; valid until the column is next changed.
   std::string_view GetAsStringView() const;
   std::string_view StringViewAt(int row) const;
+  // Row r's bytes (r < the table's row count), as SetAsString writes them on that row.
+  void SetStringAt(size_t r, std::string_view s) { Store(r, s); }
 
 protected:
   Variant CellValue(size_t r) const override;
@@ -391,6 +400,8 @@ public:
 
   int GetCount() const { return int(count_); }
   void Append();  // an all-NULL row at the end, made current; needs at least one column
+  // Rows all-NULL rows at the end at once, the last made current (Append Rows times).
+  void AppendRows(size_t Rows);
   // Room for Rows rows in all (a writer that knows how many it will append): the columns
   // then grow once instead of step by step, copying what they hold at every step.
   void ReserveRows(size_t Rows);

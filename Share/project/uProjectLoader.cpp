@@ -369,12 +369,28 @@ void TProjectLoader::MakeRecords(const TPrjTable& Table, TMatrix& Matrix, TRows&
     probe->GetMatrixMapList(&Matrix, map);
   }
   Rows.reserve(Rows.size() + size_t(Matrix.GetCount()));
-  for (Matrix.First(); !Matrix.Eof(); Matrix.Next()) {
-    std::unique_ptr<TBaseUndoObject> r(Table.NewRecord(FProject->GLJHZList()));
-    if (STRUCTURAL_TABLE) r->SetColumnMap(&map);
-    LoadUndoObjFromMatrix(r.get(), &Matrix);
-    r->SetColumnMap(nullptr);
-    Rows.push_back(std::move(r));
+  if (STRUCTURAL_TABLE) {
+    for (Matrix.First(); !Matrix.Eof(); Matrix.Next()) {
+      std::unique_ptr<TBaseUndoObject> r(Table.NewRecord(FProject->GLJHZList()));
+      r->SetColumnMap(&map);
+      LoadUndoObjFromMatrix(r.get(), &Matrix);
+      r->SetColumnMap(nullptr);
+      Rows.push_back(std::move(r));
+    }
+    return;
+  }
+  // The records are made in batches and filled column by column.
+  constexpr size_t kBatch = 4096;
+  std::vector<TBaseUndoObject*> batch;
+  const size_t count = size_t(Matrix.GetCount());
+  for (size_t first = 0; first < count; first += kBatch) {
+    const size_t n = std::min(kBatch, count - first);
+    batch.clear();
+    for (size_t i = 0; i < n; ++i) {
+      Rows.emplace_back(Table.NewRecord(FProject->GLJHZList()));
+      batch.push_back(Rows.back().get());
+    }
+    TBaseUndoObject::LoadRecordsFromMatrix(batch.data(), n, Matrix, first);
   }
 }
 

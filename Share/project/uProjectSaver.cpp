@@ -163,21 +163,41 @@ void TProjectSaver::ListToMatrix(TCustomObjList& List, TMatrix& Matrix) {
     if (STRUCTURAL_TABLE) first->GetMatrixMapList(&Matrix, map);
     Matrix.ReserveRows(size_t(Matrix.GetCount()) + size_t(List.Count()));
   }
-  for (TCustomObject* o : List) {
-    ShowProgress();
-    if (blobs) {
-      auto* b = dynamic_cast<TBlobMng*>(o);
-      if (!b) throw Exception("ListToMatrix: unknow object type");
-      BlobObjToMatrix(b, Matrix);
-    } else {
-      // Rows of one table are mostly of one class: the cast is checked once for it.
+  if (blobs || STRUCTURAL_TABLE) {
+    for (TCustomObject* o : List) {
+      ShowProgress();
+      if (blobs) {
+        auto* b = dynamic_cast<TBlobMng*>(o);
+        if (!b) throw Exception("ListToMatrix: unknow object type");
+        BlobObjToMatrix(b, Matrix);
+      } else {
+        auto* r = dynamic_cast<TBaseUndoObject*>(o);
+        if (!r) throw Exception("ListToMatrix: unknow object type");
+        r->SetColumnMap(&map);
+        ObjectToMatrix(r, Matrix);
+        r->SetColumnMap(nullptr);
+      }
+      ++FSaved;
+    }
+  } else {
+    // Rows of one table are mostly of one class (the cast is checked once for it); each run
+    // of rows of one class goes in column by column, in batches.
+    constexpr size_t kBatch = 4096;
+    std::vector<TBaseUndoObject*> batch;
+    batch.reserve(kBatch);
+    auto flush = [&] {
+      TBaseUndoObject::WriteRecordsToMatrix(batch.data(), batch.size(), Matrix);
+      FSaved += int32_t(batch.size());
+      batch.clear();
+      ShowProgress();
+    };
+    for (TCustomObject* o : List) {
       auto* r = o && o->ClassType() == rowClass ? static_cast<TBaseUndoObject*>(o) : dynamic_cast<TBaseUndoObject*>(o);
       if (!r) throw Exception("ListToMatrix: unknow object type");
-      if (STRUCTURAL_TABLE) r->SetColumnMap(&map);
-      ObjectToMatrix(r, Matrix);
-      r->SetColumnMap(nullptr);
+      if (!batch.empty() && (batch.size() == kBatch || r->ClassType() != batch.front()->ClassType())) flush();
+      batch.push_back(r);
     }
-    ++FSaved;
+    if (!batch.empty()) flush();
   }
   int64_t ms = MillisSince(start);
   if (ms > 0) MsgOut("SaveTime " + className + "  " + std::to_string(ms));

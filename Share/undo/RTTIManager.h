@@ -52,6 +52,14 @@ public:
   // for any other pairing: the caller then goes through the variant.
   virtual bool WriteCell(const TCustomObject*, TMColumn&) const { return false; }
   virtual bool ReadCell(TCustomObject*, const TMColumn&) const { return false; }
+  // WriteCell for Count objects at once, into rows FirstRow, FirstRow + 1, ... of the
+  // column's table (rows that exist): one call per column instead of one per cell.
+  virtual bool WriteCells(const TCustomObject* const*, size_t /*Count*/, TMColumn&, size_t /*FirstRow*/) const {
+    return false;
+  }
+  virtual bool ReadCells(TCustomObject* const*, size_t /*Count*/, const TMColumn&, size_t /*FirstRow*/) const {
+    return false;
+  }
   // An integer, enumeration or boolean property as the ordinal GetValue().AsInteger() gives
   // (booleans 1 / 0); false for the other kinds.
   virtual bool GetOrdinal(const TCustomObject*, int32_t&) const { return false; }
@@ -221,6 +229,60 @@ public:
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (k != typeid(TMStringColumn)) return false;
       Column.SetAsString(get_(Self(Obj)));
+    } else {
+      return false;
+    }
+    return true;
+  }
+  bool WriteCells(const TCustomObject* const* Objs, size_t Count, TMColumn& Column, size_t First) const override {
+    const std::type_info& k = typeid(Column);
+    auto each = [&](auto& Col, auto Value) {
+      for (size_t i = 0; i < Count; ++i) Col.SetValueAt(First + i, Value(get_(Self(Objs[i]))));
+    };
+    if constexpr (std::is_enum_v<T>) {
+      if (k != typeid(TMIntColumn)) return false;
+      each(static_cast<TMIntColumn&>(Column), [](T v) { return int64_t(int32_t(v)); });
+    } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
+      if (k != typeid(TMIntColumn)) return false;
+      each(static_cast<TMIntColumn&>(Column), [](T v) { return int64_t(v); });
+    } else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, float>) {
+      if (k != typeid(TMFloatColumn)) return false;
+      each(static_cast<TMFloatColumn&>(Column), [](T v) { return double(v); });
+    } else if constexpr (std::is_same_v<T, bool>) {
+      if (k != typeid(TMBoolColumn)) return false;
+      each(static_cast<TMBoolColumn&>(Column), [](bool v) { return uint8_t(v ? 1 : 0); });
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (k != typeid(TMStringColumn)) return false;
+      auto& col = static_cast<TMStringColumn&>(Column);
+      for (size_t i = 0; i < Count; ++i) col.SetStringAt(First + i, get_(Self(Objs[i])));
+    } else {
+      return false;
+    }
+    return true;
+  }
+  bool ReadCells(TCustomObject* const* Objs, size_t Count, const TMColumn& Column, size_t First) const override {
+    const std::type_info& k = typeid(Column);
+    auto each = [&](const auto& Col, auto Value) {
+      for (size_t i = 0; i < Count; ++i) set_(Self(Objs[i]), Value(Col.ValueAt(First + i)));
+    };
+    if constexpr (std::is_same_v<Set, NoSet>) {
+      return false;
+    } else if constexpr (std::is_enum_v<T> || std::is_same_v<T, int32_t>) {
+      if (k != typeid(TMIntColumn)) return false;
+      each(static_cast<const TMIntColumn&>(Column), [](int64_t v) { return T(int32_t(uint32_t(uint64_t(v)))); });
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+      if (k != typeid(TMIntColumn)) return false;
+      each(static_cast<const TMIntColumn&>(Column), [](int64_t v) { return v; });
+    } else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, float>) {
+      if (k != typeid(TMFloatColumn)) return false;
+      each(static_cast<const TMFloatColumn&>(Column), [](double v) { return T(v); });
+    } else if constexpr (std::is_same_v<T, bool>) {
+      if (k != typeid(TMBoolColumn)) return false;
+      each(static_cast<const TMBoolColumn&>(Column), [](uint8_t v) { return v != 0; });
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (k != typeid(TMStringColumn)) return false;
+      const auto& col = static_cast<const TMStringColumn&>(Column);
+      for (size_t i = 0; i < Count; ++i) set_(Self(Objs[i]), std::string(col.StringViewAt(int(First + i))));
     } else {
       return false;
     }

@@ -757,34 +757,95 @@ TMColumn* MappedColumn(const TColumnMap& Map, int32_t Index) {
 
 }  // namespace
 
+void TBaseUndoObject::WriteCellTo(int32_t Index, TMColumn* Column, const TPropAccessor* Direct, TMFloatColumn* Added,
+                                  const TPropAccessor* SlotAccess, int32_t Slot) {
+  if (Direct && Direct->WriteCell(this, *Column)) return;
+  if (Added)
+    if (const double* v = SlotAccess ? SlotAccess->FloatSlot(this, Slot) : AddedFloatProp(Index))
+      return Added->SetCurrentValue(*v);
+  const TUndoProp* p = (*PropList())[Index];
+  TUndoPropStorage s(Index);
+  if (!GetPropertyValue(s)) RaiseUndoError(Fmt("读取属性失败%s.%s", ClassName(), p->Name));
+  if (!Column) {
+    MsgOut(Fmt("工程模板中未定义 类名%s 字段%s", ClassName(), p->Name));
+    return;
+  }
+  Column->SetValue(s.Value);
+}
+
 void TBaseUndoObject::WriteToMatrix(TMatrix* Matrix) {
   if (!Matrix) return;
   const TUndoPropList* l = PropList();
-  auto write = [this, l](int32_t i, TMColumn* c, const TPropAccessor* direct, TMFloatColumn* added,
-                         const TPropAccessor* slots = nullptr, int32_t slot = 0) {
-    if (direct && direct->WriteCell(this, *c)) return;
-    if (added)
-      if (const double* v = slots ? slots->FloatSlot(this, slot) : AddedFloatProp(i)) return added->SetCurrentValue(*v);
-    const TUndoProp* p = (*l)[i];
-    TUndoPropStorage s(i);
-    if (!GetPropertyValue(s)) RaiseUndoError(Fmt("读取属性失败%s.%s", ClassName(), p->Name));
-    if (!c) {
-      MsgOut(Fmt("工程模板中未定义 类名%s 字段%s", ClassName(), p->Name));
-      return;
-    }
-    c->SetValue(s.Value);
-  };
   if (const TColumnMap* map = ApplicableMap(*this, *l)) {
     for (int32_t i = 0, n = l->Count(); i < n; ++i) {
       const TUndoProp* p = (*l)[i];
       if (!p->Storable || !p->IsSimpleProp()) continue;
       TMColumn* c = MappedColumn(*map, i);
-      write(i, c, c && DirectCell(p) ? p->PropInfo->Access.get() : nullptr, nullptr);
+      WriteCellTo(i, c, c && DirectCell(p) ? p->PropInfo->Access.get() : nullptr, nullptr, nullptr, 0);
     }
     return;
   }
   const TCellPlanRef plan(*l, *Matrix);
-  for (const TCellStep& e : plan->Write) write(e.Index, e.Column, e.Direct, e.Added, e.SlotAccess, e.Slot);
+  for (const TCellStep& e : plan->Write) WriteCellTo(e.Index, e.Column, e.Direct, e.Added, e.SlotAccess, e.Slot);
+}
+
+void TBaseUndoObject::WriteRecordsToMatrix(TBaseUndoObject* const* Records, size_t Count, TMatrix& Matrix) {
+  if (Count == 0) return;
+  const TUndoPropList* l = Records[0]->PropList();
+  if (ApplicableMap(*Records[0], *l)) {
+    for (size_t i = 0; i < Count; ++i) {
+      Matrix.Append();
+      Records[i]->WriteToMatrix(&Matrix);
+    }
+    return;
+  }
+  const size_t first = size_t(Matrix.GetCount());
+  Matrix.AppendRows(Count);
+  std::vector<const TCustomObject*> objects(Records, Records + Count);
+  const TCellPlanRef plan(*l, Matrix);
+  // Column by column: a value column is filled in one call; the rest cell by cell, each on
+  // its own row.
+  for (const TCellStep& e : plan->Write) {
+    if (e.Direct && e.Direct->WriteCells(objects.data(), Count, *e.Column, first)) continue;
+    for (size_t i = 0; i < Count; ++i) {
+      Matrix.SetRecNo(int(first + i));
+      Records[i]->WriteCellTo(e.Index, e.Column, e.Direct, e.Added, e.SlotAccess, e.Slot);
+    }
+  }
+  Matrix.SetRecNo(int(first + Count - 1));
+}
+
+void TBaseUndoObject::ReadCellFrom(int32_t Index, const TMColumn& Column, const TPropAccessor* Direct,
+                                   TMFloatColumn* Added, const TPropAccessor* SlotAccess, int32_t Slot) {
+  if (Direct && Direct->ReadCell(this, Column)) return;
+  if (Added)
+    if (double* v = SlotAccess ? SlotAccess->FloatSlot(this, Slot) : AddedFloatProp(Index)) {
+      *v = Added->CurrentValue();
+      return;
+    }
+  WriteProp(Index, Column.GetValue());
+}
+
+void TBaseUndoObject::LoadRecordsFromMatrix(TBaseUndoObject* const* Records, size_t Count, TMatrix& Matrix,
+                                            size_t FirstRow) {
+  if (Count == 0) return;
+  const TUndoPropList* l = Records[0]->PropList();
+  if (ApplicableMap(*Records[0], *l)) {
+    for (size_t i = 0; i < Count; ++i) {
+      Matrix.SetRecNo(int(FirstRow + i));
+      Records[i]->LoadFromMatrix(&Matrix);
+    }
+    return;
+  }
+  std::vector<TCustomObject*> objects(Records, Records + Count);
+  const TCellPlanRef plan(*l, Matrix);
+  for (const TCellStep& e : plan->Read) {
+    if (e.Direct && e.Direct->ReadCells(objects.data(), Count, *e.Column, FirstRow)) continue;
+    for (size_t i = 0; i < Count; ++i) {
+      Matrix.SetRecNo(int(FirstRow + i));
+      Records[i]->ReadCellFrom(e.Index, *e.Column, e.Direct, e.Added, e.SlotAccess, e.Slot);
+    }
+  }
 }
 
 void TBaseUndoObject::LoadFromMatrix(TMatrix* Matrix) {
@@ -801,15 +862,7 @@ void TBaseUndoObject::LoadFromMatrix(TMatrix* Matrix) {
     return;
   }
   const TCellPlanRef plan(*l, *Matrix);
-  for (const TCellStep& e : plan->Read) {
-    if (e.Direct && e.Direct->ReadCell(this, *e.Column)) continue;
-    if (e.Added)
-      if (double* v = e.SlotAccess ? e.SlotAccess->FloatSlot(this, e.Slot) : AddedFloatProp(e.Index)) {
-        *v = e.Added->CurrentValue();
-        continue;
-      }
-    WriteProp(e.Index, e.Column->GetValue());
-  }
+  for (const TCellStep& e : plan->Read) ReadCellFrom(e.Index, *e.Column, e.Direct, e.Added, e.SlotAccess, e.Slot);
 }
 
 void TBaseUndoObject::GetMatrixMapList(TMatrix* Matrix, TColumnMap& Map) const {

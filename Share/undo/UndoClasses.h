@@ -269,6 +269,12 @@ public:
   void WriteToMatrix(TMatrix* Matrix) override;
   void LoadFromMatrix(TMatrix* Matrix) override;
   void WriteMatrixColumns(TMatrix* Matrix) override;
+  // WriteToMatrix for Count records of one class (the first's) as Count new rows, column
+  // by column: the same cells, one accessor call per column where the kinds allow.
+  static void WriteRecordsToMatrix(TBaseUndoObject* const* Records, size_t Count, TMatrix& Matrix);
+  // LoadFromMatrix for Count records of one class (the first's) from rows FirstRow,
+  // FirstRow + 1, ..., column by column.
+  static void LoadRecordsFromMatrix(TBaseUndoObject* const* Records, size_t Count, TMatrix& Matrix, size_t FirstRow);
 
   // ---- virtual operations of undoable records ----
   virtual bool GetNeedPrepare() const { return FNeedPrepare; }
@@ -389,6 +395,13 @@ private:
   Variant ReadProp(int32_t Index) const;
   void WriteProp(int32_t Index, const Variant& V);
   void WriteRow(TDataSet* DataSet, bool UseFieldMap);
+  // One property into the current row's cell of Column (none: the table lacks it): straight
+  // through Direct, or an added float's slot into Added, else through the variant.
+  void WriteCellTo(int32_t Index, TMColumn* Column, const TPropAccessor* Direct, TMFloatColumn* Added,
+                   const TPropAccessor* SlotAccess, int32_t Slot);
+  // The same the other way: the current row's cell into the property.
+  void ReadCellFrom(int32_t Index, const TMColumn& Column, const TPropAccessor* Direct, TMFloatColumn* Added,
+                    const TPropAccessor* SlotAccess, int32_t Slot);
 
   int32_t FId = 0;
   bool FNeedPrepare = false;
