@@ -194,7 +194,8 @@ TLibraryFile& Library() {
   return f;
 }
 
-// Opening the library and fetching one item with its region price: only the item table is read.
+// Opening the library and fetching one item with its region price: the item table is expanded and
+// checked whole, but only that item is made.
 void BM_OpenAndFirstLookup(benchmark::State& state) {
   TLibraryFile& f = Library();
   for (auto _ : state) {
