@@ -194,14 +194,19 @@ TLibraryFile& Library() {
   return f;
 }
 
-// Opening the library and fetching one item with its region price: only the item table is read.
+// Opening the library and fetching one item with its region price.
+void OpenAndFirstLookup(TDekProject& p, const TLibraryFile& f) {
+  p.LoadFromKvnDB(f.quota);
+  std::unique_ptr<TDek_TDEZM_DJ> r(p.Get_DEZM_DJ(f.firstCode, sample::kRegionId));
+  benchmark::DoNotOptimize(r.get());
+}
+
+// The item table is expanded and checked whole, but only that item is made.
 void BM_OpenAndFirstLookup(benchmark::State& state) {
   TLibraryFile& f = Library();
   for (auto _ : state) {
     TDekProject p;
-    p.LoadFromKvnDB(f.quota);
-    std::unique_ptr<TDek_TDEZM_DJ> r(p.Get_DEZM_DJ(f.firstCode, sample::kRegionId));
-    benchmark::DoNotOptimize(r.get());
+    OpenAndFirstLookup(p, f);
   }
 }
 
@@ -216,6 +221,17 @@ void BM_OpenAndLoadAll(benchmark::State& state) {
     rows = p.GetTDEZMs()->Count() + p.GetTGLJZMs()->Count();
   }
   state.counters["items_and_resources"] = double(rows);
+}
+
+// The first look-up and then every table: the item table is made from the rows the look-up
+// read (not expanded again), so this should cost no more than BM_OpenAndLoadAll.
+void BM_OpenAndLookupThenLoadAll(benchmark::State& state) {
+  TLibraryFile& f = Library();
+  for (auto _ : state) {
+    TDekProject p;
+    OpenAndFirstLookup(p, f);
+    p.LoadAll();
+  }
 }
 
 // MakeDEZM for every item of the first chapter (prices, compositions, resource prices).
@@ -241,6 +257,7 @@ void BM_MakeDEZMChapter(benchmark::State& state) {
 
 BENCHMARK(BM_OpenAndFirstLookup)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_OpenAndLoadAll)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_OpenAndLookupThenLoadAll)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_MakeDEZMChapter)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PackedReader)->Arg(5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PackedSplitter)->Arg(5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

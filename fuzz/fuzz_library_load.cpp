@@ -1,7 +1,7 @@
-// Opens a quota library from arbitrary container bytes, reads every table and runs the
-// look-ups that unpack child rows (prices, compositions, components) for every item and
-// resource. A table that cannot be read raises (it is never loaded empty): so every table
-// that loads must be absent from the file or readable by the container.
+// Opens a quota library from arbitrary container bytes, looks an item up by code, reads every
+// table and runs the look-ups that unpack child rows (prices, compositions, components) for
+// every item and resource. A table that cannot be read raises (it is never loaded empty): so
+// every table that loads must be absent from the file or readable by the container.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFileDB* view = db.get();
   TDekProject p;
   p.LoadFromFileDB(db.release());
+  // A first look-up by the first item's code makes that record from the stored rows; reading
+  // the table below takes it over.
+  try {
+    std::unique_ptr<TMatrix> items = view->Get("TDEZM");
+    TMColumn* code = items && items->GetCount() > 0 ? items->GetColumn("ZMBH") : nullptr;
+    if (code) items->First();
+    p.Get_DEZM(code ? code->GetAsString() : std::string("1"));
+  } catch (const Exception&) {
+  }
   for (int32_t i = 0; i < p.TableCount(); ++i) {
     const std::string table = p.TableDef(i).Table;
     try {

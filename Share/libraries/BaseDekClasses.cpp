@@ -1,5 +1,6 @@
 #include "Share/libraries/BaseDekClasses.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -602,24 +603,68 @@ std::string WhyUnreadable(TFileDB& DB, int Index) {
 
 }  // namespace
 
+std::unique_ptr<TMatrix> TCustomDekPrj::ReadStoredTable(const std::string& TableName) {
+  std::unique_ptr<TMatrix> m = FFileDB ? FFileDB->Get(TableName) : nullptr;
+  int i = m || !FFileDB ? -1 : FFileDB->IndexOf(TableName);
+  if (i >= 0) throw Exception("表 " + TableName + " 已损坏，无法读取 (" + FPrjFile + "): " + WhyUnreadable(*FFileDB, i));
+  return m;
+}
+
+void TCustomDekPrj::AddRecords(TMatrix& Rows, TCustomObjectClass ItemClass, TDekObjList& List,
+                               const TMadeRecords* Made) {
+  std::unique_ptr<TBaseDek> probe(static_cast<TBaseDek*>(ItemClass->Create()));
+  std::vector<int32_t> map = probe->MatrixColumnMap(Rows);
+  List.SetCapacity(List.Count() + Rows.GetCount());
+  for (Rows.First(); !Rows.Eof(); Rows.Next()) {
+    if (Made) {
+      auto made = Made->find(Rows.RecNo());
+      if (made != Made->end()) {
+        List.Add(made->second.get());
+        continue;
+      }
+    }
+    std::unique_ptr<TBaseDek> r(probe->Create());
+    r->LoadFromMatrix(Rows, map);
+    List.Add(r.release());
+  }
+}
+
 void TCustomDekPrj::LoadTableToListObj(const std::string& TableName, TCustomObjectClass ItemClass,
                                        TDekObjList& List) {
-  std::unique_ptr<TMatrix> m = FFileDB ? FFileDB->Get(TableName) : nullptr;
+  std::unique_ptr<TMatrix> m = ReadStoredTable(TableName);
   if (!m) {
-    int i = FFileDB ? FFileDB->IndexOf(TableName) : -1;
-    if (i >= 0)
-      throw Exception("表 " + TableName + " 已损坏，无法读取 (" + FPrjFile + "): " + WhyUnreadable(*FFileDB, i));
     MsgOut("找不到表：" + TableName);
     return;
   }
-  std::unique_ptr<TBaseDek> probe(static_cast<TBaseDek*>(ItemClass->Create()));
-  std::vector<int32_t> map = probe->MatrixColumnMap(*m);
-  List.SetCapacity(List.Count() + m->GetCount());
-  for (m->First(); !m->Eof(); m->Next()) {
-    std::unique_ptr<TBaseDek> r(probe->Create());
-    r->LoadFromMatrix(*m, map);
-    List.Add(r.release());
-  }
+  AddRecords(*m, ItemClass, List, nullptr);
+}
+
+bool TCustomDekPrj::FindUnread(int32_t Index, std::string_view PropName, std::string_view Value, TBaseDek*& Found) {
+  Found = nullptr;
+  if (FLoading || FLists[size_t(Index)] || FReadRows.count(Index)) return false;
+  TCustomObjectClass cls = FindClass(TableDef(Index).ClassName);
+  std::unique_ptr<TMatrix> rows = cls ? ReadStoredTable(TableDef(Index).Table) : nullptr;
+  if (!rows) return false;
+  TReadRows& read = FReadRows[Index];
+  read.Rows = std::move(rows);
+  read.Class = cls;
+  std::unique_ptr<TBaseDek> probe(static_cast<TBaseDek*>(cls->Create()));
+  std::vector<int32_t> map = probe->MatrixColumnMap(*read.Rows);
+  int32_t prop = probe->IndexOfProp(PropName);
+  auto c = std::find(map.begin(), map.end(), prop);
+  if (prop < 0 || c == map.end()) return false;
+  auto* key = dynamic_cast<TMBytesColumn*>(read.Rows->GetColumns(int(c - map.begin())));
+  if (!key || key->ColumnClass() != TMColumnClass::String) return false;
+  for (int32_t r = 0, n = read.Rows->GetCount(); r < n; ++r)
+    if (SameText(key->StringViewAt(r), Value)) {
+      read.Rows->SetRecNo(r);
+      std::unique_ptr<TBaseDek> rec(probe->Create());
+      rec->LoadFromMatrix(*read.Rows, map);
+      Found = rec.get();
+      read.Made.emplace(r, std::move(rec));
+      break;
+    }
+  return true;
 }
 
 int32_t TCustomDekPrj::IndexOfList(std::string_view PropName) const {
@@ -649,8 +694,21 @@ void TCustomDekPrj::LoadListAt(int32_t Index, TCustomObjectClass Class) {
   } reset{FLoading};
   FLoading = true;
   auto list = std::make_unique<TDekObjList>();
-  if (!BuiltInTable(Index, *list)) LoadTableToListObj(def.Table, cls, *list);
-  DefaultSort(*list, Index);
+  auto read = FReadRows.find(Index);
+  TMadeRecords* made = read != FReadRows.end() && read->second.Class == cls ? &read->second.Made : nullptr;
+  try {
+    if (made) AddRecords(*read->second.Rows, cls, *list, made);
+    else if (!BuiltInTable(Index, *list)) LoadTableToListObj(def.Table, cls, *list);
+    DefaultSort(*list, Index);
+  } catch (...) {
+    // The records handed out before stay with the project: the failed list must not free them.
+    if (made) for (auto& m : *made) list->Extract(m.second.get());
+    throw;
+  }
+  if (made) {
+    for (auto& m : *made) m.second.release();
+    FReadRows.erase(read);
+  }
   FLists[size_t(Index)] = std::move(list);
 }
 
@@ -676,6 +734,10 @@ TDekObjList* TCustomDekPrj::ListByTable(const std::string& TableName) {
 }
 
 void TCustomDekPrj::WriteTables(const std::string& FileName, const std::string& Ident, bool UseSaveTables) {
+  // A table a look-up has begun to read is read whole, so that the records it handed out
+  // (which the caller may have changed) are written.
+  for (int32_t i = 0; i < TableCount(); ++i)
+    if (FReadRows.count(i)) List(i);
   bool named = UseSaveTables && !FSaveTables.empty() && FSaveTables != ";;";
   if (named && platform::GetPathKind(FPrjFile) == platform::PathKind::File && FPrjFile != FileName)
     platform::CopyFileKeepTime(FPrjFile, FileName);

@@ -243,8 +243,16 @@ protected:
   // A table the project fills itself instead of reading it from the file (true when it did).
   virtual bool BuiltInTable(int32_t Index, TDekObjList& List) { return false; }
   // Loads table Index with its class (or Class): the rows, the default order; the loading
-  // flag set meanwhile.
+  // flag set meanwhile. A record FindUnread made is taken over, not made anew.
   void LoadListAt(int32_t Index, TCustomObjectClass Class = nullptr);
+  // A look-up by a string property on table Index before the table is read. The first one
+  // reads the stored table (with every check of a full read) and makes only the record of the
+  // first row whose column equals Value (case-blind); that record belongs to the project and
+  // becomes the list's own when the table is read, from the rows already in memory. True when
+  // it answered (Found null when no row matches); false when the table is read or being read,
+  // is absent, lacks such a column, or has answered a look-up before: the caller then reads
+  // the whole table, so that later look-ups use the index instead of scanning again.
+  bool FindUnread(int32_t Index, std::string_view PropName, std::string_view Value, TBaseDek*& Found);
   // Writes every table to FileName with identity Ident (see the library units): a list never
   // read stays as FileName has it when FileName existed before, else is copied from the open
   // file; an empty read list deletes the table; the others are written whole. When
@@ -285,6 +293,23 @@ protected:
 
   // Sizes FLists to the table definitions; the concrete constructor calls it.
   void InitLists() { FLists.resize(TableDefs().size()); }
+
+private:
+  // The stored rows of a table FindUnread has looked into, with the records made from them
+  // (by row), until the table is read.
+  using TMadeRecords = std::map<int32_t, std::unique_ptr<TBaseDek>>;
+  struct TReadRows {
+    std::unique_ptr<TMatrix> Rows;
+    TCustomObjectClass Class = nullptr;
+    TMadeRecords Made;
+  };
+  std::map<int32_t, TReadRows> FReadRows;  // by table index
+
+  // The stored table, null when the file lacks it; raises when the file lists it but it cannot
+  // be read.
+  std::unique_ptr<TMatrix> ReadStoredTable(const std::string& TableName);
+  // Adds a record of ItemClass per row of Rows to List; a row in Made gets that record.
+  static void AddRecords(TMatrix& Rows, TCustomObjectClass ItemClass, TDekObjList& List, const TMadeRecords* Made);
 };
 
 // A library project over the single-file container (quota, bill, supplementary, system and

@@ -132,6 +132,8 @@ TDekObjList* TDekProject::GetTGLJZMs_BH() { return CodeIndex(dtTGLJZM, FGLJZMs_B
 TDek_TDEZM* TDekProject::Get_DEZM(int32_t ID) { return As<TDek_TDEZM>(GetTDEZMs()->QuickFind("ID", Variant(ID))); }
 
 TDek_TDEZM* TDekProject::Get_DEZM(const std::string& ZMBH) {
+  TBaseDek* r;
+  if (FindUnread(dtTDEZM, "ZMBH", ZMBH, r)) return As<TDek_TDEZM>(r);
   return As<TDek_TDEZM>(GetTDEZMs_BH()->QuickFind("ZMBH", Variant(ZMBH)));
 }
 
@@ -351,6 +353,8 @@ void TDekProject::GetSubDEZM(TDek_TDEZM* DEZM, TDekObjList& List) {
 // ---- resources ----
 
 TDek_TGLJZM* TDekProject::Get_GLJZM(const std::string& ZMBH) {
+  TBaseDek* r;
+  if (FindUnread(dtTGLJZM, "ZMBH", ZMBH, r)) return As<TDek_TGLJZM>(r);
   return As<TDek_TGLJZM>(GetTGLJZMs_BH()->QuickFind("ZMBH", Variant(ZMBH)));
 }
 TDek_TGLJZM* TDekProject::Get_GLJZM(int32_t ID) { return As<TDek_TGLJZM>(GetTGLJZMs()->QuickFind("ID", Variant(ID))); }

@@ -60,6 +60,8 @@ public:
 
   // ---- quota items ----
   TDek_TDEZM* Get_DEZM(int32_t ID);
+  // By code (case-blind). The first such look-up before the table is read makes only the
+  // record it returns (FindUnread); later ones use the code index.
   TDek_TDEZM* Get_DEZM(const std::string& ZMBH);
   TDek_TDEZM* Get_DEZM(const std::string& ZMBH, int32_t SpecialtyTypeChild);
   // Items of the four (five when the last is not empty) codes, in that order, each once.
@@ -99,6 +101,7 @@ public:
   void GetSubDEZM(TDek_TDEZM* DEZM, TDekObjList& List);
 
   // ---- resources ----
+  // By code, as Get_DEZM(ZMBH).
   TDek_TGLJZM* Get_GLJZM(const std::string& ZMBH);
   TDek_TGLJZM* Get_GLJZM(int32_t ID);
   TDek_TGLJZM* Get_GLJZM(const TDek_TZMGC& Line);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Share/platform/Streams.h"
 #include "interfaces/uASQLite3.h"
 #include "tests/libraries/LibraryTestSupport.h"
@@ -293,6 +295,72 @@ TEST_F(DekFiles, LoadOnDemandAndLibraryId) {
   EXPECT_EQ(static_cast<TDek_TDEZM*>(p->GetTDEZMs()->Items(1))->ID, 2);
   p->LoadAll();
   EXPECT_TRUE(LogHas("找不到表：TAQWMSGQFBZ"));
+}
+
+// The first look-up by code reads the stored items but makes only the one it returns; reading
+// the table later takes that very record over (changes kept, not made twice) from the rows
+// already read: the block is not expanded again.
+TEST_F(DekFiles, FirstLookUpByCodeMakesOnlyItsRecordWhichTheListTakesOver) {
+  auto p = OpenSample();
+  TDek_TDEZM* early = p->Get_DEZM("01-001");
+  ASSERT_NE(early, nullptr);
+  EXPECT_EQ(p->LoadedList(TDekProject::dtTDEZM), nullptr);
+  EXPECT_EQ(early->ID, 1);
+  EXPECT_EQ(early->FYFL, 3);
+  EXPECT_EQ(early->TZMGC, "{R1||2||1||-1}{M1||3||2||101}{M2||4||2||-1}");
+  std::unique_ptr<TDek_TDEZM_DJ> price(p->Get_DEZM_DJ(early, 101));
+  ASSERT_NE(price, nullptr);
+  EXPECT_EQ(price->DJ, 120);
+  early->ZMMC = "改过";
+
+  TFileDB& db = *p->FileDB();
+  const TFileDBEntry& e = db.Head().Entries[size_t(db.IndexOf("TDEZM"))];
+  db.Stream().Memory()[e.Offset + e.Size - 1] ^= 0x55;  // its checksum no longer holds
+  TDekObjList* items = p->GetTDEZMs();
+  ASSERT_EQ(items->Count(), 3);
+  EXPECT_EQ(items->Items(0), early);  // in ID order, once
+  EXPECT_EQ(std::count(items->begin(), items->end(), early), 1);
+  EXPECT_EQ(early->ZMMC, "改过");
+  EXPECT_EQ(p->Get_DEZM("01-001"), early);
+}
+
+// Only the first look-up is answered from the stored rows, found or not (codes case-blind, as
+// in the code index); the next one, and any look-up that needs the whole table, reads it.
+TEST_F(DekFiles, LookUpsAfterTheFirstReadTheWholeTable) {
+  auto p = OpenSample();
+  TDek_TGLJZM* mix = p->Get_GLJZM("mix");
+  ASSERT_NE(mix, nullptr);
+  EXPECT_EQ(mix->ID, 13);
+  EXPECT_EQ(p->LoadedList(TDekProject::dtTGLJZM), nullptr);
+  EXPECT_EQ(p->Get_GLJZM("nope"), nullptr);
+  EXPECT_NE(p->LoadedList(TDekProject::dtTGLJZM), nullptr);
+  EXPECT_EQ(p->GetTGLJZMs()->Count(), 4);
+  EXPECT_EQ(p->Get_GLJZM("MIX"), mix);
+
+  EXPECT_EQ(p->Get_DEZM("09-999"), nullptr);
+  EXPECT_EQ(p->LoadedList(TDekProject::dtTDEZM), nullptr);
+  ASSERT_NE(p->Get_DEZM("01-002", 3), nullptr);
+  EXPECT_EQ(p->Get_DEZM("01-002", 3)->ID, 3);
+  EXPECT_EQ(p->GetTDEZMs()->Count(), 3);
+}
+
+// Damage anywhere in the item block (here only its checksum) fails the first look-up as it
+// fails a full read, every time it is asked: it never reads as "no such item".
+TEST_F(DekFiles, ADamagedItemTableFailsTheFirstLookUp) {
+  OpenSample();
+  std::string bytes = ReadFileBytes(Path("lib.dek"));
+  {
+    TFileDB db(Path("lib.dek"));
+    const TFileDBEntry& e = db.Head().Entries[size_t(db.IndexOf("TDEZM"))];
+    bytes[size_t(e.Offset + e.Size - 1)] ^= 0x55;
+  }
+  WriteFileAtomic(Path("lib.dek"), bytes);
+  TDekProject p;
+  p.LoadFromKvnDB(Path("lib.dek"));
+  EXPECT_THROW(p.Get_DEZM("01-001"), Exception);
+  EXPECT_THROW(p.Get_DEZM("09-999"), Exception);
+  EXPECT_EQ(p.LoadedList(TDekProject::dtTDEZM), nullptr);
+  EXPECT_EQ(p.Get_GLJZM("R1")->ID, 10);
 }
 
 TEST_F(DekFiles, SavingNamedTablesKeepsTheOthersByteForByte) {
