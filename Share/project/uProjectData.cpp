@@ -375,29 +375,54 @@ void TTableRows::Gather(const TPrjTable& Table, TCustomObjList& Into, bool SetLi
     if (TCustomObject* single = FProject ? GetPublishedRecord(FProject, Table.SingleProp) : nullptr) Into.Add(single);
     return;
   }
-  if (!Table.IsDetail() || Table.MasterTable.empty()) return;
-  const TPrjTable& master = MasterOf(Table);
-  TCustomObjList* masters = ListOf(master);
-  if (!masters) return;
-  std::unique_ptr<TKeyColumns> key, link;
-  for (TCustomObject* o : *masters) {
-    if (!o) continue;
-    auto* m = static_cast<TBaseUndoObject*>(o);
-    const size_t first = size_t(Into.Count());
-    if (TCustomObjList* rows = m->ChildList(Table.MasterKind)) {
-      Into.SetCapacity(Into.Count() + rows->Count());
-      for (TCustomObject* r : *rows)
-        if (r) Into.Add(r);
-    } else {
-      for (int32_t i = 0, n = m->ObjectCount(Table.MasterKind); i < n; ++i)
-        if (TBaseUndoObject* r = m->GetObject(Table.MasterKind, i)) Into.Add(r);
-    }
-    if (!SetLinks) continue;
-    for (size_t i = first; i < size_t(Into.Count()); ++i) {
-      auto* r = static_cast<TBaseUndoObject*>(Into.List()[i]);
-      if (!key) key = std::make_unique<TKeyColumns>(*m, Table.KeyColumns, master.TableName);
-      if (!link) link = std::make_unique<TKeyColumns>(*r, Table.LinkColumns, Table.TableName);
-      link->CopyFrom(*key, *m, *r);
+  GatherDetails({{&Table, &Into}}, SetLinks);
+}
+
+void TTableRows::GatherDetails(const std::vector<TGatherJob>& Jobs, bool SetLinks) {
+  // The detail tables of one master table are gathered in one pass over its records, each
+  // master visited once for all of them.
+  std::vector<bool> done(Jobs.size(), false);
+  for (size_t g = 0; g < Jobs.size(); ++g) {
+    if (done[g]) continue;
+    const TPrjTable& lead = *Jobs[g].Table;
+    struct TPart {
+      const TPrjTable* Table;
+      TCustomObjList* Into;
+      std::unique_ptr<TKeyColumns> Key, Link;
+    };
+    std::vector<TPart> parts;
+    for (size_t j = g; j < Jobs.size(); ++j)
+      if (!done[j] && SameText(Jobs[j].Table->MasterTable, lead.MasterTable)) {
+        done[j] = true;
+        if (Jobs[j].Table->IsDetail() && !Jobs[j].Table->IsSingle()) parts.push_back({Jobs[j].Table, Jobs[j].Into, {}, {}});
+      }
+    if (parts.empty() || lead.MasterTable.empty()) continue;
+    const TPrjTable& master = MasterOf(lead);
+    TCustomObjList* masters = ListOf(master);
+    if (!masters) continue;
+    for (TCustomObject* o : *masters) {
+      if (!o) continue;
+      auto* m = static_cast<TBaseUndoObject*>(o);
+      for (TPart& part : parts) {
+        const TPrjTable& Table = *part.Table;
+        TCustomObjList& Into = *part.Into;
+        const size_t first = size_t(Into.Count());
+        if (TCustomObjList* rows = m->ChildList(Table.MasterKind)) {
+          Into.SetCapacity(Into.Count() + rows->Count());
+          for (TCustomObject* r : *rows)
+            if (r) Into.Add(r);
+        } else {
+          for (int32_t i = 0, n = m->ObjectCount(Table.MasterKind); i < n; ++i)
+            if (TBaseUndoObject* r = m->GetObject(Table.MasterKind, i)) Into.Add(r);
+        }
+        if (!SetLinks) continue;
+        for (size_t i = first; i < size_t(Into.Count()); ++i) {
+          auto* r = static_cast<TBaseUndoObject*>(Into.List()[i]);
+          if (!part.Key) part.Key = std::make_unique<TKeyColumns>(*m, Table.KeyColumns, master.TableName);
+          if (!part.Link) part.Link = std::make_unique<TKeyColumns>(*r, Table.LinkColumns, Table.TableName);
+          part.Link->CopyFrom(*part.Key, *m, *r);
+        }
+      }
     }
   }
 }

@@ -111,6 +111,13 @@ public:
   // SetLinks: each detail row's link columns are first set from its master's key columns,
   // so that the rows are stored under the master that holds them.
   void Gather(const TPrjTable& Table, TCustomObjList& Into, bool SetLinks);
+  // Gather for many detail tables at once, each into its list: the tables of one master
+  // table are gathered in one pass over the masters (the same rows, in the same order).
+  struct TGatherJob {
+    const TPrjTable* Table;
+    TCustomObjList* Into;
+  };
+  void GatherDetails(const std::vector<TGatherJob>& Jobs, bool SetLinks);
 
 private:
   struct TKeyIndex;

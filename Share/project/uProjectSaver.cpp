@@ -99,14 +99,24 @@ void TProjectSaver::WriteTables(TFileDB& FileDB) {
   TPrjTableList& tables = Prj_Tables();
   std::vector<TRows> rows;
   rows.reserve(size_t(tables.Count()));
+  // The rows of the detail tables are gathered together, one pass over each master table.
+  TTableRows gather(*FProject);
+  std::vector<TTableRows::TGatherJob> details;
   for (int32_t i = 0; i < tables.Count(); ++i) {
     TRows r{tables.Rows(i), nullptr, nullptr, {}, 0, false};
-    bool temp = false;
-    r.List = FProject->ListByTable(r.Table->TableName, temp);
-    if (temp) r.Hold.reset(r.List);
-    FTotal += r.List->Count();
+    r.List = gather.ListOf(*r.Table);
+    if (!r.List) {
+      r.Hold = std::make_unique<TCustomObjList>(false);
+      r.List = r.Hold.get();
+      if (r.Table->IsSingle())
+        gather.Gather(*r.Table, *r.List, true);
+      else if (r.Table->IsDetail())
+        details.push_back({r.Table, r.List});
+    }
     rows.push_back(std::move(r));
   }
+  gather.GatherDetails(details, true);
+  for (const TRows& r : rows) FTotal += r.List->Count();
 
   // The tables are independent: two threads take them, largest first, each writing the
   // records into a table of its own and serialising it straight into the compressor (each

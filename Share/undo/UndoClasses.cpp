@@ -808,6 +808,11 @@ void TBaseUndoObject::WriteRecordsToMatrix(TBaseUndoObject* const* Records, size
   for (const TCellStep& e : plan->Write) {
     if (e.Direct && e.Direct->WriteCells(objects.data(), Count, *e.Column, first)) continue;
     for (size_t i = 0; i < Count; ++i) {
+      // An added float kept in a slot goes straight in.
+      if (const double* v = e.Added && e.SlotAccess ? e.SlotAccess->FloatSlot(Records[i], e.Slot) : nullptr) {
+        e.Added->SetValueAt(first + i, *v);
+        continue;
+      }
       Matrix.SetRecNo(int(first + i));
       Records[i]->WriteCellTo(e.Index, e.Column, e.Direct, e.Added, e.SlotAccess, e.Slot);
     }
@@ -842,6 +847,10 @@ void TBaseUndoObject::LoadRecordsFromMatrix(TBaseUndoObject* const* Records, siz
   for (const TCellStep& e : plan->Read) {
     if (e.Direct && e.Direct->ReadCells(objects.data(), Count, *e.Column, FirstRow)) continue;
     for (size_t i = 0; i < Count; ++i) {
+      if (double* v = e.Added && e.SlotAccess ? e.SlotAccess->FloatSlot(Records[i], e.Slot) : nullptr) {
+        *v = e.Added->ValueAt(FirstRow + i);
+        continue;
+      }
       Matrix.SetRecNo(int(FirstRow + i));
       Records[i]->ReadCellFrom(e.Index, *e.Column, e.Direct, e.Added, e.SlotAccess, e.Slot);
     }
