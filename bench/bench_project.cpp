@@ -101,8 +101,32 @@ void BM_Command(benchmark::State& State) {
   m.Clear();
 }
 
+// The same command under a partial prepare that names the changed item: the snapshot copies
+// that item, the project record and the view state, not the whole project.
+void BM_CommandPartial(benchmark::State& State) {
+  Fixture& f = Project(int32_t(State.range(0)));
+  TProjectData& prj = *f.Project;
+  TUndoManager& m = *prj.UndoManager();
+  m.Clear();
+  TXMJJList& items = *prj.XMJJList();
+  int32_t next = 0;
+  auto command = [&] {
+    auto* x = static_cast<TXMJJ*>(items.GetItem(next++ % items.Count()));
+    m.PreparedObjects.Add(x);
+    m.PrepareUndo(&prj, "改工程量", true);
+    x->GCL += 1;
+    m.EndPrepareUndo();
+  };
+  command();
+  for (auto _ : State) command();
+  Counters(State, f);
+  State.counters["history_count"] = double(m.History.size());
+  m.Clear();
+}
+
 BENCHMARK(BM_DoClone)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_Command)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_CommandPartial)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_CloneEx)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
