@@ -1055,9 +1055,9 @@ public:
 }  // namespace
 
 // A partial prepare copies the compared part only: the project record's values, the children
-// that are prepared (always the view state) with their subtrees, and stubs for the others. The
-// records below the stubs are numbered and their places noted, so that a record the command
-// moves across the border of the compared part can still be put back where it was. Records
+// that are prepared (always the view state) with their subtrees, and stubs for the others.
+// Every record is numbered and the places of those outside the compared part are noted, so
+// that a record the command moves across the border can still be put back where it was. Records
 // outside the compared part are taken to keep their values; a record moved across is recorded
 // with the values it has after the command.
 struct TUndoManager::TPartial {
@@ -1071,12 +1071,13 @@ struct TUndoManager::TPartial {
   };
   std::vector<TPlace> Places;  // by identifier - 1
   uint32_t Serial = 0;
+  TUndoManager* Owner = nullptr;  // the project's manager
   const TUnpreparedStub* StubsBegin = nullptr;
   const TUnpreparedStub* StubsEnd = nullptr;
 
   // What the comparison met at the border of the compared part.
   std::vector<std::pair<int32_t, TUndoObjectStorage*>> RemovedStubs;  // copy still to be made
-  std::vector<TBaseUndoObject*> MovedIn;  // numbered, not compared, now in a compared list
+  std::vector<TBaseUndoObject*> MovedIn;  // outside the compared part before, now in a compared list
   std::vector<int32_t> Removed;           // copied records gone from their compared list
   std::vector<int32_t> Readded;           // numbered records that a compared list gained
 
@@ -1097,14 +1098,49 @@ struct TUndoManager::TPartial {
     Readded.clear();
   }
 
-  std::unique_ptr<TBaseUndoObject> Take(TUndoManager& M, TBaseUndoObject* Root);
+  void Survey(TUndoManager& M, TUndoProject* Root);
   void Note(TUndoManager& M, TBaseUndoObject* Obj, int32_t Parent, int32_t List, int32_t Index);
+  void Forget(const TBaseUndoObject* Obj);
+  std::unique_ptr<TBaseUndoObject> Take(TBaseUndoObject* Root);
   bool Reconcile(TUndoManager& M, TUndoUserOperation* Op, TBaseUndoObject* Root);
 };
 
-std::unique_ptr<TBaseUndoObject> TUndoManager::TPartial::Take(TUndoManager& M, TBaseUndoObject* Root) {
+// What a partial prepare needs of the whole tree, in one walk: the tree attached to the manager
+// (as UpdateManager does), every mark cleared (as SetNeedPrepare(false) does on the project),
+// every record numbered and its place noted.
+void TUndoManager::TPartial::Survey(TUndoManager& M, TUndoProject* Root) {
   Reset();
   ++Serial;
+  Owner = Root->UndoManager();
+  Note(M, Root, 0, 0, 0);
+}
+
+void TUndoManager::TPartial::Note(TUndoManager& M, TBaseUndoObject* Obj, int32_t Parent, int32_t List, int32_t Index) {
+  if (Obj->FManager != Owner) Obj->FManager = Owner;  // no write, no dirty cache line, when unchanged
+  if (Obj->FNeedPrepare) Obj->FNeedPrepare = false;
+  const int32_t id = M.MakeUndoObjectId(Obj);
+  if (size_t(id) > Places.size()) Places.resize(std::max(size_t(M.LastId), Places.size() + Places.size() / 2));
+  Places[size_t(id) - 1] = TPlace{Parent, List, Index, Parent ? Serial : 0};
+  for (int32_t k = 0, lists = Obj->ObjListCount(); k < lists; ++k) {
+    TChildView v(Obj, k);
+    for (int32_t i = 0, n = v.Count(); i < n; ++i)
+      if (TBaseUndoObject* c = v.At(i)) Note(M, c, id, k, i);
+  }
+}
+
+// Places are kept for the records outside the compared part only.
+void TUndoManager::TPartial::Forget(const TBaseUndoObject* Obj) {
+  if (Obj->Id() >= 1 && size_t(Obj->Id()) <= Places.size()) Places[size_t(Obj->Id()) - 1].Serial = 0;
+  for (int32_t k = 0, lists = Obj->ObjListCount(); k < lists; ++k) {
+    TChildView v(Obj, k);
+    for (int32_t i = 0, n = v.Count(); i < n; ++i)
+      if (const TBaseUndoObject* c = v.At(i)) Forget(c);
+  }
+}
+
+// The snapshot, once the prepared records are marked: the project record's values, a copy of
+// each compared child of the project (Clone) and a stub of each other child.
+std::unique_ptr<TBaseUndoObject> TUndoManager::TPartial::Take(TBaseUndoObject* Root) {
   auto snap = std::make_unique<TPartialSnapshot>();
   snap->SetId(Root->Id());
   const int32_t props = Root->GetPropertyCount();
@@ -1115,48 +1151,44 @@ std::unique_ptr<TBaseUndoObject> TUndoManager::TPartial::Take(TUndoManager& M, T
     snap->HasValue[size_t(i)] = Root->GetPropertyValue(s);
     snap->Values[size_t(i)] = std::move(s.Value);
   }
+  // One look at each child: its copy, or its identifier until the stubs are made.
   const int32_t lists = Root->ObjListCount();
+  std::vector<std::vector<std::pair<TBaseUndoObject*, int32_t>>> entries(size_t(std::max(lists, 0)));
   size_t stubs = 0;
   for (int32_t k = 0; k < lists; ++k) {
     TChildView v(Root, k);
-    for (int32_t i = 0, n = v.Count(); i < n; ++i)
-      if (const TBaseUndoObject* c = v.At(i); c && !c->GetNeedPrepare()) ++stubs;
+    auto& e = entries[size_t(k)];
+    e.reserve(size_t(v.Count()));
+    for (int32_t i = 0, n = v.Count(); i < n; ++i) {
+      TBaseUndoObject* c = v.At(i);
+      if (c && c->GetNeedPrepare()) {
+        Forget(c);
+        snap->Copies.emplace_back(c->Clone());
+        e.emplace_back(snap->Copies.back().get(), 0);
+      } else {
+        e.emplace_back(nullptr, c ? c->Id() : 0);
+        stubs += c ? 1 : 0;
+      }
+    }
   }
   snap->Stubs = std::make_unique<TUnpreparedStub[]>(stubs);
   StubsBegin = snap->Stubs.get();
   StubsEnd = StubsBegin + stubs;
   size_t next = 0;
-  for (int32_t k = 0; k < lists; ++k) {
-    TChildView v(Root, k);
+  for (auto& e : entries) {
     auto list = std::make_unique<TBaseUndoObjectList>(false);
-    list->SetCapacity(v.Count());
-    for (int32_t i = 0, n = v.Count(); i < n; ++i) {
-      TBaseUndoObject* c = v.At(i);
-      TBaseUndoObject* old = nullptr;
-      if (c && c->GetNeedPrepare()) {
-        snap->Copies.emplace_back(c->Clone());
-        old = snap->Copies.back().get();
-      } else if (c) {
-        Note(M, c, Root->Id(), k, i);
+    list->SetCapacity(int32_t(e.size()));
+    for (auto& [copy, id] : e) {
+      TBaseUndoObject* old = copy;
+      if (!old && id) {
         old = &snap->Stubs[next++];
-        old->SetId(c->Id());
+        old->SetId(id);
       }
       list->Insert(list->Count(), old);
     }
     snap->Lists.push_back(std::move(list));
   }
   return snap;
-}
-
-void TUndoManager::TPartial::Note(TUndoManager& M, TBaseUndoObject* Obj, int32_t Parent, int32_t List, int32_t Index) {
-  const int32_t id = M.MakeUndoObjectId(Obj);
-  if (size_t(id) > Places.size()) Places.resize(std::max(size_t(M.LastId), Places.size() + Places.size() / 2));
-  Places[size_t(id) - 1] = TPlace{Parent, List, Index, Serial};
-  for (int32_t k = 0, lists = Obj->ObjListCount(); k < lists; ++k) {
-    TChildView v(Obj, k);
-    for (int32_t i = 0, n = v.Count(); i < n; ++i)
-      if (TBaseUndoObject* c = v.At(i)) Note(M, c, id, k, i);
-  }
 }
 
 // Completes the record of a command at the border of the compared part: a record moved in
@@ -1360,12 +1392,15 @@ bool TUndoManager::PrepareUndo(TUndoProject* Project, const std::string& ACaptio
     return false;
   }
   if (!Project) return false;
-  Project->UpdateManager();
+  const bool part = APartPrepare && Allow_Partprepare;
+  if (!part) Project->UpdateManager();
   if (Need_UndoTest) TestProjModified(Project, true);
   Invisible = !Visible;
-  PartPrepare = APartPrepare && Allow_Partprepare;
+  PartPrepare = part;
   if (PartPrepare) {
-    Project->SetNeedPrepare(false);
+    // One walk attaches the tree, clears its marks, numbers it and notes where each record is.
+    if (!partial_) partial_ = std::make_unique<TPartial>();
+    partial_->Survey(*this, Project);
     for (TCustomObject* o : PreparedObjects)
       if (o) static_cast<TBaseUndoObject*>(o)->SetNeedPrepare(true);
   }
@@ -1380,8 +1415,7 @@ bool TUndoManager::PrepareUndo(TUndoProject* Project, const std::string& ACaptio
     MakeUndoObjectId(Project);
     try {
       if (PartPrepare) {
-        if (!partial_) partial_ = std::make_unique<TPartial>();
-        Snapshot = partial_->Take(*this, Project);
+        Snapshot = partial_->Take(Project);
       } else {
         Snapshot.reset(Project->Clone());
       }
@@ -1583,7 +1617,7 @@ TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old
         // recorded once the comparison is done (TPartial::Reconcile).
         if (border) {
           border->Readded.push_back(curChild->Id());
-          if (!curChild->GetNeedPrepare()) border->MovedIn.push_back(curChild);
+          if (border->PlaceOf(curChild->Id())) border->MovedIn.push_back(curChild);
         }
         curChild->SetManager(this);
         store(curChild->Clone(), curChild->Id(), j, -1, atAdd);
