@@ -854,6 +854,7 @@ TEST(UndoManager, PartialPrepareUndoesAndRedoesExactly) {
   const struct {
     const char* name;
     std::function<void(TTestRoot&)> command;
+    bool leafOfChild2 = false;  // also prepared: the first leaf of child 2, below an unprepared record
   } cases[] = {
       {"edit inside", [](TTestRoot& r) { r.Child(1)->SetName("x"); r.Child(1)->Leaf(2)->Prices[1] = 4; r.Title = "t"; }},
       {"add and delete inside",
@@ -882,6 +883,8 @@ TEST(UndoManager, PartialPrepareUndoesAndRedoesExactly) {
          r.Items->Insert(2, new TTestChild);
        }},
       {"prepared child deleted", [](TTestRoot& r) { r.Items->Delete(1); }},
+      {"prepared record below an unprepared one moved in",
+       [](TTestRoot& r) { MoveItem(*r.Child(2)->Leaves, 0, *r.Child(1)->Leaves, 2); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -889,6 +892,7 @@ TEST(UndoManager, PartialPrepareUndoesAndRedoesExactly) {
     TUndoManager* m = r->M();
     std::unique_ptr<TBaseUndoObject> before(r->Clone());
     m->PreparedObjects.Add(r->Child(1));
+    if (c.leafOfChild2) m->PreparedObjects.Add(r->Child(2)->Leaf(0));
     ASSERT_TRUE(m->PrepareUndo(r.get(), c.name, true));
     c.command(*r);
     m->EndPrepareUndo();
