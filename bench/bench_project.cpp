@@ -76,8 +76,10 @@ void BM_CloneEx(benchmark::State& State) {
 }
 
 // One undoable command: prepare, change one quantity, end the prepare. The history keeps at
-// most 30 commands; what it holds is measured after 30 of them.
-void BM_Command(benchmark::State& State) {
+// most 30 commands; what it holds is measured after 30 of them. A partial prepare names the
+// changed item: its snapshot copies that item, the project record and the view state, not the
+// whole project.
+void RunCommand(benchmark::State& State, bool Partial) {
   Fixture& f = Project(int32_t(State.range(0)));
   TProjectData& prj = *f.Project;
   TUndoManager& m = *prj.UndoManager();
@@ -85,8 +87,9 @@ void BM_Command(benchmark::State& State) {
   TXMJJList& items = *prj.XMJJList();
   int32_t next = 0;
   auto command = [&] {
-    m.PrepareUndo(&prj, "改工程量");
     auto* x = static_cast<TXMJJ*>(items.GetItem(next++ % items.Count()));
+    if (Partial) m.PreparedObjects.Add(x);
+    m.PrepareUndo(&prj, "改工程量", Partial);
     x->GCL += 1;
     m.EndPrepareUndo();
   };
@@ -101,28 +104,8 @@ void BM_Command(benchmark::State& State) {
   m.Clear();
 }
 
-// The same command under a partial prepare that names the changed item: the snapshot copies
-// that item, the project record and the view state, not the whole project.
-void BM_CommandPartial(benchmark::State& State) {
-  Fixture& f = Project(int32_t(State.range(0)));
-  TProjectData& prj = *f.Project;
-  TUndoManager& m = *prj.UndoManager();
-  m.Clear();
-  TXMJJList& items = *prj.XMJJList();
-  int32_t next = 0;
-  auto command = [&] {
-    auto* x = static_cast<TXMJJ*>(items.GetItem(next++ % items.Count()));
-    m.PreparedObjects.Add(x);
-    m.PrepareUndo(&prj, "改工程量", true);
-    x->GCL += 1;
-    m.EndPrepareUndo();
-  };
-  command();
-  for (auto _ : State) command();
-  Counters(State, f);
-  State.counters["history_count"] = double(m.History.size());
-  m.Clear();
-}
+void BM_Command(benchmark::State& State) { RunCommand(State, false); }
+void BM_CommandPartial(benchmark::State& State) { RunCommand(State, true); }
 
 BENCHMARK(BM_DoClone)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_Command)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

@@ -1015,6 +1015,19 @@ private:
 
 namespace {
 
+// One change of a child list, as recorded (Copy: the child's copy, none for a move).
+std::unique_ptr<TUndoObjectStorage> NewStorage(TUndoManager* M, TBaseUndoObject* Copy, int32_t Id, int32_t NewIndex,
+                                               int32_t OldIndex, TActionType Action) {
+  auto st = std::make_unique<TUndoObjectStorage>();
+  st->Obj.reset(Copy);
+  st->ObjectId = Id;
+  st->NewIndex = NewIndex;
+  st->OldIndex = OldIndex;
+  st->ActionType = Action;
+  st->Manager = M;
+  return st;
+}
+
 // A child of the project record that a partial prepare does not compare: the snapshot keeps
 // its identifier only.
 class TUnpreparedStub : public TBaseUndoObject {
@@ -1283,14 +1296,7 @@ bool TUndoManager::TPartial::Reconcile(TUndoManager& M, TUndoUserOperation* Op, 
       list = op->StorageLists.back().get();
       list->ListIndex = List;
     }
-    auto st = std::make_unique<TUndoObjectStorage>();
-    st->Obj.reset(Copy);
-    st->ObjectId = Id;
-    st->NewIndex = NewIndex;
-    st->OldIndex = OldIndex;
-    st->ActionType = Action;
-    st->Manager = &M;
-    list->Items.push_back(std::move(st));
+    list->Items.push_back(NewStorage(&M, Copy, Id, NewIndex, OldIndex, Action));
   };
 
   for (TBaseUndoObject* x : MovedIn) {
@@ -1554,14 +1560,7 @@ TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old
     TUndoObjectStorageList list;  // on the heap only when something changed
     list.ListIndex = k;
     auto store = [&](TBaseUndoObject* copy, int32_t id, int32_t newIndex, int32_t oldIndex, TActionType action) {
-      auto st = std::make_unique<TUndoObjectStorage>();
-      st->Obj.reset(copy);
-      st->ObjectId = id;
-      st->NewIndex = newIndex;
-      st->OldIndex = oldIndex;
-      st->ActionType = action;
-      st->Manager = this;
-      list.Items.push_back(std::move(st));
+      list.Items.push_back(NewStorage(this, copy, id, newIndex, oldIndex, action));
     };
 
     // Matched: the live children that the snapshot's list still finds, in snapshot order.
@@ -1682,13 +1681,7 @@ void TUndoManager::CheckObjectMove(const TBaseUndoObject* Cur, const TBaseUndoOb
     if (keep[q]) continue;
     const TScratch& live = scratch_[PresentBegin + q];
     const TScratch& before = scratch_[MatchedBegin + size_t(seq[q])];
-    auto st = std::make_unique<TUndoObjectStorage>();
-    st->ObjectId = live.Obj->Id();
-    st->NewIndex = live.Index;
-    st->OldIndex = before.Index;
-    st->ActionType = atMove;
-    st->Manager = this;
-    List.Items.push_back(std::move(st));
+    List.Items.push_back(NewStorage(this, nullptr, live.Obj->Id(), live.Index, before.Index, atMove));
   }
 }
 
