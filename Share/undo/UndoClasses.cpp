@@ -1458,9 +1458,10 @@ void TUndoManager::EndPrepareUndo() {
     const bool exact = !PartPrepare || !source || partial_->Reconcile(*this, op.get(), source);
     if (!Need_UndoTest) MsgOut("endpreare 耗时：" + std::to_string(platform::TickCount() - t0));
     if (!exact) {
-      // Undo could not give the removed record back, and the earlier commands would replay on
-      // a tree they do not describe.
-      MsgOut("partial prepare: a record outside the prepared part was removed; undo history cleared");
+      // Undo could not give the tree before the command back, and the earlier commands would
+      // replay on a tree they do not describe.
+      MsgOut("partial prepare: the command changed records outside the prepared part in a way that cannot be "
+             "undone; undo history cleared");
       History.clear();
       for (TUndoUserOperation* p : PendingOps) delete p;
       PendingOps.clear();
