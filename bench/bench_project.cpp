@@ -76,8 +76,10 @@ void BM_CloneEx(benchmark::State& State) {
 }
 
 // One undoable command: prepare, change one quantity, end the prepare. The history keeps at
-// most 30 commands; what it holds is measured after 30 of them.
-void BM_Command(benchmark::State& State) {
+// most 30 commands; what it holds is measured after 30 of them. A partial prepare names the
+// changed item: its snapshot copies that item, the project record and the view state, not the
+// whole project.
+void RunCommand(benchmark::State& State, bool Partial) {
   Fixture& f = Project(int32_t(State.range(0)));
   TProjectData& prj = *f.Project;
   TUndoManager& m = *prj.UndoManager();
@@ -85,8 +87,9 @@ void BM_Command(benchmark::State& State) {
   TXMJJList& items = *prj.XMJJList();
   int32_t next = 0;
   auto command = [&] {
-    m.PrepareUndo(&prj, "改工程量");
     auto* x = static_cast<TXMJJ*>(items.GetItem(next++ % items.Count()));
+    if (Partial) m.PreparedObjects.Add(x);
+    m.PrepareUndo(&prj, "改工程量", Partial);
     x->GCL += 1;
     m.EndPrepareUndo();
   };
@@ -101,8 +104,12 @@ void BM_Command(benchmark::State& State) {
   m.Clear();
 }
 
+void BM_Command(benchmark::State& State) { RunCommand(State, false); }
+void BM_CommandPartial(benchmark::State& State) { RunCommand(State, true); }
+
 BENCHMARK(BM_DoClone)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_Command)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_CommandPartial)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_CloneEx)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -14,11 +14,6 @@
 
 namespace sharert {
 
-namespace {
-// Raised by a partial comparison that meets a record moved in from outside the compared part.
-struct TMovedFromUnprepared {};
-}  // namespace
-
 bool Need_UndoTest = false;
 bool Allow_Partprepare = true;
 TUndoManager* Curr_UndoMng = nullptr;
@@ -1077,6 +1072,325 @@ private:
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// Partial prepares
+
+namespace {
+
+// One change of a child list, as recorded (Copy: the child's copy, none for a move).
+std::unique_ptr<TUndoObjectStorage> NewStorage(TUndoManager* M, TBaseUndoObject* Copy, int32_t Id, int32_t NewIndex,
+                                               int32_t OldIndex, TActionType Action) {
+  auto st = std::make_unique<TUndoObjectStorage>();
+  st->Obj.reset(Copy);
+  st->ObjectId = Id;
+  st->NewIndex = NewIndex;
+  st->OldIndex = OldIndex;
+  st->ActionType = Action;
+  st->Manager = M;
+  return st;
+}
+
+// A child of the project record that a partial prepare does not compare: the snapshot keeps
+// its identifier only.
+class TUnpreparedStub : public TBaseUndoObject {
+public:
+  TBaseUndoObject* DoClone() const override { RaiseUndoError("TUnpreparedStub.DoClone"); }
+};
+
+// The project record as a partial prepare found it: its property values and, per child list,
+// a copy of each compared child (with its subtree) or a stub of each other child, at its index.
+class TPartialSnapshot : public TBaseUndoObject {
+public:
+  std::vector<Variant> Values;
+  std::vector<char> HasValue;
+  std::vector<std::unique_ptr<TBaseUndoObjectList>> Lists;  // not owning
+  std::vector<std::unique_ptr<TBaseUndoObject>> Copies;
+  std::unique_ptr<TUnpreparedStub[]> Stubs;
+
+  int32_t ObjListCount() const override { return int32_t(Lists.size()); }
+  TCustomObjList* ChildList(int32_t k) const override {
+    return k >= 0 && k < int32_t(Lists.size()) ? Lists[size_t(k)].get() : nullptr;
+  }
+  int32_t ObjectCount(int32_t k) const override {
+    const TCustomObjList* l = ChildList(k);
+    return l ? l->Count() : 0;
+  }
+  TBaseUndoObject* GetObject(int32_t k, int32_t i) const override {
+    const TCustomObjList* l = ChildList(k);
+    return l && i >= 0 && i < l->Count() ? static_cast<TBaseUndoObject*>(l->List()[size_t(i)]) : nullptr;
+  }
+  bool GetPropertyValue(TUndoPropStorage& S) const override {
+    if (S.PropIndex < 0 || size_t(S.PropIndex) >= Values.size()) return false;
+    S.Current() = Values[size_t(S.PropIndex)];
+    return HasValue[size_t(S.PropIndex)] != 0;
+  }
+  TBaseUndoObject* DoClone() const override { RaiseUndoError("TPartialSnapshot.DoClone"); }
+};
+
+}  // namespace
+
+// A partial prepare copies the compared part only: the project record's values, the children
+// that are prepared (always the view state) with their subtrees, and stubs for the others.
+// Every record is numbered and the places of those outside the compared part are noted, so
+// that a record the command moves across the border can still be put back where it was. Records
+// outside the compared part are taken to keep their values; a record moved across is recorded
+// with the values it has after the command.
+struct TUndoManager::TPartial {
+  // Where a record outside the compared part stood at the prepare; Serial tells the entries of
+  // this prepare from older ones.
+  struct TPlace {
+    int32_t Parent = 0;
+    int32_t List = 0;
+    int32_t Index = 0;
+    uint32_t Serial = 0;
+  };
+  std::vector<TPlace> Places;  // by identifier - 1
+  uint32_t Serial = 0;
+  TUndoManager* Owner = nullptr;  // the project's manager
+  const TUnpreparedStub* StubsBegin = nullptr;
+  const TUnpreparedStub* StubsEnd = nullptr;
+
+  // What the comparison met at the border of the compared part.
+  std::vector<std::pair<int32_t, TUndoObjectStorage*>> RemovedStubs;  // copy still to be made
+  std::vector<TBaseUndoObject*> MovedIn;  // outside the compared part before, now in a compared list
+  std::vector<int32_t> Removed;           // copied records gone from their compared list
+  std::vector<int32_t> Readded;           // numbered records that a compared list gained
+
+  bool IsStub(const TBaseUndoObject* O) const {
+    return std::less_equal<const void*>()(StubsBegin, O) && std::less<const void*>()(O, StubsEnd);
+  }
+  const TPlace* PlaceOf(int32_t Id) const {
+    if (Id < 1 || size_t(Id) > Places.size()) return nullptr;
+    const TPlace& p = Places[size_t(Id) - 1];
+    return p.Serial == Serial ? &p : nullptr;
+  }
+  // Forgets what a comparison met; and the stubs too, unless the snapshot is still in use.
+  void Reset(bool KeepStubs = false) {
+    if (!KeepStubs) StubsBegin = StubsEnd = nullptr;
+    RemovedStubs.clear();
+    MovedIn.clear();
+    Removed.clear();
+    Readded.clear();
+  }
+
+  void Survey(TUndoManager& M, TUndoProject* Root);
+  void Note(TUndoManager& M, TBaseUndoObject* Obj, int32_t Parent, int32_t List, int32_t Index);
+  void Forget(const TBaseUndoObject* Obj);
+  std::unique_ptr<TBaseUndoObject> Take(TBaseUndoObject* Root);
+  bool Reconcile(TUndoManager& M, TUndoUserOperation* Op, TBaseUndoObject* Root);
+};
+
+// What a partial prepare needs of the whole tree, in one walk: the tree attached to the manager
+// (as UpdateManager does), every mark cleared (as SetNeedPrepare(false) does on the project),
+// every record numbered and its place noted.
+void TUndoManager::TPartial::Survey(TUndoManager& M, TUndoProject* Root) {
+  Reset();
+  ++Serial;
+  Owner = Root->UndoManager();
+  Note(M, Root, 0, 0, 0);
+}
+
+void TUndoManager::TPartial::Note(TUndoManager& M, TBaseUndoObject* Obj, int32_t Parent, int32_t List, int32_t Index) {
+  if (Obj->FManager != Owner) Obj->FManager = Owner;  // no write, no dirty cache line, when unchanged
+  if (Obj->FNeedPrepare) Obj->FNeedPrepare = false;
+  const int32_t id = M.MakeUndoObjectId(Obj);
+  if (size_t(id) > Places.size()) Places.resize(std::max(size_t(M.LastId), Places.size() + Places.size() / 2));
+  Places[size_t(id) - 1] = TPlace{Parent, List, Index, Parent ? Serial : 0};
+  for (int32_t k = 0, lists = Obj->ObjListCount(); k < lists; ++k) {
+    TChildView v(Obj, k);
+    for (int32_t i = 0, n = v.Count(); i < n; ++i)
+      if (TBaseUndoObject* c = v.At(i)) Note(M, c, id, k, i);
+  }
+}
+
+// Places are kept for the records outside the compared part only.
+void TUndoManager::TPartial::Forget(const TBaseUndoObject* Obj) {
+  if (Obj->Id() >= 1 && size_t(Obj->Id()) <= Places.size()) Places[size_t(Obj->Id()) - 1].Serial = 0;
+  for (int32_t k = 0, lists = Obj->ObjListCount(); k < lists; ++k) {
+    TChildView v(Obj, k);
+    for (int32_t i = 0, n = v.Count(); i < n; ++i)
+      if (const TBaseUndoObject* c = v.At(i)) Forget(c);
+  }
+}
+
+// The snapshot, once the prepared records are marked: the project record's values, a copy of
+// each compared child of the project (Clone) and a stub of each other child.
+std::unique_ptr<TBaseUndoObject> TUndoManager::TPartial::Take(TBaseUndoObject* Root) {
+  auto snap = std::make_unique<TPartialSnapshot>();
+  snap->SetId(Root->Id());
+  const int32_t props = Root->GetPropertyCount();
+  snap->Values.resize(size_t(props));
+  snap->HasValue.resize(size_t(props));
+  for (int32_t i = 0; i < props; ++i) {
+    TUndoPropStorage s(i);
+    snap->HasValue[size_t(i)] = Root->GetPropertyValue(s);
+    snap->Values[size_t(i)] = std::move(s.Value);
+  }
+  // One look at each child: its copy, or its identifier until the stubs are made.
+  const int32_t lists = Root->ObjListCount();
+  std::vector<std::vector<std::pair<TBaseUndoObject*, int32_t>>> entries(size_t(std::max(lists, 0)));
+  size_t stubs = 0;
+  for (int32_t k = 0; k < lists; ++k) {
+    TChildView v(Root, k);
+    auto& e = entries[size_t(k)];
+    e.reserve(size_t(v.Count()));
+    for (int32_t i = 0, n = v.Count(); i < n; ++i) {
+      TBaseUndoObject* c = v.At(i);
+      if (c && c->GetNeedPrepare()) {
+        Forget(c);
+        snap->Copies.emplace_back(c->Clone());
+        e.emplace_back(snap->Copies.back().get(), 0);
+      } else {
+        e.emplace_back(nullptr, c ? c->Id() : 0);
+        stubs += c ? 1 : 0;
+      }
+    }
+  }
+  snap->Stubs = std::make_unique<TUnpreparedStub[]>(stubs);
+  StubsBegin = snap->Stubs.get();
+  StubsEnd = StubsBegin + stubs;
+  size_t next = 0;
+  for (auto& e : entries) {
+    auto list = std::make_unique<TBaseUndoObjectList>(false);
+    list->SetCapacity(int32_t(e.size()));
+    for (auto& [copy, id] : e) {
+      TBaseUndoObject* old = copy;
+      if (!old && id) {
+        old = &snap->Stubs[next++];
+        old->SetId(id);
+      }
+      list->Insert(list->Count(), old);
+    }
+    snap->Lists.push_back(std::move(list));
+  }
+  return snap;
+}
+
+// Completes the record of a command at the border of the compared part: a record moved in
+// from outside is removed from the place it had, a record moved out is added where it is now,
+// and a stub gone from its list gets the copy of the record it stood for. False when that
+// cannot be done exactly: a record the snapshot has no copy of was deleted, or records moved
+// across the border inside one another.
+bool TUndoManager::TPartial::Reconcile(TUndoManager& M, TUndoUserOperation* Op, TBaseUndoObject* Root) {
+  if (RemovedStubs.empty() && MovedIn.empty() && Removed.empty()) return true;
+  enum : uint8_t { fCopied = 1, fAdded = 2, fReadded = 4, fWanted = 8 };
+  std::vector<uint8_t> flags(size_t(M.LastId) + 1, 0);
+  auto flag = [&](int32_t Id, uint8_t F) { return Id > 0 && size_t(Id) < flags.size() && (flags[size_t(Id)] & F); };
+  auto set = [&](int32_t Id, uint8_t F) {
+    if (Id > 0 && size_t(Id) < flags.size()) flags[size_t(Id)] |= F;
+  };
+  for (auto& o : Op->ObjectOperations)
+    for (auto& l : o->StorageLists)
+      for (auto& s : l->Items)
+        if (s->ActionType != atMove) set(s->ObjectId, s->ActionType == atAdd ? fCopied | fAdded : fCopied);
+  for (int32_t id : Readded) set(id, fReadded);
+
+  // Look up, outside the compared part, the records that left it and the old parents of the
+  // records that came in.
+  struct TFound {
+    TBaseUndoObject* Obj = nullptr;
+    int32_t Parent = 0, List = 0, Index = 0;
+    bool InCopy = false;  // inside a record this command keeps a copy of
+  };
+  std::unordered_map<int32_t, TFound> found;
+  std::unordered_map<int32_t, TUndoObjectStorage*> stubCopies(RemovedStubs.begin(), RemovedStubs.end());
+  for (int32_t id : Removed)
+    if (!flag(id, fReadded)) set(id, fWanted);
+  for (auto& r : RemovedStubs)
+    if (!flag(r.first, fReadded)) set(r.first, fWanted);
+  for (TBaseUndoObject* x : MovedIn)
+    if (!stubCopies.count(x->Id()))
+      if (const TPlace* p = PlaceOf(x->Id())) set(p->Parent, fWanted);
+  auto seek = [&](auto&& self, TBaseUndoObject* Node, bool Compared, bool InCopy) -> void {
+    for (int32_t k = 0, lists = Node->ObjListCount(); k < lists; ++k) {
+      TChildView v(Node, k);
+      for (int32_t i = 0, n = v.Count(); i < n; ++i) {
+        TBaseUndoObject* c = v.At(i);
+        if (!c) continue;
+        const int32_t id = c->Id();
+        if (Compared && flag(id, fAdded)) continue;  // its copy holds its subtree
+        const bool compared = Compared && c->GetNeedPrepare();
+        if (!compared && flag(id, fWanted)) found[id] = TFound{c, Node->Id(), k, i, InCopy};
+        self(self, c, compared, InCopy || flag(id, fCopied));
+      }
+    }
+  };
+  seek(seek, Root, true, false);
+
+  // A record's present subtree stands for its old one only when nothing in it moved across.
+  auto untouched = [&](auto&& self, const TBaseUndoObject* R) -> bool {
+    for (int32_t k = 0, lists = R->ObjListCount(); k < lists; ++k) {
+      TChildView v(R, k);
+      for (int32_t i = 0, n = v.Count(); i < n; ++i)
+        if (const TBaseUndoObject* c = v.At(i))
+          if (flag(c->Id(), fCopied) || !self(self, c)) return false;
+    }
+    return true;
+  };
+  // A parent outside the compared part that replay finds as it is: numbered, not copied by
+  // this command, and neither inside such a record now (InCopy) nor at the prepare.
+  auto steady = [&](int32_t Parent, bool InCopy) -> bool {
+    if (Parent <= 0 || InCopy) return false;
+    for (int32_t q = Parent, guard = 0; q > 0 && guard <= M.LastId; ++guard) {
+      if (flag(q, fCopied)) return false;
+      const TPlace* p = PlaceOf(q);
+      if (!p) break;
+      q = p->Parent;
+    }
+    return true;
+  };
+  std::unordered_map<int32_t, TUndoObjectOperation*> ops;
+  auto store = [&](int32_t Parent, int32_t List, TBaseUndoObject* Copy, int32_t Id, int32_t NewIndex, int32_t OldIndex,
+                   TActionType Action) {
+    TUndoObjectOperation*& op = ops[Parent];
+    if (!op) {
+      Op->ObjectOperations.push_back(std::make_unique<TUndoObjectOperation>());
+      op = Op->ObjectOperations.back().get();
+      op->Manager = &M;
+      op->ObjectId = Parent;
+      ++Op->ChangedCount;
+    }
+    TUndoObjectStorageList* list = nullptr;
+    for (auto& l : op->StorageLists)
+      if (l->ListIndex == List) list = l.get();
+    if (!list) {
+      op->StorageLists.push_back(std::make_unique<TUndoObjectStorageList>());
+      list = op->StorageLists.back().get();
+      list->ListIndex = List;
+    }
+    list->Items.push_back(NewStorage(&M, Copy, Id, NewIndex, OldIndex, Action));
+  };
+
+  for (TBaseUndoObject* x : MovedIn) {
+    const int32_t id = x->Id();
+    auto s = stubCopies.find(id);
+    const TPlace* p = s == stubCopies.end() ? PlaceOf(id) : nullptr;
+    if (s == stubCopies.end() && !p) continue;  // not in the project at the prepare: an addition
+    if (!untouched(untouched, x)) return false;
+    if (s != stubCopies.end()) {
+      s->second->Obj.reset(x->Clone());
+      continue;
+    }
+    auto q = found.find(p->Parent);  // the old parent, still outside the compared part
+    if (q == found.end() || !steady(p->Parent, q->second.InCopy)) return false;
+    store(p->Parent, p->List, x->Clone(), id, -1, p->Index, atDelete);
+  }
+  for (int32_t id : Removed) {
+    auto f = found.find(id);
+    if (flag(id, fReadded) || f == found.end()) continue;  // moved within the compared part, or deleted
+    if (!steady(f->second.Parent, f->second.InCopy)) return false;
+    store(f->second.Parent, f->second.List, f->second.Obj->Clone(), id, f->second.Index, -1, atAdd);
+  }
+  for (auto& [id, storage] : RemovedStubs) {
+    if (storage->Obj) continue;
+    auto f = found.find(id);
+    if (f == found.end() || !steady(f->second.Parent, f->second.InCopy) || !untouched(untouched, f->second.Obj)) return false;
+    storage->Obj.reset(f->second.Obj->Clone());
+    store(f->second.Parent, f->second.List, f->second.Obj->Clone(), id, f->second.Index, -1, atAdd);
+  }
+  return true;
+}
+
 TUndoManager::TUndoManager() = default;
 
 TUndoManager::~TUndoManager() {
@@ -1146,12 +1460,15 @@ bool TUndoManager::PrepareUndo(TUndoProject* Project, const std::string& ACaptio
     return false;
   }
   if (!Project) return false;
-  Project->UpdateManager();
+  const bool part = APartPrepare && Allow_Partprepare;
+  if (!part) Project->UpdateManager();
   if (Need_UndoTest) TestProjModified(Project, true);
   Invisible = !Visible;
-  PartPrepare = APartPrepare && Allow_Partprepare;
+  PartPrepare = part;
   if (PartPrepare) {
-    Project->SetNeedPrepare(false);
+    // One walk attaches the tree, clears its marks, numbers it and notes where each record is.
+    if (!partial_) partial_ = std::make_unique<TPartial>();
+    partial_->Survey(*this, Project);
     for (TCustomObject* o : PreparedObjects)
       if (o) static_cast<TBaseUndoObject*>(o)->SetNeedPrepare(true);
   }
@@ -1165,7 +1482,11 @@ bool TUndoManager::PrepareUndo(TUndoProject* Project, const std::string& ACaptio
     Tag = ATag;
     MakeUndoObjectId(Project);
     try {
-      Snapshot.reset(Project->Clone());
+      if (PartPrepare) {
+        Snapshot = partial_->Take(Project);
+      } else {
+        Snapshot.reset(Project->Clone());
+      }
     } catch (...) {
       Preparing = false;
       throw;
@@ -1194,22 +1515,22 @@ void TUndoManager::EndPrepareUndo() {
     op->Tag = Tag;
     op->Visible = !Invisible;
     scratch_.clear();
-    try {
-      if (source) CheckObjectModify(Snapshot.get(), source, op.get());
-    } catch (const TMovedFromUnprepared&) {
-      // The snapshot is a copy of the whole project, so the full comparison is sound.
-      PartPrepare = false;
-      scratch_.clear();
-      op = std::make_unique<TUndoUserOperation>();
-      op->Caption = Caption;
-      op->Tag = Tag;
-      op->Visible = !Invisible;
-      CheckObjectModify(Snapshot.get(), source, op.get());
-    }
+    if (PartPrepare) partial_->Reset(true);
+    if (source) CheckObjectModify(Snapshot.get(), source, op.get());
+    const bool exact = !PartPrepare || !source || partial_->Reconcile(*this, op.get(), source);
     if (!Need_UndoTest) MsgOut("endpreare 耗时：" + std::to_string(platform::TickCount() - t0));
-    // A command is kept when some object carries a change of its own; properties that are
-    // recorded with every command (the view state) do not make a command by themselves.
-    if (op->ChangedCount > 0) {
+    if (!exact) {
+      // Undo could not give the tree before the command back, and the earlier commands would
+      // replay on a tree they do not describe.
+      MsgOut("partial prepare: the command changed records outside the prepared part in a way that cannot be "
+             "undone; undo history cleared");
+      History.clear();
+      for (TUndoUserOperation* p : PendingOps) delete p;
+      PendingOps.clear();
+      UndoIndex = -1;
+    } else if (op->ChangedCount > 0) {
+      // A command is kept when some object carries a change of its own; properties that are
+      // recorded with every command (the view state) do not make a command by themselves.
       if (op->Visible) {
         History.erase(History.begin() + std::min<size_t>(size_t(UndoIndex + 1), History.size()), History.end());
         while (!History.empty() && VisibleUndoCount() >= MaxUndoCount) History.erase(History.begin());
@@ -1226,6 +1547,7 @@ void TUndoManager::EndPrepareUndo() {
     if (Need_UndoTest && source) TestCopy.reset(source->Clone());
   }
   Snapshot.reset();
+  if (partial_) partial_->Reset();
   Caption.clear();
   Tag = 0;
   Prepared = false;
@@ -1235,6 +1557,7 @@ void TUndoManager::EndPrepareUndo() {
 
 void TUndoManager::ClearPrepare() {
   Snapshot.reset();
+  if (partial_) partial_->Reset();
   Caption.clear();
   Tag = 0;
   Prepared = false;
@@ -1281,6 +1604,7 @@ void TUndoManager::CompareProps(const TBaseUndoObject* Old, TBaseUndoObject* Cur
 TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old, TBaseUndoObject* Cur,
                                                       TUndoUserOperation* UserOp) {
   if (PartPrepare && !Cur->GetNeedPrepare()) return nullptr;
+  TPartial* border = PartPrepare ? partial_.get() : nullptr;  // notes what crosses the compared part
   if (Cur->FManager != this) Cur->FManager = this;
   TUndoObjectOperation* raw = nullptr;
   bool changed = false;
@@ -1299,14 +1623,7 @@ TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old
     TUndoObjectStorageList list;  // on the heap only when something changed
     list.ListIndex = k;
     auto store = [&](TBaseUndoObject* copy, int32_t id, int32_t newIndex, int32_t oldIndex, TActionType action) {
-      auto st = std::make_unique<TUndoObjectStorage>();
-      st->Obj.reset(copy);
-      st->ObjectId = id;
-      st->NewIndex = newIndex;
-      st->OldIndex = oldIndex;
-      st->ActionType = action;
-      st->Manager = this;
-      list.Items.push_back(std::move(st));
+      list.Items.push_back(NewStorage(this, copy, id, newIndex, oldIndex, action));
     };
 
     // Matched: the live children that the snapshot's list still finds, in snapshot order.
@@ -1316,11 +1633,17 @@ TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old
       const TBaseUndoObject* oldChild = oldList.At(j);
       if (!oldChild) continue;
       TBaseUndoObject* curChild = curList.Find(oldChild->Id(), j, nullptr);
+      const bool stub = border && border->IsStub(oldChild);
       if (curChild) {
         scratch_.push_back({curChild, j});
-        CheckObjectModify(oldChild, curChild, UserOp);
+        if (!stub) CheckObjectModify(oldChild, curChild, UserOp);
+      } else if (stub) {
+        // The snapshot has no copy: it is made from the record where it is now, if anywhere.
+        store(nullptr, oldChild->Id(), -1, j, atDelete);
+        border->RemovedStubs.emplace_back(oldChild->Id(), list.Items.back().get());
       } else {
         store(oldChild->Clone(), oldChild->Id(), -1, j, atDelete);
+        if (border) border->Removed.push_back(oldChild->Id());
       }
     }
     const size_t matchedEnd = scratch_.size();
@@ -1352,9 +1675,12 @@ TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old
       if (matchedSet.count(curChild)) {
         scratch_.push_back({curChild, j});
       } else {
-        // Moved here from an owner a partial comparison does not visit: its removal there
-        // would go unrecorded and undo would lose it. The whole tree is compared instead.
-        if (PartPrepare && !curChild->GetNeedPrepare()) throw TMovedFromUnprepared();
+        // Moved here from elsewhere; from outside the compared part, its removal there is
+        // recorded once the comparison is done (TPartial::Reconcile).
+        if (border) {
+          border->Readded.push_back(curChild->Id());
+          if (border->PlaceOf(curChild->Id())) border->MovedIn.push_back(curChild);
+        }
         curChild->SetManager(this);
         store(curChild->Clone(), curChild->Id(), j, -1, atAdd);
       }
@@ -1418,13 +1744,7 @@ void TUndoManager::CheckObjectMove(const TBaseUndoObject* Cur, const TBaseUndoOb
     if (keep[q]) continue;
     const TScratch& live = scratch_[PresentBegin + q];
     const TScratch& before = scratch_[MatchedBegin + size_t(seq[q])];
-    auto st = std::make_unique<TUndoObjectStorage>();
-    st->ObjectId = live.Obj->Id();
-    st->NewIndex = live.Index;
-    st->OldIndex = before.Index;
-    st->ActionType = atMove;
-    st->Manager = this;
-    List.Items.push_back(std::move(st));
+    List.Items.push_back(NewStorage(this, nullptr, live.Obj->Id(), live.Index, before.Index, atMove));
   }
 }
 

@@ -519,6 +519,11 @@ public:
   TUndoManager(const TUndoManager&) = delete;
   TUndoManager& operator=(const TUndoManager&) = delete;
 
+  // A partial prepare copies and compares only the project record, the records that are always
+  // prepared (the view state) and the subtrees of PreparedObjects; the rest is expected to stay
+  // as it is, apart from records moved into or out of the compared part, which are recorded
+  // with the values they have after the command. A command that removes a record the snapshot
+  // holds no copy of cannot be undone: it is not recorded and the history is cleared.
   bool PrepareUndo(TUndoProject* Project, const std::string& Caption = std::string(), bool PartPrepare = false,
                    bool Visible = true, int32_t Tag = 0);
   void EndPrepareUndo();
@@ -583,6 +588,10 @@ private:
     int32_t Index;
   };
   std::vector<TScratch> scratch_;
+  // Under a partial prepare the snapshot copies only the compared part of the tree; this keeps
+  // where the rest stood and what the comparison met at its border (see UndoClasses.cpp).
+  struct TPartial;
+  std::unique_ptr<TPartial> partial_;
 };
 
 namespace undoclasses_unit {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "Share/platform/Platform.h"
@@ -806,6 +807,155 @@ TEST(UndoManager, PartialPrepareKeepsARecordMovedInFromOutside) {
   EXPECT_EQ(r->Child(1)->Leaf(2)->Code, "c2.0");
 }
 
+// Every record of the tree is the one its identifier names.
+bool IdsResolve(const TUndoManager* m, const TBaseUndoObject* o) {
+  if (m->FindSourceObj(o->Id()) != o) return false;
+  for (int32_t k = 0; k < o->ObjListCount(); ++k)
+    for (int32_t i = 0; i < o->ObjectCount(k); ++i)
+      if (!IdsResolve(m, o->GetObject(k, i))) return false;
+  return true;
+}
+
+void MoveItem(TBaseUndoObjectList& From, int32_t Index, TBaseUndoObjectList& To, int32_t At) {
+  TCustomObject* o = From.GetItem(Index);
+  From.Extract(o);
+  To.Insert(At, o);
+}
+
+// The snapshot of a partial prepare copies the prepared child and the project record only,
+// yet every record is numbered, so that one moved in later is not taken for a new one.
+TEST(UndoManager, PartialPrepareCopiesOnlyThePreparedPart) {
+  auto r = MakeRoot(4, 3);
+  TUndoManager* m = r->M();
+  m->PreparedObjects.Add(r->Child(1));
+  ASSERT_TRUE(m->PrepareUndo(r.get(), "part", true));
+  const TBaseUndoObject* snap = m->Snapshot.get();
+  ASSERT_EQ(snap->ObjectCount(0), 4);
+  ASSERT_EQ(snap->ObjectCount(1), 1);
+  EXPECT_EQ(snap->GetObject(0, 1)->ClassType(), TTestChild::StaticClass());
+  EXPECT_EQ(snap->GetObject(0, 1)->ObjectCount(0), 3);
+  EXPECT_NE(snap->GetObject(0, 0)->ClassType(), TTestChild::StaticClass());
+  EXPECT_NE(snap->GetObject(1, 0)->ClassType(), TTestLeaf::StaticClass());
+  EXPECT_EQ(snap->GetObject(0, 3)->Id(), r->Child(3)->Id());
+  EXPECT_EQ(m->LastId, 1 + 4 * (1 + 3) + 1);
+  EXPECT_TRUE(IdsResolve(m, r.get()));
+  m->ClearPrepare();
+}
+
+// Commands under a partial prepare of child 1, on a tree that no prepare has numbered before:
+// undo gives back exactly the tree before the command and redo the tree after it, twice, and
+// every identifier keeps naming its record.
+TEST(UndoManager, PartialPrepareUndoesAndRedoesExactly) {
+  auto leaf = [](const char* code) {
+    auto* l = new TTestLeaf;
+    l->Code = code;
+    return l;
+  };
+  const struct {
+    const char* name;
+    std::function<void(TTestRoot&)> command;
+    bool leafOfChild2 = false;  // also prepared: the first leaf of child 2, below an unprepared record
+  } cases[] = {
+      {"edit inside", [](TTestRoot& r) { r.Child(1)->SetName("x"); r.Child(1)->Leaf(2)->Prices[1] = 4; r.Title = "t"; }},
+      {"add and delete inside",
+       [&](TTestRoot& r) {
+         r.Child(1)->Leaves->Insert(0, leaf("new"));
+         r.Child(1)->Leaves->Delete(2);
+         r.Child(1)->Leaves->Add(leaf("new2"));
+       }},
+      {"moved in from an unprepared child", [](TTestRoot& r) { MoveItem(*r.Child(2)->Leaves, 1, *r.Child(1)->Leaves, 1); }},
+      {"moved out to an unprepared child", [](TTestRoot& r) { MoveItem(*r.Child(1)->Leaves, 0, *r.Child(3)->Leaves, 2); }},
+      {"moved in and out, and edited",
+       [](TTestRoot& r) {
+         MoveItem(*r.Child(2)->Leaves, 0, *r.Child(1)->Leaves, 3);
+         MoveItem(*r.Child(1)->Leaves, 1, *r.Child(2)->Leaves, 0);
+         MoveItem(*r.Child(0)->Leaves, 2, *r.Child(1)->Leaves, 0);
+         r.Child(1)->Leaf(1)->Price = 9;  // one that was there before
+       }},
+      {"moved in from the project's own list", [](TTestRoot& r) { MoveItem(*r.Others, 0, *r.Child(1)->Leaves, 0); }},
+      {"moved out to the project's own list", [](TTestRoot& r) { MoveItem(*r.Child(1)->Leaves, 2, *r.Others, 0); }},
+      {"unprepared child moved to another list of the project", [](TTestRoot& r) { MoveItem(*r.Items, 3, *r.Others, 1); }},
+      {"unprepared child moved into the prepared one", [](TTestRoot& r) { MoveItem(*r.Items, 0, *r.Child(1)->Leaves, 1); }},
+      {"unprepared child moved below another one", [](TTestRoot& r) { MoveItem(*r.Items, 3, *r.Child(2)->Leaves, 1); }},
+      {"children of the project reordered, one added",
+       [](TTestRoot& r) {
+         r.Items->Move(3, 0);
+         r.Items->Insert(2, new TTestChild);
+       }},
+      {"prepared child deleted", [](TTestRoot& r) { r.Items->Delete(1); }},
+      {"prepared record below an unprepared one moved in",
+       [](TTestRoot& r) { MoveItem(*r.Child(2)->Leaves, 0, *r.Child(1)->Leaves, 2); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = MakeRoot(4, 3);
+    TUndoManager* m = r->M();
+    std::unique_ptr<TBaseUndoObject> before(r->Clone());
+    m->PreparedObjects.Add(r->Child(1));
+    if (c.leafOfChild2) m->PreparedObjects.Add(r->Child(2)->Leaf(0));
+    ASSERT_TRUE(m->PrepareUndo(r.get(), c.name, true));
+    c.command(*r);
+    m->EndPrepareUndo();
+    std::unique_ptr<TBaseUndoObject> after(r->Clone());
+    ASSERT_EQ(m->History.size(), 1u);
+    std::string where;
+    for (int round = 0; round < 2; ++round) {
+      m->Undo();
+      EXPECT_TRUE(TreeSame(r.get(), before.get(), &where)) << "undo: " << where;
+      EXPECT_TRUE(IdsResolve(m, r.get()));
+      m->Redo();
+      EXPECT_TRUE(TreeSame(r.get(), after.get(), &where)) << "redo: " << where;
+      EXPECT_TRUE(IdsResolve(m, r.get()));
+    }
+  }
+}
+
+// A partial command that cannot be undone exactly is not recorded and empties the history,
+// so that no undo replays over a tree it does not describe; the tree stays as it is.
+TEST(UndoManager, PartialPrepareThatCannotBeUndoneClearsTheHistory) {
+  const struct {
+    const char* name;
+    std::function<void(TTestRoot&)> command;
+  } cases[] = {
+      // The snapshot holds no copy of an unprepared child.
+      {"unprepared child deleted", [](TTestRoot& r) { r.Items->Delete(0); }},
+      // Child 2 is put back from what it is now, but the leaf also comes back from child 1.
+      {"moved out of a child that moved too",
+       [](TTestRoot& r) {
+         MoveItem(*r.Child(2)->Leaves, 0, *r.Child(1)->Leaves, 0);
+         MoveItem(*r.Items, 2, *r.Others, 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = MakeRoot(3, 2);
+    TUndoManager* m = r->M();
+    m->PrepareUndo(r.get(), "full");
+    r->Title = "t";
+    m->EndPrepareUndo();
+    ASSERT_TRUE(m->CanUndo());
+    m->PreparedObjects.Add(r->Child(1));
+    m->PrepareUndo(r.get(), "part", true);
+    c.command(*r);
+    std::unique_ptr<TBaseUndoObject> after(r->Clone());
+    Capture cap;
+    m->EndPrepareUndo();
+    EXPECT_TRUE(m->History.empty());
+    EXPECT_EQ(m->UndoIndex, -1);
+    EXPECT_FALSE(m->CanUndo());
+    EXPECT_TRUE(cap.HasPrefix("partial prepare:"));
+    EXPECT_TRUE(TreeSame(r.get(), after.get()));
+    m->Undo();
+    EXPECT_TRUE(TreeSame(r.get(), after.get()));
+    // The next command is recorded as usual.
+    m->PrepareUndo(r.get(), "again");
+    r->Title = "u";
+    m->EndPrepareUndo();
+    m->Undo();
+    EXPECT_EQ(r->Title, "t");
+  }
+}
+
 TEST(UndoManager, PrepareProtocolAndDiagnostics) {
   auto r = MakeRoot(1, 0);
   TUndoManager* m = r->M();
@@ -1044,7 +1194,6 @@ private:
       for (int i = 1 + R(3); i > 0; --i) {
         if (R(2)) Edit(c);
         else {
-          // Leaves stay inside the prepared child.
           auto& l = *c->Leaves;
           int k = l.Count();
           switch (R(4)) {
@@ -1052,6 +1201,23 @@ private:
             case 1: if (k) l.Delete(R(k)); break;
             case 2: Shuffle(l); break;
             default: if (k) Edit(static_cast<TTestLeaf*>(l.GetItem(R(k))));
+          }
+        }
+      }
+      // At most one leaf crosses the border of the prepared child, last, and only one that was
+      // there at the prepare: a record that moves between unprepared records or is made in one
+      // (moved in and out again, or made here and moved out) is not recorded.
+      TBaseUndoObjectList* other = AnyLeafList();
+      if (R(3) == 0 && other != c->Leaves.get()) {
+        if (R(2) && other->Count()) {
+          TCustomObject* o = other->GetItem(R(other->Count()));
+          other->Extract(o);
+          c->Leaves->Insert(R(c->Leaves->Count() + 1), o);
+        } else if (c->Leaves->Count()) {
+          auto* o = static_cast<TTestLeaf*>(c->Leaves->GetItem(R(c->Leaves->Count())));
+          if (o->Id()) {
+            c->Leaves->Extract(o);
+            other->Insert(R(other->Count() + 1), o);
           }
         }
       }
