@@ -46,10 +46,6 @@ const std::vector<TFamily>& Families() {
 
 bool IsPlumoRegion(int32_t DQID) { return DQID == 101 || DQID == 104 || DQID == 106; }
 
-void SortDeks(std::vector<TDek*>& Deks) {
-  std::stable_sort(Deks.begin(), Deks.end(), [](const TDek* a, const TDek* b) { return TDekSetup::CompareDek(*a, *b) < 0; });
-}
-
 }  // namespace
 
 // ---- TDek, TDekGroup, TDekDQ ----
@@ -360,6 +356,10 @@ int TDekSetup::CompareDek(const TDek& A, const TDek& B) {
   if (sa != sb) return sa < sb ? -1 : 1;
   if (A.DekId != B.DekId) return A.DekId < B.DekId ? -1 : 1;
   return 0;
+}
+
+void TDekSetup::SortDeks(std::vector<TDek*>& Deks) {
+  std::stable_sort(Deks.begin(), Deks.end(), [](const TDek* a, const TDek* b) { return CompareDek(*a, *b) < 0; });
 }
 
 std::vector<TDekListItem> TDekSetup::LoadDekList(int32_t DQID) const {

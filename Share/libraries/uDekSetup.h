@@ -102,6 +102,7 @@ public:
   std::vector<TDekListItem> LoadDekList() const;
   // The library order of the lists: negative when A goes first.
   static int CompareDek(const TDek& A, const TDek& B);
+  static void SortDeks(std::vector<TDek*>& Deks);  // in the library order, stable
 
   static std::vector<std::string> GetStrListByDelimiter(const std::string& Text, char Delimiter,
                                                         bool SkipEmpty = false);

@@ -224,12 +224,11 @@ void CopyDictSCHZ(TProjectData& Project, int32_t DekId) {
   if (!dek) return;
   TSCHZList& rows = *Project.SCHZList();
   rows.Clear();
-  std::vector<TDek_TZD*> dict;
-  EachRow<TDek_TZD>(dek->GetTZDs(), [&](TDek_TZD& z) {
-    if (z.LX == 24) dict.push_back(&z);
-  });
-  std::stable_sort(dict.begin(), dict.end(), [](TDek_TZD* a, TDek_TZD* b) { return a->Sequence < b->Sequence; });
-  for (TDek_TZD* z : dict) {
+  TDekObjList dict(false);
+  dek->DictList(24, dict);
+  dict.SortByProp("Sequence");
+  for (TCustomObject* o : dict) {
+    auto* z = static_cast<TDek_TZD*>(o);
     if (z->DM == 0) continue;
     auto* r = new TSCHZ();
     r->ID = z->ID;
@@ -304,6 +303,7 @@ void CopySysPrcAnal(TProjectData& Project, int32_t DekId, int32_t SysPrcAnalId, 
     set->ZYFYDM = z ? z->YWMC : std::string();
   }
   sets.Add(set);
+  TDekObjList& tariffs = *dek->GetTpriceAnalysisTariffs();
   EachRow<TDek_TPriceAnalysis>(dek->GetTPriceAnalysiss(), [&](TDek_TPriceAnalysis& a) {
     if (a.PriceAnalysisID != SysPrcAnalId) return;
     auto* row = new TPriceAnal();
@@ -321,9 +321,8 @@ void CopySysPrcAnal(TProjectData& Project, int32_t DekId, int32_t SysPrcAnalId, 
     row->SetTariff(a.Tariff);
     row->SetTariffExpr(a.TariffExpr);
     row->SetFee(a.Fee);
-    TDekObjList* tariffs = dek->GetTpriceAnalysisTariffs();
-    for (int32_t i = 0; tariffs && i < tariffs->Count(); ++i) {
-      auto* t = static_cast<TDek_TpriceAnalysisTariff*>(tariffs->Items(i));
+    for (TCustomObject* o : tariffs) {
+      auto* t = static_cast<TDek_TpriceAnalysisTariff*>(o);
       if (t->FeeFileID == FeeFileID && EqualStr(t->VarCode, a.VarCode)) {
         row->SetTariff(t->Tariff);
         break;

@@ -541,7 +541,7 @@ int RegistryList(std::ostream& out) {
   for (size_t r = 0; r < setup.DQs.size(); ++r) {
     const TDekDQ& dq = *setup.DQs[r];
     std::vector<TDek*> deks = dq.AllDeks();
-    std::stable_sort(deks.begin(), deks.end(), [](const TDek* a, const TDek* b) { return TDekSetup::CompareDek(*a, *b) < 0; });
+    TDekSetup::SortDeks(deks);
     if (o.json) {
       out << (r ? ", " : "") << "{\"dqid\": " << dq.DQID << ", \"name\": " << JsonString(dq.DQMC)
           << ", \"dir\": " << JsonString(dq.Dir) << ", \"libraries\": [";
