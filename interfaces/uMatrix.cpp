@@ -401,13 +401,12 @@ void TMIntColumn::DoSetAsFloat(size_t r, double v) {
 void TMIntColumn::DoSetAsBoolean(size_t r, bool v) { DoSetAsInteger(r, v ? 1 : 0); }
 
 bool TMIntColumn::FitsIn32() const {
-  int64_t lo = 0, hi = 0;  // a plain min/max pass, which the compiler vectorises
+  // A value fits when adding 2^31 leaves it below 2^32 (as unsigned; below INT32_MIN it wraps
+  // round to the top): one add and one or per value, which the compiler vectorises.
+  uint64_t high = 0;
   const int64_t* v = values_.data();
-  for (size_t i = 0, n = Rows(); i < n; ++i) {
-    lo = std::min(lo, v[i]);
-    hi = std::max(hi, v[i]);
-  }
-  return lo >= INT32_MIN && hi <= INT32_MAX;
+  for (size_t i = 0, n = Rows(); i < n; ++i) high |= uint64_t(v[i]) + 0x80000000u;
+  return (high >> 32) == 0;
 }
 
 void TMIntColumn::WriteCells(TStream& s) const {

@@ -471,7 +471,7 @@ const TPriceMapRec& TPriceMapList::Items(int32_t Index) const {
 }
 
 TPriceMapRec& TPriceMapList::Add(const std::string& Name, int32_t Index, double Value) {
-  FItems.push_back(TPriceMapRec{CutToGbkBytes(Name, kNameBytes), Index, Value});
+  FItems.push_back(TPriceMapRec{CutToGbkBytes(Name, kNameBytes), Index, Value, {}});
   return FItems.back();
 }
 

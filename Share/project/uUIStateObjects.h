@@ -78,6 +78,7 @@ public:
   TBaseUndoObject* DoClone() const override;
   // Every property is recorded with every command, changed or not.
   bool IsPropSaveAnyway(int32_t) const override { return true; }
+  bool SavesPropsAnyway() const override { return true; }
 };
 
 }  // namespace sharert

@@ -119,6 +119,17 @@ void TUndoPropList::BuildColumns() const {
   columns_.clear();
   columns_.reserve(items_.size());
   for (auto& p : items_) columns_.push_back(p ? m->ColumnByProp(OwnerClass, p->Name) : std::string());
+  compare_.assign(items_.size(), TCompareStep{});
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const TUndoProp* p = items_[i].get();
+    if (!p || !p->PropInfo) continue;
+    if (p->Published && p->IsSimpleProp()) {
+      compare_[i].Typed = p->PropInfo->Access.get();
+    } else if (!p->Published) {
+      compare_[i].Slot = p->PropInfo->Access.get();
+      compare_[i].SlotIndex = p->Slot;
+    }
+  }
   columnsBuilt_ = true;
   static std::atomic<uint64_t> nextId{1};
   columnsId_ = nextId.fetch_add(1, std::memory_order_relaxed);
@@ -127,6 +138,11 @@ void TUndoPropList::BuildColumns() const {
 uint64_t TUndoPropList::ColumnsId() const {
   if (!columnsBuilt_) BuildColumns();
   return columnsId_;
+}
+
+const std::vector<TUndoPropList::TCompareStep>& TUndoPropList::CompareSteps() const {
+  if (!columnsBuilt_) BuildColumns();
+  return compare_;
 }
 
 const std::vector<std::string>& TUndoPropList::Columns() const {
@@ -489,7 +505,18 @@ void TBaseUndoObject::SetManager(TUndoManager* AManager) {
   }
 }
 
+namespace {
+// While a full prepare copies the project, the manager every copied record is attached to
+// (the copy is the one walk over the whole tree).
+thread_local TUndoManager* t_attachTo = nullptr;
+struct AttachScope {
+  explicit AttachScope(TUndoManager* M) { t_attachTo = M; }
+  ~AttachScope() { t_attachTo = nullptr; }
+};
+}  // namespace
+
 TBaseUndoObject* TBaseUndoObject::Clone() const {
+  if (t_attachTo && FManager != t_attachTo) const_cast<TBaseUndoObject*>(this)->FManager = t_attachTo;
   if (FManager && FManager->Working) {
     FManager->MakeUndoObjectId(const_cast<TBaseUndoObject*>(this));
     TBaseUndoObject* copy = DoClone();
@@ -1461,7 +1488,6 @@ bool TUndoManager::PrepareUndo(TUndoProject* Project, const std::string& ACaptio
   }
   if (!Project) return false;
   const bool part = APartPrepare && Allow_Partprepare;
-  if (!part) Project->UpdateManager();
   if (Need_UndoTest) TestProjModified(Project, true);
   Invisible = !Visible;
   PartPrepare = part;
@@ -1485,6 +1511,9 @@ bool TUndoManager::PrepareUndo(TUndoProject* Project, const std::string& ACaptio
       if (PartPrepare) {
         Snapshot = partial_->Take(Project);
       } else {
+        // The copy attaches every record it reaches to the project's manager, as
+        // UpdateManager would in a walk of its own.
+        AttachScope attach(Project->UndoManager());
         Snapshot.reset(Project->Clone());
       }
     } catch (...) {
@@ -1569,20 +1598,21 @@ void TUndoManager::ClearPrepare() {
 void TUndoManager::CompareProps(const TBaseUndoObject* Old, TBaseUndoObject* Cur, TUndoObjectOperation*& ObjOp,
                                 bool& Changed) {
   const TUndoPropList* cl = Cur->PropList();
-  const TUndoPropList* ol = Old->PropList();
+  // Records of one class are compared typed first: the same answer as comparing their
+  // variants, without building them for the unchanged majority.
+  const TUndoPropList::TCompareStep* steps = Old->PropList() == cl ? cl->CompareSteps().data() : nullptr;
+  const bool askAnyway = Cur->SavesPropsAnyway();
   for (int32_t i = 0, n = cl->Count(); i < n; ++i) {
-    const TUndoProp* p = (*cl)[i];
-    const bool anyway = Cur->IsPropSaveAnyway(i);
-    // Published simple properties are compared typed first: the same answer as comparing
-    // their variants, without building them for the unchanged majority.
-    if (!anyway && p->Published && p->PropInfo && p->IsSimpleProp() && i < ol->Count() &&
-        (*ol)[i]->PropInfo == p->PropInfo && p->PropInfo->Access->SameValue(Cur, Old))
-      continue;
-    // The slots of declared added columns likewise, as the doubles they are.
-    if (!anyway && !p->Published && p->PropInfo && i < ol->Count() && (*ol)[i]->PropInfo == p->PropInfo) {
-      const double* c = p->PropInfo->Access->FloatSlot(Cur, p->Slot);
-      const double* o = p->PropInfo->Access->FloatSlot(const_cast<TBaseUndoObject*>(Old), p->Slot);
-      if (c && o && *c == *o) continue;
+    const bool anyway = askAnyway && Cur->IsPropSaveAnyway(i);
+    if (!anyway && steps) {
+      const TUndoPropList::TCompareStep& st = steps[i];
+      if (st.Typed) {
+        if (st.Typed->SameValue(Cur, Old)) continue;
+      } else if (st.Slot) {
+        const double* c = st.Slot->FloatSlot(Cur, st.SlotIndex);
+        const double* o = st.Slot->FloatSlot(const_cast<TBaseUndoObject*>(Old), st.SlotIndex);
+        if (c && o && *c == *o) continue;
+      }
     }
     TUndoPropStorage s(i);
     Cur->GetPropertyValue(s);

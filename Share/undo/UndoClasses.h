@@ -92,6 +92,15 @@ public:
   int32_t IndexOfColumn(std::string_view Column) const;
   // Changes whenever the columns are rebuilt; never the same for two lists of the process.
   uint64_t ColumnsId() const;
+  // How a command compares each property of two records of this class without a variant:
+  // Typed for a published simple property (its accessor's SameValue), Slot for a slot of a
+  // declared added column (its accessor's FloatSlot); neither, through the variants.
+  struct TCompareStep {
+    const TPropAccessor* Typed = nullptr;
+    const TPropAccessor* Slot = nullptr;
+    int32_t SlotIndex = 0;
+  };
+  const std::vector<TCompareStep>& CompareSteps() const;
 
 private:
   friend class TClassPropManager;
@@ -99,6 +108,7 @@ private:
   void BuildColumns() const;
   std::vector<std::unique_ptr<TUndoProp>> items_;
   mutable std::vector<std::string> columns_;
+  mutable std::vector<TCompareStep> compare_;
   mutable bool columnsBuilt_ = false;
   mutable uint64_t columnsId_ = 0;
 };
@@ -296,6 +306,10 @@ public:
   virtual double* AddedFloatProp(int32_t Index);
   // True: the property is recorded with every command, changed or not.
   virtual bool IsPropSaveAnyway(int32_t Index) const { return false; }
+  // Whether IsPropSaveAnyway is true for any property (a class that overrides the one
+  // overrides this too): records without such properties are compared without asking it
+  // property by property.
+  virtual bool SavesPropsAnyway() const { return false; }
   // The child-list protocol, served from the class's declared child lists (ChildLists, see
   // SHARERT_CHILD_LISTS). Without any, the operations raise "<class> havn't overide function
   // <name>". A kind the class lacks raises its KindError or ChangeError.

@@ -275,6 +275,36 @@ TEST(TMatrix, IntegersThatFitIn32BitsTakeFourBytes) {
   EXPECT_EQ(back.GetColumns(0)->GetAsInteger(), 0);  // low 32 bits
 }
 
+
+TEST(TMatrix, IntegerWidthAtThe32BitBorders) {
+  // Each value among 99 zeros: 4 bytes a cell only when every value fits, and it reads back.
+  const struct {
+    int64_t value;
+    bool narrow;
+  } cases[] = {{INT32_MAX, true}, {INT32_MIN, true}, {int64_t(INT32_MAX) + 1, false},
+               {int64_t(INT32_MIN) - 1, false}, {INT64_MAX, false}, {INT64_MIN, false},
+               {-1, true}, {int64_t(1) << 32, false}};
+  auto column = [](int64_t At57) {
+    TMatrix m;
+    m.AddColumn(TMColumnClass::Integer, "N");
+    for (int i = 0; i < 100; ++i) {
+      m.Append();
+      m.GetColumns(0)->SetAsInteger(i == 57 ? At57 : 0);
+    }
+    return Save(m);
+  };
+  const size_t narrowSize = column(0).size();
+  for (const auto& c : cases) {
+    std::string b = column(c.value);
+    EXPECT_EQ(b.size(), narrowSize + (c.narrow ? 0 : 400)) << c.value;
+    TMatrix back;
+    TReadOnlyMemoryStream s(b);
+    back.LoadFromStream(s);
+    back.SetRecNo(57);
+    EXPECT_EQ(back.GetColumns(0)->GetAsInt64(), c.value);
+  }
+}
+
 TEST(TMatrix, RewrittenStringCellsSurviveCompactionAndRoundTrip) {
   TMatrix m;
   auto* c = m.AddColumn<TMStringColumn>("S");
