@@ -56,10 +56,14 @@ void Counters(benchmark::State& State, const Fixture& F) {
 void BM_DoClone(benchmark::State& State) {
   Fixture& f = Project(int32_t(State.range(0)));
   double copyBytes = 0;
-  for (auto _ : State) {
+  {
+    // The copy's heap, outside the timing (mallinfo2 walks the allocator's free lists).
     double before = HeapInUse();
     std::unique_ptr<TBaseUndoObject> copy(f.Project->Clone());
     copyBytes = HeapInUse() - before;
+  }
+  for (auto _ : State) {
+    std::unique_ptr<TBaseUndoObject> copy(f.Project->Clone());
     benchmark::DoNotOptimize(copy.get());
   }
   Counters(State, f);
@@ -107,9 +111,15 @@ void RunCommand(benchmark::State& State, bool Partial) {
 void BM_Command(benchmark::State& State) { RunCommand(State, false); }
 void BM_CommandPartial(benchmark::State& State) { RunCommand(State, true); }
 
-BENCHMARK(BM_DoClone)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_Command)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_CommandPartial)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_CloneEx)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+// Size by size, so that a command and its baseline run one after the other on the same heap
+// (a heap that has held the largest project's copies serves the small ones differently).
+const bool kRegistered = [] {
+  for (int64_t n : {2000, 20000, 100000}) {
+    for (auto [name, fn] : {std::pair{"BM_DoClone", &BM_DoClone}, std::pair{"BM_Command", &BM_Command},
+                            std::pair{"BM_CommandPartial", &BM_CommandPartial}, std::pair{"BM_CloneEx", &BM_CloneEx}})
+      benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+  }
+  return true;
+}();
 
 }  // namespace

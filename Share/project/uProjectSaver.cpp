@@ -337,7 +337,8 @@ struct TSqlSource {
   TUndoDataType Type = udtUnknow;
   TBind Bind = Variant_;
   const TPropAccessor* Direct = nullptr;  // with Bind other than Variant_
-  std::unique_ptr<TMColumn> Cell;         // the one cell the accessor writes into
+  TFieldRef Field;                        // a data member Direct reads, read in place
+  std::unique_ptr<TMColumn> Cell;         // else the one cell the accessor writes into
   bool Added = false;                     // an added floating-point property
   int32_t Slot = 0;                       // its slot, read through Direct with Bind Float_
 };
@@ -363,7 +364,7 @@ TSqlSource::TBind DirectBind(TUndoDataType Kind, TFieldType T) {
   }
 }
 
-std::vector<TSqlTarget> MapToFields(const TUndoPropList& L, TDataSet& Table) {
+std::vector<TSqlTarget> MapToFields(const TUndoPropList& L, const TBaseUndoObject& Sample, TDataSet& Table) {
   std::vector<TSqlTarget> map;
   for (int32_t i = 0, n = L.Count(); i < n; ++i) {
     const TUndoProp* p = L[i];
@@ -396,6 +397,7 @@ std::vector<TSqlTarget> MapToFields(const TUndoPropList& L, TDataSet& Table) {
       }
       if (s.Bind != TSqlSource::Variant_) {
         s.Direct = p->PropInfo->Access.get();
+        s.Direct->FieldOf(&Sample, s.Field);
         s.Cell = CreateColumn(cls, L.Columns()[size_t(i)]);
       }
     }
@@ -404,12 +406,42 @@ std::vector<TSqlTarget> MapToFields(const TUndoPropList& L, TDataSet& Table) {
   return map;
 }
 
+template <class T> T MemberAt(const char* At) { return *reinterpret_cast<const T*>(At); }
+
 // Binds parameter Pos from the property; false when the record gives no value for it.
 bool BindSource(TBaseUndoObject& R, TSqlSource& S, TASQLite3Table& Table, int Pos) {
   if (S.Added && S.Direct) {
     if (const double* slot = S.Direct->FloatSlot(&R, S.Slot)) {
       Table.BindDouble(Pos, *slot);
       return true;
+    }
+  }
+  // A data member binds as the cell below would hold it.
+  if (S.Field.Kind != TFieldRef::TKind::None) {
+    const char* at = reinterpret_cast<const char*>(static_cast<const TCustomObject*>(&R)) + S.Field.Offset;
+    switch (S.Field.Kind) {
+      case TFieldRef::TKind::Int32:
+      case TFieldRef::TKind::Int64:
+        if (S.Bind != TSqlSource::Int_) break;
+        Table.BindInt64(Pos, S.Field.Kind == TFieldRef::TKind::Int32 ? MemberAt<int32_t>(at) : MemberAt<int64_t>(at));
+        return true;
+      case TFieldRef::TKind::Double:
+      case TFieldRef::TKind::Single:
+        if (S.Bind != TSqlSource::Float_) break;
+        Table.BindDouble(Pos, S.Field.Kind == TFieldRef::TKind::Double ? MemberAt<double>(at) : MemberAt<float>(at));
+        return true;
+      case TFieldRef::TKind::Boolean:
+        if (S.Bind != TSqlSource::Bool_) break;
+        Table.BindInt64(Pos, MemberAt<bool>(at) ? 1 : 0);
+        return true;
+      case TFieldRef::TKind::Text: {
+        // Empty text is a null cell: it takes the variant's way below.
+        const std::string& t = *reinterpret_cast<const std::string*>(at);
+        if (S.Bind != TSqlSource::Text_ || t.empty()) break;
+        Table.BindText(Pos, t);
+        return true;
+      }
+      case TFieldRef::TKind::None: break;
     }
   }
   // A cell left null does not say what the variant would hold.
@@ -450,7 +482,7 @@ void TProjectSaver::ListToSQLite(TCustomObjList& List, TASQLite3Table& Table) {
     if (!r) throw Exception("unknow object type write to TASQLite3Query");
     const TUndoPropList* l = r->PropList();
     if (l != mapped) {
-      map = MapToFields(*l, Table);
+      map = MapToFields(*l, *r, Table);
       std::vector<int> fields;
       for (const TSqlTarget& t : map) fields.push_back(t.Field);
       Table.PrepareInsert(fields);

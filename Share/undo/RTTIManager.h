@@ -33,6 +33,14 @@ namespace sharert {
 // What a class-kind property points at; decides how generic code may treat it.
 enum class TPropObjectKind : uint8_t { pokNone, pokStream, pokRecord, pokList, pokOther };
 
+// Where a data-member property keeps its value within an object, and as what it compares:
+// for loops that compare many records of one class without a call per property.
+struct TFieldRef {
+  enum class TKind : uint8_t { None, Int32, Int64, Double, Single, Boolean, Text };
+  TKind Kind = TKind::None;
+  ptrdiff_t Offset = 0;  // from the object's TCustomObject address
+};
+
 // Reads and writes one published property of an object of the declaring class (or of a
 // descendant). Values cross as variants with the conversions of the property's kind; the
 // typed operations (SameValue, CopyValue) skip the variant for speed and give the same result.
@@ -69,6 +77,9 @@ public:
   virtual bool SetInteger(TCustomObject*, int64_t) const { return false; }
   virtual bool SetDouble(TCustomObject*, double) const { return false; }
   virtual bool SetText(TCustomObject*, std::string&&) const { return false; }
+  // A property that is a data member of a kind TFieldRef names: where it is in Obj (the same
+  // place in every object of Obj's class); false for every other property.
+  virtual bool FieldOf(const TCustomObject*, TFieldRef&) const { return false; }
   // An added (unpublished) float column: where its slot Slot keeps the value; null for
   // every other property.
   virtual double* FloatSlot(TCustomObject*, int32_t /*Slot*/) const { return nullptr; }
@@ -210,6 +221,24 @@ public:
     if constexpr (!std::is_same_v<Set, NoSet>) set_(Self(Dest), T(get_(Self(Source))));
   }
   bool ReadOnly() const override { return std::is_same_v<Set, NoSet>; }
+  bool FieldOf(const TCustomObject* Obj, TFieldRef& Ref) const override {
+    using K = TFieldRef::TKind;
+    if constexpr (std::is_same_v<Get, MemberGet<C, T>>) {
+      constexpr K kind = std::is_same_v<T, int32_t> || (std::is_enum_v<T> && sizeof(T) == 4) ? K::Int32
+                         : std::is_same_v<T, int64_t>                                         ? K::Int64
+                         : std::is_same_v<T, double>                                          ? K::Double
+                         : std::is_same_v<T, float>                                           ? K::Single
+                         : std::is_same_v<T, bool>                                            ? K::Boolean
+                         : std::is_same_v<T, std::string>                                     ? K::Text
+                                                                                              : K::None;
+      if constexpr (kind != K::None) {
+        Ref.Kind = kind;
+        Ref.Offset = reinterpret_cast<const char*>(&get_(Self(Obj))) - reinterpret_cast<const char*>(Obj);
+        return true;
+      }
+    }
+    return false;
+  }
   // Only columns of exactly the class the kind is stored in take the short way (a date
   // column is a float column of another class and converts through the variant).
   bool WriteCell(const TCustomObject* Obj, TMColumn& Column) const override {
@@ -551,6 +580,14 @@ public:
   void SetValue(TCustomObject*, const Variant&) const override {}
   bool SameValue(const TCustomObject* A, const TCustomObject* B) const override {
     return static_cast<const C*>(A)->*m_ == static_cast<const C*>(B)->*m_;
+  }
+  // The block's first slot; the others follow it.
+  bool FieldOf(const TCustomObject* Obj, TFieldRef& Ref) const override {
+    const double* first = FloatSlot(const_cast<TCustomObject*>(Obj), 0);
+    if (!first) return false;
+    Ref.Kind = TFieldRef::TKind::Double;
+    Ref.Offset = reinterpret_cast<const char*>(first) - reinterpret_cast<const char*>(Obj);
+    return true;
   }
   void CopyValue(TCustomObject* Dest, const TCustomObject* Source) const override {
     static_cast<C*>(Dest)->*m_ = static_cast<const C*>(Source)->*m_;

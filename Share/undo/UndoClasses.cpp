@@ -119,15 +119,17 @@ void TUndoPropList::BuildColumns() const {
   columns_.clear();
   columns_.reserve(items_.size());
   for (auto& p : items_) columns_.push_back(p ? m->ColumnByProp(OwnerClass, p->Name) : std::string());
-  compare_.assign(items_.size(), TCompareStep{});
+  fieldsFound_.store(false, std::memory_order_relaxed);
+  compare_ = TComparePlan{};
+  compare_.Steps.assign(items_.size(), TCompareStep{});
   for (size_t i = 0; i < items_.size(); ++i) {
     const TUndoProp* p = items_[i].get();
     if (!p || !p->PropInfo) continue;
     if (p->Published && p->IsSimpleProp()) {
-      compare_[i].Typed = p->PropInfo->Access.get();
+      compare_.Steps[i].Typed = p->PropInfo->Access.get();
     } else if (!p->Published) {
-      compare_[i].Slot = p->PropInfo->Access.get();
-      compare_[i].SlotIndex = p->Slot;
+      compare_.Steps[i].Slot = p->PropInfo->Access.get();
+      compare_.Steps[i].SlotIndex = p->Slot;
     }
   }
   columnsBuilt_ = true;
@@ -140,8 +142,42 @@ uint64_t TUndoPropList::ColumnsId() const {
   return columnsId_;
 }
 
-const std::vector<TUndoPropList::TCompareStep>& TUndoPropList::CompareSteps() const {
+const TUndoPropList::TComparePlan& TUndoPropList::ComparePlan(const TCustomObject& Sample) const {
   if (!columnsBuilt_) BuildColumns();
+  if (!fieldsFound_.load(std::memory_order_acquire)) {
+    static std::mutex m;  // the lists are shared by the projects of every thread
+    std::lock_guard<std::mutex> g(m);
+    if (!fieldsFound_.load(std::memory_order_relaxed)) {
+      auto* sample = const_cast<TCustomObject*>(&Sample);
+      TComparePlan& c = compare_;
+      c.Int32.clear(), c.Int64.clear(), c.Double.clear(), c.Single.clear(), c.Boolean.clear(), c.Text.clear();
+      c.Rest.clear();
+      for (size_t i = 0; i < c.Steps.size(); ++i) {
+        TCompareStep& st = c.Steps[i];
+        TFieldRef f;
+        if (st.Typed) {
+          st.Typed->FieldOf(&Sample, st.Field);
+        } else if (st.Slot && st.Slot->FieldOf(&Sample, f) && f.Kind == TFieldRef::TKind::Double) {
+          // A slot of a block kept in the record itself.
+          f.Offset += ptrdiff_t(st.SlotIndex) * ptrdiff_t(sizeof(double));
+          const double* slot = st.Slot->FloatSlot(sample, st.SlotIndex);
+          if (slot && reinterpret_cast<const char*>(slot) == reinterpret_cast<const char*>(sample) + f.Offset)
+            st.Field = f;
+        }
+        using K = TFieldRef::TKind;
+        switch (st.Field.Kind) {
+          case K::Int32: c.Int32.push_back(st.Field.Offset); break;
+          case K::Int64: c.Int64.push_back(st.Field.Offset); break;
+          case K::Double: c.Double.push_back(st.Field.Offset); break;
+          case K::Single: c.Single.push_back(st.Field.Offset); break;
+          case K::Boolean: c.Boolean.push_back(st.Field.Offset); break;
+          case K::Text: c.Text.push_back(st.Field.Offset); break;
+          case K::None: c.Rest.push_back(int32_t(i)); break;
+        }
+      }
+      fieldsFound_.store(true, std::memory_order_release);
+    }
+  }
   return compare_;
 }
 
@@ -1595,23 +1631,61 @@ void TUndoManager::ClearPrepare() {
   PreparedObjects.Clear();
 }
 
+namespace {
+// The value of a data member in two records of one class, compared as its accessor's
+// SameValue compares it.
+template <class T> bool SameAt(ptrdiff_t Offset, const char* A, const char* B) {
+  return *reinterpret_cast<const T*>(A + Offset) == *reinterpret_cast<const T*>(B + Offset);
+}
+
+template <class T> bool SameAtAll(const std::vector<ptrdiff_t>& Offsets, const char* A, const char* B) {
+  for (ptrdiff_t o : Offsets)
+    if (!SameAt<T>(o, A, B)) return false;
+  return true;
+}
+
+bool SameField(const TFieldRef& F, const char* A, const char* B) {
+  using K = TFieldRef::TKind;
+  switch (F.Kind) {
+    case K::Int32: return SameAt<int32_t>(F.Offset, A, B);
+    case K::Int64: return SameAt<int64_t>(F.Offset, A, B);
+    case K::Double: return SameAt<double>(F.Offset, A, B);
+    case K::Single: return SameAt<float>(F.Offset, A, B);
+    case K::Boolean: return SameAt<bool>(F.Offset, A, B);
+    case K::Text: return SameAt<std::string>(F.Offset, A, B);
+    case K::None: break;
+  }
+  return false;
+}
+
+// Whether every data member the plan places has the same value in both records.
+bool SameFields(const TUndoPropList::TComparePlan& P, const char* A, const char* B) {
+  return SameAtAll<double>(P.Double, A, B) && SameAtAll<int32_t>(P.Int32, A, B) && SameAtAll<bool>(P.Boolean, A, B) &&
+         SameAtAll<std::string>(P.Text, A, B) && SameAtAll<int64_t>(P.Int64, A, B) && SameAtAll<float>(P.Single, A, B);
+}
+}  // namespace
+
 void TUndoManager::CompareProps(const TBaseUndoObject* Old, TBaseUndoObject* Cur, TUndoObjectOperation*& ObjOp,
                                 bool& Changed) {
   const TUndoPropList* cl = Cur->PropList();
   // Records of one class are compared typed first: the same answer as comparing their
   // variants, without building them for the unchanged majority.
-  const TUndoPropList::TCompareStep* steps = Old->PropList() == cl ? cl->CompareSteps().data() : nullptr;
+  const TUndoPropList::TComparePlan* plan = Old->PropList() == cl ? &cl->ComparePlan(*Cur) : nullptr;
+  const char* const cur = reinterpret_cast<const char*>(static_cast<const TCustomObject*>(Cur));
+  const char* const old = reinterpret_cast<const char*>(static_cast<const TCustomObject*>(Old));
   const bool askAnyway = Cur->SavesPropsAnyway();
-  for (int32_t i = 0, n = cl->Count(); i < n; ++i) {
+  auto compare = [&](int32_t i) {
     const bool anyway = askAnyway && Cur->IsPropSaveAnyway(i);
-    if (!anyway && steps) {
-      const TUndoPropList::TCompareStep& st = steps[i];
-      if (st.Typed) {
-        if (st.Typed->SameValue(Cur, Old)) continue;
+    if (!anyway && plan) {
+      const TUndoPropList::TCompareStep& st = plan->Steps[size_t(i)];
+      if (st.Field.Kind != TFieldRef::TKind::None) {
+        if (SameField(st.Field, cur, old)) return;
+      } else if (st.Typed) {
+        if (st.Typed->SameValue(Cur, Old)) return;
       } else if (st.Slot) {
         const double* c = st.Slot->FloatSlot(Cur, st.SlotIndex);
         const double* o = st.Slot->FloatSlot(const_cast<TBaseUndoObject*>(Old), st.SlotIndex);
-        if (c && o && *c == *o) continue;
+        if (c && o && *c == *o) return;
       }
     }
     TUndoPropStorage s(i);
@@ -1620,7 +1694,7 @@ void TUndoManager::CompareProps(const TBaseUndoObject* Old, TBaseUndoObject* Cur
     Old->GetPropertyValue(s);
     s.UseOld = false;
     const bool modified = s.CheckModify();
-    if (!anyway && !modified) continue;
+    if (!anyway && !modified) return;
     if (!ObjOp) {
       ObjOp = new TUndoObjectOperation;
       ObjOp->Manager = this;
@@ -1628,7 +1702,15 @@ void TUndoManager::CompareProps(const TBaseUndoObject* Old, TBaseUndoObject* Cur
     }
     ObjOp->PropStorages.push_back(std::move(s));
     if (modified && !anyway) Changed = true;
+  };
+  // Most records are unchanged: their data members are checked kind by kind first, and only
+  // the other properties one by one. A record with a changed member is compared in property
+  // order, so that what is recorded is the same either way.
+  if (plan && !askAnyway && SameFields(*plan, cur, old)) {
+    for (int32_t i : plan->Rest) compare(i);
+    return;
   }
+  for (int32_t i = 0, n = cl->Count(); i < n; ++i) compare(i);
 }
 
 TUndoObjectOperation* TUndoManager::CheckObjectModify(const TBaseUndoObject* Old, TBaseUndoObject* Cur,

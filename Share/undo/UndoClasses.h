@@ -4,6 +4,7 @@
 // command by comparing a deep copy of the project taken before it with the project after it.
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -92,15 +93,25 @@ public:
   int32_t IndexOfColumn(std::string_view Column) const;
   // Changes whenever the columns are rebuilt; never the same for two lists of the process.
   uint64_t ColumnsId() const;
-  // How a command compares each property of two records of this class without a variant:
-  // Typed for a published simple property (its accessor's SameValue), Slot for a slot of a
-  // declared added column (its accessor's FloatSlot); neither, through the variants.
+  // How a command compares each property of two records of this class without a variant.
+  // Steps, by property index: Typed for a published simple property (its accessor's
+  // SameValue, or straight at Field for a data member), Slot for a slot of a declared added
+  // column (its accessor's FloatSlot, or straight at Field for a block kept in the record);
+  // neither, through the variants. The data members' places, by kind, serve a first check
+  // of a whole record; Rest lists the properties that check leaves out. Sample is a record of
+  // this class: the members' places are taken from the first one asked with.
   struct TCompareStep {
     const TPropAccessor* Typed = nullptr;
+    TFieldRef Field;
     const TPropAccessor* Slot = nullptr;
     int32_t SlotIndex = 0;
   };
-  const std::vector<TCompareStep>& CompareSteps() const;
+  struct TComparePlan {
+    std::vector<TCompareStep> Steps;
+    std::vector<ptrdiff_t> Int32, Int64, Double, Single, Boolean, Text;
+    std::vector<int32_t> Rest;
+  };
+  const TComparePlan& ComparePlan(const TCustomObject& Sample) const;
 
 private:
   friend class TClassPropManager;
@@ -108,7 +119,8 @@ private:
   void BuildColumns() const;
   std::vector<std::unique_ptr<TUndoProp>> items_;
   mutable std::vector<std::string> columns_;
-  mutable std::vector<TCompareStep> compare_;
+  mutable TComparePlan compare_;
+  mutable std::atomic<bool> fieldsFound_{false};
   mutable bool columnsBuilt_ = false;
   mutable uint64_t columnsId_ = 0;
 };

@@ -583,6 +583,40 @@ TEST(UndoManager, PropertyChangesUndoAndRedo) {
   EXPECT_EQ(r->Title, "T2");
 }
 
+// Each kind of data member, alone or with others, is found changed and recorded in property
+// order; undo restores every one.
+TEST(UndoManager, ChangedMembersOfEveryKindAreRecordedInPropertyOrder) {
+  const struct {
+    const char* what;
+    std::function<void(TTestChild&)> change;
+    std::vector<std::string> props;
+  } cases[] = {
+      {"text", [](TTestChild& c) { c.Name = "c1 "; }, {"Name"}},
+      {"double", [](TTestChild& c) { c.Qty = -0.5; }, {"Qty"}},
+      {"int32", [](TTestChild& c) { c.Count = -7; }, {"Count"}},
+      {"bool", [](TTestChild& c) { c.Flag = true; }, {"Flag"}},
+      {"int64", [](TTestChild& c) { c.Big = int64_t(1) << 40; }, {"Big"}},
+      {"three kinds", [](TTestChild& c) { c.Big = 1, c.Name = "x", c.Flag = true; }, {"Name", "Flag", "Big"}},
+  };
+  for (const auto& k : cases) {
+    auto r = MakeRoot();
+    TUndoManager* m = r->M();
+    std::unique_ptr<TBaseUndoObject> before(r->Child(1)->DoClone());
+    ASSERT_TRUE(m->PrepareUndo(r.get(), k.what));
+    k.change(*r->Child(1));
+    m->EndPrepareUndo();
+    ASSERT_EQ(m->History.size(), 1u) << k.what;
+    ASSERT_EQ(m->History[0]->ObjectOperations.size(), 1u) << k.what;
+    const auto& op = *m->History[0]->ObjectOperations[0];
+    EXPECT_EQ(op.ObjectId, r->Child(1)->Id());
+    std::vector<std::string> recorded;
+    for (const TUndoPropStorage& s : op.PropStorages) recorded.push_back(r->Child(1)->PropList()->GetItem(s.PropIndex)->Name);
+    EXPECT_EQ(recorded, k.props) << k.what;
+    m->Undo();
+    EXPECT_TRUE(r->Child(1)->SameTo(before.get(), true)) << k.what;
+  }
+}
+
 TEST(UndoManager, AddTwoDeleteOneRestoresBothOrders) {
   auto r = MakeRoot(4, 0);
   TUndoManager* m = r->M();
