@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Share/platform/Exception.h"
@@ -99,6 +100,10 @@ std::string GbkUserCharToUtf8(unsigned Code) {
 bool IsValidUtf8(std::string_view s) {
   char32_t cp;
   for (size_t i = 0; i < s.size();) {
+    // Plain ASCII eight bytes at a time: most text of a table is.
+    uint64_t w;
+    while (i + 8 <= s.size() && (std::memcpy(&w, s.data() + i, 8), (w & 0x8080808080808080ULL) == 0)) i += 8;
+    if (i == s.size()) break;
     size_t n = DecodeUtf8(s, i, cp);
     if (!n) return false;
     i += n;

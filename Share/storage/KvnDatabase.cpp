@@ -263,6 +263,13 @@ public:
     if (inflateInit(&zs_) != Z_OK) throw Exception("zlib expansion could not start");
     zlibOpen_ = true;
   }
+  // The zlib stream of zSize bytes read from Source (at its position) as it is needed, a
+  // chunk at a time.
+  TInflateReader(TStream& Source, int64_t zSize, int64_t size) : TInflateReader(std::string_view(), size) {
+    src_ = &Source;
+    srcLeft_ = zSize;
+    chunk_.reset(new uint8_t[kChunk]);
+  }
   ~TInflateReader() override {
     if (zlibOpen_) inflateEnd(&zs_);
   }
@@ -291,6 +298,30 @@ public:
   }
 
 private:
+  static constexpr size_t kChunk = size_t(1) << 20;
+
+  // With a source: the next chunk, once the codec has taken all it had. A source that ends
+  // early leaves the stream short, which Finish reports.
+  void Refill() {
+    if (!src_ || srcLeft_ == 0) return;
+#ifdef SHARERT_HAVE_ISAL
+    if (isal_ ? isal_->avail_in > 0 : zs_.avail_in > 0) return;
+#else
+    if (zs_.avail_in > 0) return;
+#endif
+    const size_t got = src_->Read(chunk_.get(), size_t(std::min<int64_t>(srcLeft_, int64_t(kChunk))));
+    srcLeft_ = got == 0 ? 0 : srcLeft_ - int64_t(got);
+#ifdef SHARERT_HAVE_ISAL
+    if (isal_) {
+      isal_->next_in = chunk_.get();
+      isal_->avail_in = uint32_t(got);
+      return;
+    }
+#endif
+    zs_.next_in = chunk_.get();
+    zs_.avail_in = uInt(got);
+  }
+
   // Up to count (> 0) bytes into out; fewer when the stream ends or is damaged.
   size_t Expand(uint8_t* out, size_t count) {
     if (failed_ || ended_ || count == 0) return 0;
@@ -299,6 +330,7 @@ private:
       isal_->next_out = out;
       isal_->avail_out = uint32_t(count);
       while (isal_->avail_out > 0) {
+        Refill();
         uint32_t out0 = isal_->avail_out, in0 = isal_->avail_in;
         if (isal_inflate(isal_.get()) != ISAL_DECOMP_OK) failed_ = true;
         else if (isal_->block_state == ISAL_BLOCK_FINISH) ended_ = true;
@@ -310,6 +342,7 @@ private:
     zs_.next_out = out;
     zs_.avail_out = uInt(count);
     while (zs_.avail_out > 0) {
+      Refill();
       int rc = inflate(&zs_, Z_NO_FLUSH);
       if (rc == Z_STREAM_END) ended_ = true;
       else if (rc != Z_OK && rc != Z_BUF_ERROR) failed_ = true;
@@ -327,6 +360,9 @@ private:
 
   int64_t size_, got_ = 0;
   bool failed_ = false, ended_ = false;
+  TStream* src_ = nullptr;  // none: the whole stream was given at once
+  int64_t srcLeft_ = 0;
+  std::unique_ptr<uint8_t[]> chunk_;
   z_stream zs_{};
   bool zlibOpen_ = false;
 #ifdef SHARERT_HAVE_ISAL
@@ -436,10 +472,13 @@ bool ZlibHeader(std::string_view z) {
 }
 
 // What keeps a block (magic checked) from being a file block; empty when nothing does.
-std::string FileFormProblem(std::string_view b) {
-  if (b.size() < kFileDBFileBlockHead) return "shorter than a file block's 264-byte header";
+// b: the block, or its first bytes (at least the 264 of a file block's header, when it has
+// them); blockSize: the whole block's.
+std::string FileFormProblem(std::string_view b, int64_t blockSize) {
+  if (blockSize < int64_t(kFileDBFileBlockHead) || b.size() < kFileDBFileBlockHead)
+    return "shorter than a file block's 264-byte header";
   int64_t dataSize = int32_t(Get32(b.data() + 4));
-  if (int64_t(b.size()) != int64_t(kFileDBFileBlockHead) + dataSize) return "its size is not 264 + DataSize";
+  if (blockSize != int64_t(kFileDBFileBlockHead) + dataSize) return "its size is not 264 + DataSize";
   for (size_t i = kFileDBTableBlockHead + uint8_t(b[8]); i < kFileDBFileBlockHead; ++i)
     if (b[i]) return "bytes after the name are not zero";
   return {};
@@ -562,6 +601,24 @@ TFileDB::TFileDB(Kind kind, const std::string& fileName)
   ownsStream_ = true;
 }
 
+TFileDB::TFileDB(Kind kind, const std::string& fileName, THeadOnly)
+    : kind_(kind),
+      headSize_(kind == Kind::PM ? kFileDBHeadSizePM : kFileDBHeadSize),
+      maxTables_(kind == Kind::PM ? kFileDBMaxTablesPM : kFileDBMaxTables) {
+  owned_ = std::make_unique<TMemoryStream>();
+  stream_ = owned_.get();
+  platform::PathKind what = platform::GetPathKind(fileName);
+  if (what != platform::PathKind::None && what != platform::PathKind::File)
+    throw EStreamError("Cannot open file \"" + fileName + "\". not a regular file");
+  file_ = std::make_unique<TFileStream>(fileName, FileMode::OpenRead);
+  fileSize_ = file_->GetSize();
+  if (fileSize_ > kMaxContainer) throw Exception(kFileDBTooLarge);
+  std::string head(size_t(std::min<int64_t>(fileSize_, int64_t(headSize_))), '\0');
+  file_->ReadBuffer(head.data(), head.size());
+  *stream_ = TMemoryStream(std::move(head));
+  OpenStream();
+}
+
 TFileDB::TFileDB(Kind kind, TMemoryStream& stream)
     : kind_(kind),
       headSize_(kind == Kind::PM ? kFileDBHeadSizePM : kFileDBHeadSize),
@@ -592,10 +649,12 @@ void TFileDB::InitFileHead(TFileDBHead& head) const {
   if (kind_ == Kind::PM) head.Version = kFileDBPMVersion;
 }
 
+int64_t TFileDB::ImageSize() const { return file_ ? fileSize_ + fileShift_ : stream_->GetSize(); }
+
 void TFileDB::OpenStream() {
   ownsStream_ = false;
-  if (stream_->GetSize() > kMaxContainer) throw Exception(kFileDBTooLarge);
-  if (kind_ == Kind::PM) UpgradeSmallHead();
+  if (ImageSize() > kMaxContainer) throw Exception(kFileDBTooLarge);
+  if (kind_ == Kind::PM && UpgradeSmallHead() && file_) fileShift_ = kHeadGrowth;
   const std::string& data = stream_->Data();
   if (data.size() < headSize_) Invalid("shorter than its head");
   head_ = TFileDBHead::Decode(data, size_t(maxTables_));
@@ -605,18 +664,18 @@ void TFileDB::OpenStream() {
   LoadTables();
 }
 
-void TFileDB::UpgradeSmallHead() {
+bool TFileDB::UpgradeSmallHead() {
   const std::string& data = stream_->Data();
   std::string big(kFileDBHeadSizePM, '\0');
   std::memcpy(big.data(), data.data(), std::min(data.size(), big.size()));
-  if (int32_t(Get32(big.data() + 40)) >= kFileDBPMVersion) return;
+  if (int32_t(Get32(big.data() + 40)) >= kFileDBPMVersion) return false;
   // Only a real small-head container is rewritten; anything else is left as it is and
   // refused by the validation that follows.
-  if (data.size() < kFileDBHeadSize) return;
+  if (data.size() < kFileDBHeadSize) return false;
   TFileDBHead small = TFileDBHead::Decode(data, size_t(kFileDBMaxTables));
-  if (!small.LooksValid()) return;
+  if (!small.LooksValid()) return false;
   if (small.TableCount < 0 || small.TableCount > kFileDBMaxTables) Invalid("table count out of range");
-  if (int64_t(data.size()) + kHeadGrowth > kMaxContainer) throw Exception(kFileDBTooLarge);
+  if (ImageSize() + kHeadGrowth > kMaxContainer) throw Exception(kFileDBTooLarge);
   TFileDBHead pm;
   InitFileHead(pm);
   pm.Title = small.Title;
@@ -634,11 +693,12 @@ void TFileDB::UpgradeSmallHead() {
   std::string image = pm.Encode();
   image.append(data, kFileDBHeadSize, std::string::npos);
   *stream_ = TMemoryStream(std::move(image));
+  return true;
 }
 
 void TFileDB::CheckDirectory() const {
   if (head_.TableCount < 0 || head_.TableCount > maxTables_) Invalid("table count out of range");
-  int64_t size = stream_->GetSize();
+  int64_t size = ImageSize();
   std::vector<std::pair<int64_t, int64_t>> spans;
   for (int i = 0; i < head_.TableCount; ++i) {
     int64_t o = head_.Entries[size_t(i)].Offset, l = head_.Entries[size_t(i)].Size;
@@ -654,10 +714,11 @@ void TFileDB::CheckDirectory() const {
 void TFileDB::LoadTables() {
   names_.clear();
   for (int i = 0; i < head_.TableCount; ++i) {
-    std::string_view b = Block(i);
+    std::string_view b = BlockHead(i);
     if (b.size() < kFileDBTableBlockHead) Invalid("block " + std::to_string(i) + " lies outside the file");
     size_t len = uint8_t(b[8]);
-    if (kFileDBTableBlockHead + len > b.size()) Invalid("name of block " + std::to_string(i) + " runs past it");
+    if (int64_t(kFileDBTableBlockHead + len) > head_.Entries[size_t(i)].Size)
+      Invalid("name of block " + std::to_string(i) + " runs past it");
     names_.push_back(Trim(GbkToUtf8(NameStep(b.substr(9, len), head_.FormatVersion))));
   }
 }
@@ -681,7 +742,20 @@ std::string TFileDB::GetTableName(int index) const {
   return names_[size_t(index)];
 }
 
+std::string_view TFileDB::BlockHead(int index) {
+  if (index < 0 || index >= head_.TableCount) return {};
+  int64_t o = head_.Entries[size_t(index)].Offset, l = head_.Entries[size_t(index)].Size;
+  if (o < 0 || l < 0 || o + l > ImageSize()) return {};
+  const size_t n = size_t(std::min<int64_t>(l, int64_t(kFileDBFileBlockHead)));
+  if (!file_) return std::string_view(stream_->Data()).substr(size_t(o), n);
+  blockHead_.resize(n);
+  file_->SetPosition(o - fileShift_);
+  file_->ReadBuffer(blockHead_.data(), n);
+  return blockHead_;
+}
+
 std::string_view TFileDB::Block(int index) {
+  if (file_) return {};  // a head-only image has no blocks in memory
   if (index < 0 || index >= head_.TableCount) return {};
   const std::string& data = stream_->Data();
   int64_t o = head_.Entries[size_t(index)].Offset, l = head_.Entries[size_t(index)].Size;
@@ -805,18 +879,25 @@ void TFileDB::PutPreparedTable(const std::string& rawName, const TPreparedTable&
   WriteFileHead();
 }
 
-bool TFileDB::TableBlockData(int index, std::string_view& z, int32_t& dataSize) {
-  std::string_view b = Block(index);
-  if (b.size() < kFileDBTableBlockHead) return false;
-  if (Get32(b.data()) != kFileDBBlockMagic) return false;
-  dataSize = int32_t(Get32(b.data() + 4));
+bool TFileDB::TableBlockFrame(std::string_view head, int64_t blockSize, size_t& zAt, int32_t& dataSize) const {
+  if (head.size() < kFileDBTableBlockHead) return false;
+  if (Get32(head.data()) != kFileDBBlockMagic) return false;
+  dataSize = int32_t(Get32(head.data() + 4));
   if (dataSize < 1) return false;
-  size_t len = uint8_t(b[8]);
-  if (kFileDBTableBlockHead + len > b.size()) return false;
+  size_t len = uint8_t(head[8]);
+  if (int64_t(kFileDBTableBlockHead + len) > blockSize) return false;
   // A block that fits the file form as well is damage, not a table (only a 255-byte name
   // leaves no zero bytes between the two forms).
-  if (len == 255 && FileFormProblem(b).empty()) return false;
-  z = b.substr(kFileDBTableBlockHead + len);
+  if (len == 255 && FileFormProblem(head, blockSize).empty()) return false;
+  zAt = kFileDBTableBlockHead + len;
+  return true;
+}
+
+bool TFileDB::TableBlockData(int index, std::string_view& z, int32_t& dataSize) {
+  std::string_view b = Block(index);
+  size_t at;
+  if (!TableBlockFrame(b, int64_t(b.size()), at, dataSize)) return false;
+  z = b.substr(at);
   return true;
 }
 
@@ -892,6 +973,29 @@ std::unique_ptr<TMatrix> TFileDB::GetStreamed(const std::string& name) {
   }
 }
 
+std::unique_ptr<TMatrix> TFileDB::GetStreamedFromFile(const std::string& fileName, const std::string& name, bool pm) {
+  TFileDB db(pm ? Kind::PM : Kind::Small, fileName, THeadOnly{});
+  try {
+    const int i = db.IndexOf(name);
+    if (i < 0) return nullptr;
+    const TFileDBEntry& e = db.head_.Entries[size_t(i)];
+    size_t zAt;
+    int32_t dataSize;
+    if (!db.TableBlockFrame(db.BlockHead(i), e.Size, zAt, dataSize)) return nullptr;
+    const int64_t zSize = int64_t(e.Size) - int64_t(zAt);
+    if (dataSize > zSize * 1032 + 1024) return nullptr;  // more than deflate can give
+    db.file_->SetPosition(int64_t(e.Offset) - db.fileShift_ + int64_t(zAt));
+    TInflateReader s(*db.file_, zSize, dataSize);
+    auto m = std::make_unique<TMatrix>();
+    m->LoadFromStream(s);
+    if (!s.Finish()) return nullptr;
+    return m;
+  } catch (const std::exception& e) {
+    MsgOut(std::string("TFileDB.GetStreamedFromFile ") + name + ": " + e.what());
+    return nullptr;
+  }
+}
+
 bool TFileDB::PutFile(const std::string& rawName, TStream& data) {
   std::string name = PrepareName(rawName);
   std::string stored = NameStep(Utf8ToGbk(name), head_.FormatVersion);
@@ -952,7 +1056,7 @@ TFileDBBlockKind TFileDB::BlockKind(int index, std::string* reason, bool expand)
   std::string_view b = Block(index);
   if (b.size() < kFileDBTableBlockHead) return damaged("the block lies outside the file");
   if (Get32(b.data()) != kFileDBBlockMagic) return damaged("no block magic");
-  std::string notFile = FileFormProblem(b);
+  std::string notFile = FileFormProblem(b, int64_t(b.size()));
   std::string notTable = TableFormProblem(b, expand);
   if (notFile.empty() && notTable.empty()) {
     // Only a 255-byte name allows both; without expanding, the table form is not proven.
@@ -984,7 +1088,7 @@ int64_t TFileDB::StoredRowCount(int index, std::string* reason) {
   if (Get32(b.data()) != kFileDBBlockMagic) return damaged("no block magic");
   const size_t len = uint8_t(b[8]);
   if (kFileDBTableBlockHead + len > b.size()) return damaged("the name runs past the block");
-  if (FileFormProblem(b).empty()) return damaged("a stored file, not a table");
+  if (FileFormProblem(b, int64_t(b.size())).empty()) return damaged("a stored file, not a table");
   const int64_t dataSize = int32_t(Get32(b.data() + 4));
   std::string_view z = b.substr(kFileDBTableBlockHead + len);
   constexpr size_t kHead = 16;  // magic, version, flags, column count, row count

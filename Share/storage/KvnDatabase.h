@@ -105,6 +105,12 @@ public:
   // from the expanding codec (ISA-L or zlib; somewhat slower than Get's one-shot expansion),
   // for callers that keep little else, such as a one-table export. Same results as Get.
   std::unique_ptr<TMatrix> GetStreamed(const std::string& name);
+  // GetStreamed of a container file without the file's image in memory: the head and the
+  // directory are read and checked as on opening (damage there raises as it does then), and
+  // the block's compressed bytes go to the expander from the file a megabyte at a time. pm:
+  // the construction-project container. Same results as opening the file and GetStreamed.
+  static std::unique_ptr<TMatrix> GetStreamedFromFile(const std::string& fileName, const std::string& name,
+                                                      bool pm = false);
   // Byte streams stored unchanged. GetFile gives an empty stream when the name is absent and
   // raises Exception when the block is a table or damaged.
   bool PutFile(const std::string& name, TStream& data);
@@ -186,12 +192,23 @@ protected:
   TFileDB(Kind kind, TMemoryStream& stream);
 
 private:
+  // Opened from a file for GetStreamedFromFile: the image holds the head only, and blocks
+  // are read from the file.
+  struct THeadOnly {};
+  TFileDB(Kind kind, const std::string& fileName, THeadOnly);
+  int64_t ImageSize() const;  // of the whole image, read or not
+  // The first bytes of a block (up to a file block's 264-byte header; fewer when the block
+  // is shorter); empty when the directory puts it outside the image.
+  std::string_view BlockHead(int index);
+  // Where a table block's zlib stream starts within the block, and its claimed size; false
+  // when the block is no table block. Head: BlockHead's bytes.
+  bool TableBlockFrame(std::string_view head, int64_t blockSize, size_t& zAt, int32_t& dataSize) const;
   // The zlib stream and claimed size of a table block; false when it is none.
   bool TableBlockData(int index, std::string_view& z, int32_t& dataSize);
   bool ExpandBlock(int index, std::string_view& out);  // valid until the next expansion on this thread
   void NewImage();
   void OpenStream();  // the stream constructor: upgrade (large head), validate, load names
-  void UpgradeSmallHead();
+  bool UpgradeSmallHead();  // true when it rewrote the head
   void CheckDirectory() const;
   std::string_view Block(int index);  // bounds-checked view of a block; empty when damaged
   std::string PrepareName(const std::string& name) const;  // cut, trimmed, UTF-8
@@ -207,6 +224,10 @@ private:
   std::unique_ptr<TMemoryStream> owned_;
   TMemoryStream* stream_ = nullptr;
   TFileDBHead head_;
+  std::unique_ptr<TFileStream> file_;  // a head-only image's file
+  int64_t fileSize_ = 0;
+  int64_t fileShift_ = 0;  // image offset - file offset (a small head grown on opening)
+  std::string blockHead_;  // BlockHead's bytes of a head-only image
 };
 
 // The construction-project container: an 8,080-byte head with room for 1,000 blocks. It

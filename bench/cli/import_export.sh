@@ -50,11 +50,11 @@ for n in "${sizes[@]}"; do
   echo "== $n rows, CSV $mb MB"
   hyperfine -N --runs "$runs" --warmup 1 --style none --export-json "$work/import.json" \
     --prepare "rm -f $work/ours.kvd $work/sq.db" \
-    -n "sharert db import" "$tool db import $work/ours.kvd T $csv" \
+    -n "sharert db import" "$tool db import --create $work/ours.kvd T $csv" \
     -n "sqlite3 .import" "sqlite3 $work/sq.db '.import --csv $csv T'" >/dev/null
   echo "import"; summary "$work/import.json"
   rm -f "$work/ours.kvd" "$work/sq.db"
-  echo "  peak RSS MB: ours $(peak "$tool" db import "$work/ours.kvd" T "$csv") (CSV $mb MB)," \
+  echo "  peak RSS MB: ours $(peak "$tool" db import --create "$work/ours.kvd" T "$csv") (CSV $mb MB)," \
        "sqlite $(peak sqlite3 "$work/sq.db" ".import --csv $csv T")"
   hyperfine -N --runs "$runs" --warmup 1 --style none --export-json "$work/export.json" \
     --output pipe \

@@ -72,6 +72,21 @@ TEST(TextCodec, GbkRoundTripAndByteLimits) {
 
 // Every character the GBK writer accepts reads back unchanged, and every stored code that
 // reads as a character is written back as the same code: the two directions are one mapping.
+TEST(TextCodec, Utf8ValidityAtEveryPlaceOfALongText) {
+  // A bad or cut sequence is found wherever it stands among ASCII runs of any length.
+  for (const char* bad : {"\xFF", "\xE9\x80", "\x80", "\xC3"}) {
+    for (size_t before : {0, 1, 7, 8, 9, 16, 23}) {
+      for (size_t after : {0, 1, 8, 15}) {
+        std::string s = std::string(before, 'a') + bad + std::string(after, 'b');
+        EXPECT_FALSE(IsValidUtf8(s)) << before << " " << after;
+        EXPECT_TRUE(IsValidUtf8(std::string(before, 'a') + "造价" + std::string(after, 'b')));
+      }
+    }
+  }
+  EXPECT_TRUE(IsValidUtf8(""));
+  EXPECT_TRUE(IsValidUtf8(std::string(1000, 'x') + "\xF0\x9F\x98\x80"));
+}
+
 TEST(TextCodec, GbkWriterAndReaderAreOneMapping) {
   int accepted = 0;
   for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {

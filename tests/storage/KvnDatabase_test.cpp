@@ -633,6 +633,84 @@ TEST(FileDB, GetAndGetStreamedAgreeOnSoundAndDamagedBlocks) {
   }
 }
 
+// A table read straight from a container file is what opening the file and GetStreamed give:
+// the same table (one whose compressed block spans several reads of the file too), none for a
+// damaged or absent block or a stored file, and the same refusal of a damaged head or
+// directory. Both container kinds, a small head read as the construction-project kind, and
+// both expanders.
+TEST(FileDB, GetStreamedFromFileAgreesWithOpeningTheFile) {
+  TempDir dir;
+  auto big = std::make_unique<TMatrix>();  // about 3 MB that do not compress
+  big->AddColumn(TMColumnClass::String, "Noise");
+  std::mt19937 rnd(7);
+  for (int r = 0; r < 30000; ++r) {
+    std::string v(100, ' ');
+    for (char& ch : v) ch = char('!' + rnd() % 90);
+    big->Append();
+    big->GetColumns(0)->SetAsString(v);
+  }
+  std::map<std::string, std::string> images;
+  {
+    TFileDB db;
+    db.Put("T", *SmallTable(3000));
+    db.Put("Big", *big);
+    TMemoryStream f(std::string("pic"));
+    db.PutFile("F", f);
+    images["small"] = db.Stream().Data();
+  }
+  {
+    TFileDB_PM db;
+    db.Put("T", *SmallTable(50));
+    db.Put("Big", *big);
+    images["pm"] = db.Stream().Data();
+  }
+  const std::string good = images["small"];
+  const uint32_t off = U32(good, 76), size = U32(good, 80);
+  auto damaged = [&](auto change) {
+    std::string s = good;
+    change(s);
+    return s;
+  };
+  images["flipped"] = damaged([&](std::string& s) { s[off + size - 40] ^= 0x04; });
+  images["claims more"] = damaged([&](std::string& s) { Set32(s, off + 4, U32(good, off + 4) + 1); });
+  images["file cut"] = good.substr(0, good.size() - 10);
+  images["head cut"] = good.substr(0, 100);
+  images["table count"] = damaged([&](std::string& s) { Set32(s, 72, 9999); });
+
+  auto table = [](const std::unique_ptr<TMatrix>& m) {
+    if (!m) return std::string("none");
+    TMemoryStream s;
+    m->SaveToStream(s);
+    return s.Data();
+  };
+  for (const auto& [what, image] : images) {
+    const std::string path = dir.path + what + ".zky";
+    TMemoryStream(image).SaveToFile(path);
+    for (bool pm : {false, true}) {
+      for (const char* name : {"T", "Big", "F", "absent"}) {
+        SCOPED_TRACE(what + (pm ? " as pm, " : ", ") + name);
+        std::string opened, direct;
+        try {
+          std::unique_ptr<TFileDB> db = pm ? std::make_unique<TFileDB_PM>(path) : std::make_unique<TFileDB>(path);
+          opened = table(db->GetStreamed(name));
+        } catch (const std::exception& e) {
+          opened = std::string("raised: ") + e.what();
+        }
+        for (bool fast : {true, false}) {
+          Codec reading(fast);  // ISA-L or zlib expanding
+          try {
+            direct = table(TFileDB::GetStreamedFromFile(path, name, pm));
+          } catch (const std::exception& e) {
+            direct = std::string("raised: ") + e.what();
+          }
+          EXPECT_EQ(direct, opened) << (fast ? "fast codec" : "zlib");
+          if (what == "small" && std::string(name) == "Big") EXPECT_EQ(direct, table(big));
+        }
+      }
+    }
+  }
+}
+
 // fuzz_filedb_open starts from these containers. SHARERT_WRITE_FUZZ_SEEDS=1 rewrites them;
 // otherwise the committed ones must still open and read.
 TEST(FileDB, FuzzSeeds) {

@@ -781,14 +781,18 @@ int CmdExport(std::ostream& out) {
   if (o.json) o.format = "json";
   if (o.format == "json" && o.encoding != "utf-8") throw UsageError("JSON is always UTF-8: --encoding goes with CSV");
   TInputFile in(o.file);
-  auto db = Open(in.Path());
-  if (db->IndexOf(o.name) < 0) throw Exception("no block named " + InFile(o.name, in.Name()));
   std::unique_ptr<TMatrix> m;
   {
+    // The table straight from the file: the container's image is never in memory beside it.
     TProgressLine reading("reading " + o.name);
+    m = TFileDB::GetStreamedFromFile(in.Path(), o.name, o.pm || LooksLikePM(in.Path()));
+  }
+  if (!m) {
+    // No sound table of that name: the whole container says why.
+    auto db = Open(in.Path());
+    if (db->IndexOf(o.name) < 0) throw Exception("no block named " + InFile(o.name, in.Name()));
     m = GetTable(*db, o.name);
   }
-  db.reset();  // the container image is not needed while the rows go out
   TProgressLine progress("writing " + o.name);
   if (o.format == "csv") WriteCsv(*m, out, o.encoding, progress);
   else WriteJsonRows(*m, out, progress);
