@@ -104,6 +104,18 @@ bool IsValidUtf8(std::string_view s) {
     uint64_t w;
     while (i + 8 <= s.size() && (std::memcpy(&w, s.data() + i, 8), (w & 0x8080808080808080ULL) == 0)) i += 8;
     if (i == s.size()) break;
+    // Three-byte sequences (Chinese text) checked in place: a valid continuation pair, and
+    // neither an overlong form nor a surrogate, as DecodeUtf8 checks them.
+    const unsigned char c = uint8_t(s[i]);
+    if ((c & 0xF0) == 0xE0) {
+      if (i + 3 > s.size()) return false;
+      const unsigned char d1 = uint8_t(s[i + 1]), d2 = uint8_t(s[i + 2]);
+      if ((d1 & 0xC0) != 0x80 || (d2 & 0xC0) != 0x80) return false;
+      const char32_t v = char32_t(c & 0x0F) << 12 | char32_t(d1 & 0x3F) << 6 | char32_t(d2 & 0x3F);
+      if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) return false;
+      i += 3;
+      continue;
+    }
     size_t n = DecodeUtf8(s, i, cp);
     if (!n) return false;
     i += n;

@@ -74,7 +74,7 @@ TEST(TextCodec, GbkRoundTripAndByteLimits) {
 // reads as a character is written back as the same code: the two directions are one mapping.
 TEST(TextCodec, Utf8ValidityAtEveryPlaceOfALongText) {
   // A bad or cut sequence is found wherever it stands among ASCII runs of any length.
-  for (const char* bad : {"\xFF", "\xE9\x80", "\x80", "\xC3"}) {
+  for (const char* bad : {"\xFF", "\xE9\x80", "\x80", "\xC3", "\xE0\x80\x80", "\xED\xA0\x80", "\xE9\x80\x41"}) {
     for (size_t before : {0, 1, 7, 8, 9, 16, 23}) {
       for (size_t after : {0, 1, 8, 15}) {
         std::string s = std::string(before, 'a') + bad + std::string(after, 'b');
@@ -85,6 +85,7 @@ TEST(TextCodec, Utf8ValidityAtEveryPlaceOfALongText) {
   }
   EXPECT_TRUE(IsValidUtf8(""));
   EXPECT_TRUE(IsValidUtf8(std::string(1000, 'x') + "\xF0\x9F\x98\x80"));
+  EXPECT_TRUE(IsValidUtf8("\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"));  // U+0800, U+D7FF, U+E000, U+FFFF
 }
 
 TEST(TextCodec, GbkWriterAndReaderAreOneMapping) {
