@@ -580,16 +580,23 @@ TFileDB::TFileDB(Kind kind)
   ownsStream_ = true;
 }
 
+namespace {
+// A container file is a regular file or none yet; anything else is refused.
+platform::PathKind ContainerPathKind(const std::string& fileName) {
+  platform::PathKind what = platform::GetPathKind(fileName);
+  if (what != platform::PathKind::None && what != platform::PathKind::File)
+    throw EStreamError("Cannot open file \"" + fileName + "\". not a regular file");
+  return what;
+}
+}  // namespace
+
 TFileDB::TFileDB(Kind kind, const std::string& fileName)
     : kind_(kind),
       headSize_(kind == Kind::PM ? kFileDBHeadSizePM : kFileDBHeadSize),
       maxTables_(kind == Kind::PM ? kFileDBMaxTablesPM : kFileDBMaxTables) {
   owned_ = std::make_unique<TMemoryStream>();
   stream_ = owned_.get();
-  platform::PathKind what = platform::GetPathKind(fileName);
-  if (what != platform::PathKind::None && what != platform::PathKind::File)
-    throw EStreamError("Cannot open file \"" + fileName + "\". not a regular file");
-  if (what == platform::PathKind::File) {
+  if (ContainerPathKind(fileName) == platform::PathKind::File) {
     std::error_code ec;
     auto size = std::filesystem::file_size(fileName, ec);
     if (!ec && size > uintmax_t(kMaxContainer)) throw Exception(kFileDBTooLarge);
@@ -607,9 +614,7 @@ TFileDB::TFileDB(Kind kind, const std::string& fileName, THeadOnly)
       maxTables_(kind == Kind::PM ? kFileDBMaxTablesPM : kFileDBMaxTables) {
   owned_ = std::make_unique<TMemoryStream>();
   stream_ = owned_.get();
-  platform::PathKind what = platform::GetPathKind(fileName);
-  if (what != platform::PathKind::None && what != platform::PathKind::File)
-    throw EStreamError("Cannot open file \"" + fileName + "\". not a regular file");
+  ContainerPathKind(fileName);
   file_ = std::make_unique<TFileStream>(fileName, FileMode::OpenRead);
   fileSize_ = file_->GetSize();
   if (fileSize_ > kMaxContainer) throw Exception(kFileDBTooLarge);
