@@ -655,6 +655,10 @@ void TMBytesColumn::ReserveRows(size_t n) {
   off_.reserve(n);
   len_.reserve(n);
   nulls_.reserve(n);
+  // The pool too, at the length of the cells so far: a column filled row by row then
+  // stops copying its bytes at every doubling.
+  const size_t rows = Rows();
+  if (rows && n > rows) pool_.reserve(pool_.size() + (pool_.size() - dead_) / rows * (n - rows));
 }
 
 void TMBytesColumn::WriteCells(TStream& s) const {

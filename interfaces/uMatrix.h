@@ -403,7 +403,8 @@ public:
   // Rows all-NULL rows at the end at once, the last made current (Append Rows times).
   void AppendRows(size_t Rows);
   // Room for Rows rows in all (a writer that knows how many it will append): the columns
-  // then grow once instead of step by step, copying what they hold at every step.
+  // then grow once instead of step by step, copying what they hold at every step. Text and
+  // blob columns make room for the new rows' bytes at the length of their cells so far.
   void ReserveRows(size_t Rows);
   void Delete();  // removes the current row (see RecNo below)
   void Clear();   // removes every row, keeps the columns

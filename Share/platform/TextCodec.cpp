@@ -107,6 +107,10 @@ bool IsValidUtf8(std::string_view s) {
     // Three-byte sequences (Chinese text) checked in place: a valid continuation pair, and
     // neither an overlong form nor a surrogate, as DecodeUtf8 checks them.
     const unsigned char c = uint8_t(s[i]);
+    if (c < 0x80) {  // ASCII among other text
+      ++i;
+      continue;
+    }
     if ((c & 0xF0) == 0xE0) {
       if (i + 3 > s.size()) return false;
       const unsigned char d1 = uint8_t(s[i + 1]), d2 = uint8_t(s[i + 2]);

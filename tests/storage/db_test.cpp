@@ -5,8 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <random>
-
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -109,8 +108,9 @@ TEST_F(DbTool, ImportExportRoundTripAndListings) {
 }
 
 // A CSV of several megabytes passes the reader's buffer many times over: records, quoted
-// fields with doubled quotes and line breaks cut at every place; floats of every kind come
-// back in the shortest form the standard library writes.
+// fields with doubled quotes and line breaks cut at every place, and every byte a field
+// ends at lying at every place of the reader's blocks; floats of every kind come back in
+// the shortest form the standard library writes.
 TEST_F(DbTool, LargeCsvRoundTripsExactly) {
   std::mt19937_64 rng(7);
   std::string csv = "I:i,F:f,S:s,T:s\n", expect = csv;  // expect: quoted only where needed
@@ -131,9 +131,12 @@ TEST_F(DbTool, LargeCsvRoundTripsExactly) {
     for (char c : text) quoted += c == '"' ? "\"\"" : std::string(1, c);
     quoted += "\"";
     bool needs = text.empty() || text.front() == ' ' || text.back() == ' ' || text.find_first_of(",\"\n") != std::string::npos;
-    std::string tail = ",plain" + std::to_string(r) + "\n";
-    csv += head + quoted + tail;
-    expect += head + (needs ? quoted : text) + tail;
+    // Records end in LF, CRLF or CR; a quote inside an unquoted field is text (and goes out
+    // quoted).
+    bool quote = rng() % 8 == 0;
+    std::string plain = quote ? "pl\"ain" + std::to_string(r) : "plain" + std::to_string(r);
+    csv += head + quoted + "," + plain + std::array<const char*, 3>{"\n", "\r\n", "\r"}[rng() % 3];
+    expect += head + (needs ? quoted : text) + "," + (quote ? "\"pl\"\"ain" + std::to_string(r) + "\"" : plain) + "\n";
   }
   ASSERT_GT(csv.size(), 3u << 20);
   std::string db = dir + "big.kvn";
@@ -143,6 +146,57 @@ TEST_F(DbTool, LargeCsvRoundTripsExactly) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out.size(), expect.size());
   EXPECT_TRUE(r.out == expect);
+}
+
+// Number cells read exactly as std::from_chars reads them, whichever way the tool takes for
+// a text: the borders of the plain forms read without it (digit counts, signs, points) and
+// the forms only it reads.
+TEST_F(DbTool, NumbersReadAsTheStandardParserReadsThem) {
+  const std::vector<std::string> integers = {
+      "0", "-0", "7", "007", "-123", "999999999999999999", "-999999999999999999", "1000000000000000000",
+      "9223372036854775807", "-9223372036854775808", "9223372036854775808", "-9223372036854775809",
+      "99999999999999999999", "+1", "1.0", "-", "1a", " 1", "1 ", "0x10", "١"};
+  const std::vector<std::string> floats = {
+      "0", "-0", "0.1", "-0.0", "1.", ".5", "-.5", "123456789012345", "1234567890123456", "9007199254740993",
+      "0.000000000000001", "0.0000000000000001", "99999999999999.9", "999999999999999.9", "12345.678901234",
+      "-4.35", "2.675", "1e5", "1E-5", "inf", "-nan", "+1", "1.2.3", "1..2", "-.", ".", "1e", "0x1p3",
+      "4.9e-324", "1.7976931348623157e308", "1e309", "00.50"};
+  struct Column {
+    const char* head;
+    const std::vector<std::string>* texts;
+    const char* error;
+  } columns[] = {{"I:i", &integers, "not an integer"}, {"F:f", &floats, "not a number"}};
+  for (const auto& col : columns) {
+    std::string good = std::string(col.head) + "\n", expect = good;
+    for (const auto& t : *col.texts) {
+      const char* e = t.data() + t.size();
+      bool ok;
+      char out[64];
+      char* end;
+      if (col.texts == &integers) {
+        int64_t v;
+        auto r = std::from_chars(t.data(), e, v);
+        ok = r.ec == std::errc() && r.ptr == e;
+        end = std::to_chars(out, out + 64, v).ptr;
+      } else {
+        double v;
+        auto r = std::from_chars(t.data(), e, v);
+        ok = r.ec == std::errc() && r.ptr == e;
+        end = std::to_chars(out, out + 64, v).ptr;
+      }
+      std::string name = "bad" + std::to_string(&t - col.texts->data());
+      if (ok) {
+        good += t + "\n";
+        expect += std::string(out, end) + "\n";
+        continue;
+      }
+      Result r = Run({"import", dir + "p.kvn", name, Write(name + ".csv", std::string(col.head) + "\n" + t + "\n"), "--create"});
+      EXPECT_EQ(r.code, 1) << t;
+      EXPECT_NE(r.err.find(col.error), std::string::npos) << t << ": " << r.err;
+    }
+    ASSERT_EQ(Run({"import", dir + "p.kvn", "T", Write("good.csv", good), "--create", "--force"}).code, 0) << good;
+    EXPECT_EQ(Run({"export", dir + "p.kvn", "T"}).out, expect);
+  }
 }
 
 TEST_F(DbTool, ConstructionProjectContainers) {

@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -113,7 +118,7 @@ struct CsvField {
 // are views into the buffer; a quoted field's doubled quotes are undone in place.
 class CsvReader {
 public:
-  explicit CsvReader(int fd) : fd_(fd), buf_(size_t(1) << 20) {}
+  explicit CsvReader(int fd) : fd_(fd), buf_((size_t(1) << 20) + kBlock) {}
 
   // The next record's fields; false at the end of the input. Raises Exception for an
   // unterminated quoted field or text after a closing quote.
@@ -149,6 +154,52 @@ public:
   uint64_t Consumed() const { return read_ - (len_ - pos_); }  // bytes of the records read so far
 
 private:
+  // The buffer is scanned in blocks of 64 bytes: one bit per byte marks the bytes a field
+  // can end at (comma, quote, CR, LF), so that the parser goes from one such byte to the
+  // next without looking at the bytes between. The buffer keeps a block's room after its
+  // data, so that the last block can be loaded whole (its bits past the data are dropped).
+  static constexpr size_t kBlock = 64;
+
+  static uint64_t StopBits(const char* p) {
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'),
+                  lf = _mm_set1_epi8('\n');
+    uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, quote)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+      bits |= uint64_t(uint32_t(_mm_movemask_epi8(hit))) << (16 * k);
+    }
+    return bits;
+#else
+    uint64_t bits = 0;
+    for (size_t k = 0; k < kBlock; ++k)
+      bits |= uint64_t(p[k] == ',' || p[k] == '"' || p[k] == '\r' || p[k] == '\n') << k;
+    return bits;
+#endif
+  }
+
+  // The first comma, quote, CR or LF at or after i; len_ when there is none.
+  size_t NextStop(size_t i) {
+    size_t at = i & ~(kBlock - 1);
+    if (at != bitsAt_) LoadBits(at);
+    uint64_t b = bits_ & (~uint64_t(0) << (i - at));
+    while (!b) {
+      at += kBlock;
+      if (at >= len_) return len_;
+      LoadBits(at);
+      b = bits_;
+    }
+    return at + size_t(std::countr_zero(b));
+  }
+
+  void LoadBits(size_t at) {
+    bitsAt_ = at;
+    bits_ = StopBits(buf_.data() + at);
+    if (len_ - at < kBlock) bits_ &= (uint64_t(1) << (len_ - at)) - 1;
+  }
+
   // The record at pos_ into fields (none at the end of the input) and where the next one
   // starts; false when the buffer ends inside the record and more input may follow.
   bool Parse(std::vector<CsvField>& fields, size_t& next) {
@@ -169,9 +220,8 @@ private:
         size_t from = ++i;
         bool twice = false;
         for (;;) {
-          const void* q = i < n ? std::memchr(b + i, '"', n - i) : nullptr;
-          if (!q) return false;  // not closed within the buffer
-          i = size_t(static_cast<const char*>(q) - b);
+          while ((i = NextStop(i)) < n && b[i] != '"') lines += b[i++] == '\n';
+          if (i == n) return false;  // not closed within the buffer
           if (i + 1 == n && !eof_) return false;  // a doubled quote may be cut by the buffer
           if (i + 1 < n && b[i + 1] == '"') {
             twice = true;
@@ -181,14 +231,15 @@ private:
           break;
         }
         f.text = std::string_view(b + from, i - from);
-        lines += size_t(std::count(f.text.begin(), f.text.end(), '\n'));
         ++i;
         if (twice) doubled_.push_back(fields.size());
         if (i < n && b[i] != ',' && b[i] != '\n' && b[i] != '\r')
           throw Exception("CSV line " + std::to_string(line_ + lines) + ": text after a closing quote");
       } else {
         size_t from = i;
-        while (i < n && !kDelimiter[uint8_t(b[i])]) ++i;
+        i = NextStop(i);
+        // A quote inside an unquoted field is text.
+        while (i < n && b[i] == '"') i = NextStop(i + 1);
         f.text = std::string_view(b + from, i - from);
       }
       fields.push_back(f);
@@ -209,22 +260,17 @@ private:
     return true;
   }
 
-  static constexpr auto kDelimiter = [] {
-    std::array<bool, 256> t{};
-    t[','] = t['\n'] = t['\r'] = true;
-    return t;
-  }();
-
   void Fill() {
     if (pos_ > 0) {
       std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
       len_ -= pos_;
       pos_ = 0;
     }
-    if (len_ == buf_.size()) buf_.resize(buf_.size() * 2);  // one record longer than the buffer
+    bitsAt_ = SIZE_MAX;  // the bytes have moved or grown
+    if (len_ + kBlock == buf_.size()) buf_.resize((buf_.size() - kBlock) * 2 + kBlock);  // a record longer than the buffer
     ssize_t n;
     do {
-      n = ::read(fd_, buf_.data() + len_, buf_.size() - len_);
+      n = ::read(fd_, buf_.data() + len_, buf_.size() - kBlock - len_);
     } while (n < 0 && errno == EINTR);
     if (n < 0) throw Exception(std::string("cannot read the CSV input: ") + std::strerror(errno));
     if (n == 0) eof_ = true;
@@ -235,6 +281,8 @@ private:
   int fd_;
   std::vector<char> buf_;
   size_t pos_ = 0, len_ = 0, line_ = 1;
+  size_t bitsAt_ = SIZE_MAX;  // the block bits_ describes
+  uint64_t bits_ = 0;
   uint64_t read_ = 0;
   bool eof_ = false, started_ = false;
   std::vector<size_t> doubled_;  // fields of the record that hold doubled quotes
@@ -265,6 +313,7 @@ std::string FormatFloat(double d) {
 }
 
 bool ParseBool(std::string_view s, bool& v) {
+  if (s == "false" || s == "true") return v = s[0] == 't', true;  // as the export writes them
   for (const char* w : {"true", "1", "yes"})
     if (SameText(s, w)) return v = true, true;
   for (const char* w : {"false", "0", "no"})
@@ -280,6 +329,49 @@ std::string DateText(double d) {
   if (std::isfinite(d) && TryTextToDateTime(text, back) && back == d && std::signbit(back) == std::signbit(d))
     return text;
   return FormatFloat(d);
+}
+
+// Number texts of the plain forms most cells have, read without the general parser; false
+// sends the text to std::from_chars, which gives these exactly the same value.
+// An integer of at most 18 digits cannot overflow.
+bool PlainInteger(const char* b, const char* e, int64_t& v) {
+  bool minus = b < e && *b == '-';
+  const char* p = b + minus;
+  if (p == e || e - p > 18) return false;
+  uint64_t x = 0;
+  for (; p < e; ++p) {
+    unsigned d = unsigned(uint8_t(*p)) - '0';
+    if (d > 9) return false;
+    x = x * 10 + d;
+  }
+  v = minus ? -int64_t(x) : int64_t(x);
+  return true;
+}
+
+// A decimal "-ddd.ddd" of at most 15 digits: its digits as an integer are below 2^53 and
+// the power of ten is exact, so one division gives the correctly rounded value.
+bool PlainDecimal(const char* b, const char* e, double& v) {
+  static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  bool minus = b < e && *b == '-';
+  const char* p = b + minus;
+  uint64_t x = 0;
+  int digits = 0, scale = -1;  // scale: digits after the point, -1 before it
+  for (; p < e; ++p) {
+    unsigned d = unsigned(uint8_t(*p)) - '0';
+    if (d <= 9) {
+      x = x * 10 + d;
+      ++digits;
+      scale += scale >= 0;
+    } else if (*p == '.' && scale < 0 && digits > 0) {
+      scale = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15 || scale == 0) return false;
+  double d = double(x) / kPow10[scale < 0 ? 0 : scale];
+  v = minus ? -d : d;
+  return true;
 }
 
 // Sets the current row's cell from a CSV field; `scratch` is reused for decoded blobs. Text
@@ -298,15 +390,19 @@ void SetCell(TMColumn* col, const CsvField& f, size_t record, std::string& scrat
   switch (col->ColumnClass()) {
     case TMColumnClass::Integer: {
       int64_t v = 0;
-      auto r = std::from_chars(b, e, v);
-      if (r.ec != std::errc() || r.ptr != e) fail("an integer");
+      if (!PlainInteger(b, e, v)) {
+        auto r = std::from_chars(b, e, v);
+        if (r.ec != std::errc() || r.ptr != e) fail("an integer");
+      }
       static_cast<TMIntColumn*>(col)->SetCurrentValue(v);
       break;
     }
     case TMColumnClass::Float: {
       double v = 0;
-      auto r = std::from_chars(b, e, v);
-      if (r.ec != std::errc() || r.ptr != e) fail("a number");
+      if (!PlainDecimal(b, e, v)) {
+        auto r = std::from_chars(b, e, v);
+        if (r.ec != std::errc() || r.ptr != e) fail("a number");
+      }
       static_cast<TMFloatColumn*>(col)->SetCurrentValue(v);
       break;
     }
