@@ -153,11 +153,11 @@ public:
   }
   size_t Write(const void* buf, size_t count) override {
     const auto* p = static_cast<const uint8_t*>(buf);
-    if (stage_.empty() && count >= kStage) {  // large pieces go to the codec as they are
-      Feed(p, count, false);
-      return count;
-    }
     for (size_t left = count; left;) {
+      if (stage_.empty() && left >= kStage) {  // large pieces go to the codec as they are
+        Feed(p, left, false);
+        break;
+      }
       size_t n = std::min(left, kStage - stage_.size());
       stage_.insert(stage_.end(), p, p + n);
       p += n;

@@ -374,64 +374,64 @@ bool PlainDecimal(const char* b, const char* e, double& v) {
   return true;
 }
 
-// Sets the current row's cell from a CSV field; `scratch` is reused for decoded blobs. Text
-// of a GBK file (gbk) is turned into UTF-8; text of a UTF-8 file must be valid UTF-8.
-void SetCell(TMColumn* col, const CsvField& f, size_t record, std::string& scratch, bool gbk) {
+// Sets a cell of row r (a new row, all NULL) from a CSV field; `scratch` is reused for decoded
+// blobs. Text of a GBK file (gbk) is turned into UTF-8; text of a UTF-8 file must be valid
+// UTF-8. An empty field that is not quoted leaves the cell NULL.
+void SetCell(TMColumn* col, TMColumnClass cls, size_t r, const CsvField& f, size_t record, std::string& scratch,
+             bool gbk) {
   auto fail = [&](const char* what) {
     throw Exception("CSV line " + std::to_string(record) + ", column " + col->Name() + ": not " + what + ": " +
                     std::string(f.text));
   };
-  if (!f.quoted && f.text.empty()) {
-    col->SetNull();
-    return;
-  }
+  if (!f.quoted && f.text.empty()) return;
   const char* b = f.text.data();
   const char* e = b + f.text.size();
-  switch (col->ColumnClass()) {
+  switch (cls) {
     case TMColumnClass::Integer: {
       int64_t v = 0;
       if (!PlainInteger(b, e, v)) {
-        auto r = std::from_chars(b, e, v);
-        if (r.ec != std::errc() || r.ptr != e) fail("an integer");
+        auto got = std::from_chars(b, e, v);
+        if (got.ec != std::errc() || got.ptr != e) fail("an integer");
       }
-      static_cast<TMIntColumn*>(col)->SetCurrentValue(v);
+      static_cast<TMIntColumn*>(col)->SetValueAt(r, v);
       break;
     }
     case TMColumnClass::Float: {
       double v = 0;
       if (!PlainDecimal(b, e, v)) {
-        auto r = std::from_chars(b, e, v);
-        if (r.ec != std::errc() || r.ptr != e) fail("a number");
+        auto got = std::from_chars(b, e, v);
+        if (got.ec != std::errc() || got.ptr != e) fail("a number");
       }
-      static_cast<TMFloatColumn*>(col)->SetCurrentValue(v);
+      static_cast<TMFloatColumn*>(col)->SetValueAt(r, v);
       break;
     }
     case TMColumnClass::Boolean: {
       bool v = false;
       if (!ParseBool(f.text, v)) fail("a boolean (true/false)");
-      col->SetAsBoolean(v);
+      static_cast<TMBoolColumn*>(col)->SetValueAt(r, v ? 1 : 0);
       break;
     }
     case TMColumnClass::Blob:
       if (!Unbase64(f.text, scratch)) fail("base64");
-      col->SetAsString(scratch);
+      static_cast<TMBytesColumn*>(col)->SetStringAt(r, scratch);
       break;
     case TMColumnClass::DateTime: {
       double v = 0;
       if (!TryTextToDateTime(f.text, v)) {
-        auto r = std::from_chars(b, e, v);
-        if (r.ec != std::errc() || r.ptr != e) fail("a date-time (yyyy-mm-dd[ hh:nn[:ss[.zzz]]] or days since 1899-12-30)");
+        auto got = std::from_chars(b, e, v);
+        if (got.ec != std::errc() || got.ptr != e) fail("a date-time (yyyy-mm-dd[ hh:nn[:ss[.zzz]]] or days since 1899-12-30)");
       }
-      static_cast<TMFloatColumn*>(col)->SetCurrentValue(v);
+      static_cast<TMFloatColumn*>(col)->SetValueAt(r, v);
       break;
     }
-    default:
-      if (gbk) {
-        col->SetAsString(GbkToUtf8(f.text));
-        break;
-      }
-      if (!IsValidUtf8(f.text)) fail("UTF-8 text (--encoding gbk reads a GBK file)");
-      col->SetAsString(f.text);
+    default: {  // text, in a text or a variant column
+      std::string_view text = f.text;
+      std::string utf8;
+      if (gbk) text = utf8 = GbkToUtf8(f.text);
+      else if (!IsValidUtf8(text)) fail("UTF-8 text (--encoding gbk reads a GBK file)");
+      if (cls == TMColumnClass::String) static_cast<TMBytesColumn*>(col)->SetStringAt(r, text);
+      else col->SetAsString(text);
+    }
   }
 }
 
@@ -491,7 +491,11 @@ std::unique_ptr<TMatrix> MatrixFromCsv(CsvReader& csv, uint64_t inputBytes, cons
   }
   const size_t cols = row.size();
   std::vector<TMColumn*> columns;
-  for (size_t c = 0; c < cols; ++c) columns.push_back(m->GetColumns(int(c)));
+  std::vector<TMColumnClass> classes;
+  for (size_t c = 0; c < cols; ++c) {
+    columns.push_back(m->GetColumns(int(c)));
+    classes.push_back(columns.back()->ColumnClass());
+  }
   std::string scratch;
   constexpr size_t kSample = 1000;
   size_t sampleBytes = 0;
@@ -501,7 +505,8 @@ std::unique_ptr<TMatrix> MatrixFromCsv(CsvReader& csv, uint64_t inputBytes, cons
       throw Exception("CSV record " + std::to_string(record) + " has " + std::to_string(row.size()) +
                       " fields, the header " + std::to_string(cols));
     m->Append();
-    for (size_t c = 0; c < cols; ++c) SetCell(columns[c], row[c], record, scratch, gbk);
+    const size_t r = size_t(m->GetCount()) - 1;
+    for (size_t c = 0; c < cols; ++c) SetCell(columns[c], classes[c], r, row[c], record, scratch, gbk);
     if (inputBytes && record % 4096 == 0) progress.Percent(int(csv.Consumed() * 100 / inputBytes));
     if (inputBytes && size_t(m->GetCount()) <= kSample) {
       for (const auto& f : row) sampleBytes += f.text.size() + 1;
