@@ -130,6 +130,19 @@ void BM_Get(benchmark::State& st) {
   SetBytes(st);
 }
 
+// The table expanded straight into its columns a piece at a time (what `db export` reads).
+void BM_GetStreamed(benchmark::State& st) {
+  auto& f = F();
+  TFileDB db;
+  db.Put("TXMJJ", *f.table);
+  for (auto _ : st) {
+    auto m = db.GetStreamed("TXMJJ");
+    if (!m || m->GetCount() != kRows) st.SkipWithError("GetStreamed failed");
+    benchmark::DoNotOptimize(m);
+  }
+  SetBytes(st);
+}
+
 // The same with zlib doing both sides (the codec of a build without ISA-L and libdeflate).
 void BM_Put_ZlibOnly(benchmark::State& st) {
   SetFileDBFastCodec(false);
@@ -390,6 +403,7 @@ void BM_SQLite_Read(benchmark::State& st) {
 
 BENCHMARK(BM_Put)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_Get)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_GetStreamed)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_Put_ZlibOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_Get_ZlibOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_TableStreamOnly_Save)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

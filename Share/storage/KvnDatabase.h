@@ -102,8 +102,9 @@ public:
   TMatrix& Put(const std::string& name, TMatrix& table);
   std::unique_ptr<TMatrix> Get(const std::string& name);
   // Get without the block's whole expanded stream in memory: the table is read straight
-  // from the expanding codec (ISA-L or zlib; somewhat slower than Get's one-shot expansion),
-  // for callers that keep little else, such as a one-table export. Same results as Get.
+  // from the expanding codec (ISA-L or zlib; a little faster than Get for one large table,
+  // a little slower over a project's tables), for callers that keep little else, such as a
+  // one-table export. Same results as Get.
   std::unique_ptr<TMatrix> GetStreamed(const std::string& name);
   // GetStreamed of a container file without the file's image in memory: the head and the
   // directory are read and checked as on opening (damage there raises as it does then), and
