@@ -104,13 +104,13 @@ bool IsValidUtf8(std::string_view s) {
     uint64_t w;
     while (i + 8 <= s.size() && (std::memcpy(&w, s.data() + i, 8), (w & 0x8080808080808080ULL) == 0)) i += 8;
     if (i == s.size()) break;
-    // Three-byte sequences (Chinese text) checked in place: a valid continuation pair, and
-    // neither an overlong form nor a surrogate, as DecodeUtf8 checks them.
     const unsigned char c = uint8_t(s[i]);
     if (c < 0x80) {  // ASCII among other text
       ++i;
       continue;
     }
+    // Three-byte sequences (Chinese text) checked in place: a valid continuation pair, and
+    // neither an overlong form nor a surrogate, as DecodeUtf8 checks them.
     if ((c & 0xF0) == 0xE0) {
       if (i + 3 > s.size()) return false;
       const unsigned char d1 = uint8_t(s[i + 1]), d2 = uint8_t(s[i + 2]);

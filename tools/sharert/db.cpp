@@ -267,7 +267,8 @@ private:
       pos_ = 0;
     }
     bitsAt_ = SIZE_MAX;  // the bytes have moved or grown
-    if (len_ + kBlock == buf_.size()) buf_.resize((buf_.size() - kBlock) * 2 + kBlock);  // a record longer than the buffer
+    if (len_ + kBlock == buf_.size())  // one record longer than the buffer
+      buf_.resize((buf_.size() - kBlock) * 2 + kBlock);
     ssize_t n;
     do {
       n = ::read(fd_, buf_.data() + len_, buf_.size() - kBlock - len_);
@@ -351,7 +352,8 @@ bool PlainInteger(const char* b, const char* e, int64_t& v) {
 // A decimal "-ddd.ddd" of at most 15 digits: its digits as an integer are below 2^53 and
 // the power of ten is exact, so one division gives the correctly rounded value.
 bool PlainDecimal(const char* b, const char* e, double& v) {
-  static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr double kPow10[] = {1,   1e1, 1e2, 1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   bool minus = b < e && *b == '-';
   const char* p = b + minus;
   uint64_t x = 0;
