@@ -109,8 +109,8 @@ TEST_F(DbTool, ImportExportRoundTripAndListings) {
 
 // A CSV of several megabytes passes the reader's buffer many times over: records, quoted
 // fields with doubled quotes and line breaks cut at every place, and every byte a field
-// ends at lying at every place of the reader's blocks; floats of every kind come back in
-// the shortest form the standard library writes.
+// ends at lying at every place of the reader's blocks, and records longer than the buffer;
+// floats of every kind come back in the shortest form the standard library writes.
 TEST_F(DbTool, LargeCsvRoundTripsExactly) {
   std::mt19937_64 rng(7);
   std::string csv = "I:i,F:f,S:s,T:s\n", expect = csv;  // expect: quoted only where needed
@@ -126,7 +126,8 @@ TEST_F(DbTool, LargeCsvRoundTripsExactly) {
     if (rng() % 2) f = -f;
     char num[64];
     std::string head = std::to_string(int64_t(rng()) >> 20) + "," + std::string(num, std::to_chars(num, num + 64, f).ptr) + ",";
-    std::string text(rng() % 40, 'x'), quoted = "\"";
+    // Two records longer than the reader's buffer: a quoted field and an unquoted one.
+    std::string text(r == 20000 ? size_t(5) << 19 : rng() % 40, 'x'), quoted = "\"";
     for (auto& c : text) c = ",\"\nab y"[rng() % 7];
     for (char c : text) quoted += c == '"' ? "\"\"" : std::string(1, c);
     quoted += "\"";
@@ -134,9 +135,10 @@ TEST_F(DbTool, LargeCsvRoundTripsExactly) {
     // Records end in LF, CRLF or CR; a quote inside an unquoted field is text (and goes out
     // quoted).
     bool quote = rng() % 8 == 0;
-    std::string plain = quote ? "pl\"ain" + std::to_string(r) : "plain" + std::to_string(r);
+    std::string tail = std::to_string(r) + (r == 40000 ? std::string(size_t(3) << 19, 'p') : "");
+    std::string plain = (quote ? "pl\"ain" : "plain") + tail;
     csv += head + quoted + "," + plain + std::array<const char*, 3>{"\n", "\r\n", "\r"}[rng() % 3];
-    expect += head + (needs ? quoted : text) + "," + (quote ? "\"pl\"\"ain" + std::to_string(r) + "\"" : plain) + "\n";
+    expect += head + (needs ? quoted : text) + "," + (quote ? "\"pl\"\"ain" + tail + "\"" : plain) + "\n";
   }
   ASSERT_GT(csv.size(), 3u << 20);
   std::string db = dir + "big.kvn";
