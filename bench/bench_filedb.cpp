@@ -118,30 +118,21 @@ void BM_Put(benchmark::State& st) {
   st.counters["stream_bytes"] = double(f.stream.size());
 }
 
-void BM_Get(benchmark::State& st) {
+// Reads the table back with Get (one-shot expansion, then the columns) or GetStreamed (the
+// table expanded straight into its columns a piece at a time, as `db export` reads it).
+void GetTable(benchmark::State& st, std::unique_ptr<TMatrix> (TFileDB::*get)(const std::string&)) {
   auto& f = F();
   TFileDB db;
   db.Put("TXMJJ", *f.table);
   for (auto _ : st) {
-    auto m = db.Get("TXMJJ");
-    if (!m || m->GetCount() != kRows) st.SkipWithError("Get failed");
+    auto m = (db.*get)("TXMJJ");
+    if (!m || m->GetCount() != kRows) st.SkipWithError("reading the table failed");
     benchmark::DoNotOptimize(m);
   }
   SetBytes(st);
 }
-
-// The table expanded straight into its columns a piece at a time (what `db export` reads).
-void BM_GetStreamed(benchmark::State& st) {
-  auto& f = F();
-  TFileDB db;
-  db.Put("TXMJJ", *f.table);
-  for (auto _ : st) {
-    auto m = db.GetStreamed("TXMJJ");
-    if (!m || m->GetCount() != kRows) st.SkipWithError("GetStreamed failed");
-    benchmark::DoNotOptimize(m);
-  }
-  SetBytes(st);
-}
+void BM_Get(benchmark::State& st) { GetTable(st, &TFileDB::Get); }
+void BM_GetStreamed(benchmark::State& st) { GetTable(st, &TFileDB::GetStreamed); }
 
 // The same with zlib doing both sides (the codec of a build without ISA-L and libdeflate).
 void BM_Put_ZlibOnly(benchmark::State& st) {
