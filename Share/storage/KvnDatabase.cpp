@@ -401,13 +401,26 @@ Scratch& ExpandScratch() {
   return s;
 }
 
+// Deflate cannot expand data by more than 1032:1 (plus the zlib frame): a size beyond that
+// from zSize compressed bytes is damage.
+bool BeyondDeflate(int64_t size, int64_t zSize) { return size > zSize * 1032 + 1024; }
+
+// The table of an expanding stream; none when the stream does not end exactly where its size
+// says, checksum included.
+std::unique_ptr<TMatrix> WholeTable(TInflateReader& s) {
+  auto m = std::make_unique<TMatrix>();
+  m->LoadFromStream(s);
+  if (!s.Finish()) return nullptr;
+  return m;
+}
+
 // Expands one zlib stream that must give exactly `expected` bytes into out (holding
 // `expected` bytes on success). Deflate cannot expand data by more than 1032:1, so a larger
 // claim is refused at once; below that, the zlib path grows its buffer with what the data
 // really yields, and the one-shot path (libdeflate) is taken only for claims within a
 // ratio that real tables reach, so a damaged size word cannot make either allocate much.
 bool Expand(std::string_view z, int64_t expected, Scratch& out) {
-  if (expected < 0 || expected > int64_t(z.size()) * 1032 + 1024) return false;
+  if (expected < 0 || BeyondDeflate(expected, int64_t(z.size()))) return false;
 #ifdef SHARERT_HAVE_LIBDEFLATE
   if (FastCodecSetting() && expected <= int64_t(z.size()) * 64 + (1 << 20)) {
     thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> d(
@@ -966,12 +979,9 @@ std::unique_ptr<TMatrix> TFileDB::GetStreamed(const std::string& name) {
     int32_t dataSize;
     int i = IndexOf(name);
     if (i < 0 || !TableBlockData(i, z, dataSize)) return nullptr;
-    if (dataSize > int64_t(z.size()) * 1032 + 1024) return nullptr;  // more than deflate can give
+    if (BeyondDeflate(dataSize, int64_t(z.size()))) return nullptr;
     TInflateReader s(z, dataSize);
-    auto m = std::make_unique<TMatrix>();
-    m->LoadFromStream(s);
-    if (!s.Finish()) return nullptr;
-    return m;
+    return WholeTable(s);
   } catch (const std::exception& e) {
     MsgOut(std::string("TFileDB.GetStreamed ") + name + ": " + e.what());
     return nullptr;
@@ -988,13 +998,10 @@ std::unique_ptr<TMatrix> TFileDB::GetStreamedFromFile(const std::string& fileNam
     int32_t dataSize;
     if (!db.TableBlockFrame(db.BlockHead(i), e.Size, zAt, dataSize)) return nullptr;
     const int64_t zSize = int64_t(e.Size) - int64_t(zAt);
-    if (dataSize > zSize * 1032 + 1024) return nullptr;  // more than deflate can give
+    if (BeyondDeflate(dataSize, zSize)) return nullptr;
     db.file_->SetPosition(int64_t(e.Offset) - db.fileShift_ + int64_t(zAt));
     TInflateReader s(*db.file_, zSize, dataSize);
-    auto m = std::make_unique<TMatrix>();
-    m->LoadFromStream(s);
-    if (!s.Finish()) return nullptr;
-    return m;
+    return WholeTable(s);
   } catch (const std::exception& e) {
     MsgOut(std::string("TFileDB.GetStreamedFromFile ") + name + ": " + e.what());
     return nullptr;
