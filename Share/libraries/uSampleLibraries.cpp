@@ -46,20 +46,10 @@ template <class P> void WriteLibrary(P& Project, const std::string& Path) {
   out.Commit();
 }
 
-// A resource as the quota library prices it.
-struct TResource {
-  std::string Code;
-  const TResourceDef* Def;
-  std::string Size;
-  int32_t Lx;
-  double Price;
-  int32_t Id;
-};
-
 class TLibraryGenerator {
 public:
-  TLibraryGenerator(uint64_t Seed, int32_t Items, int32_t Resources)
-      : Rnd(Seed), Items(std::max(Items, 3)), MinResources(Resources) {}
+  TLibraryGenerator(uint64_t ASeed, int32_t AItems, int32_t Resources)
+      : Seed(ASeed), Rnd(ASeed), Items(std::max(AItems, 3)), MinResources(Resources) {}
   void Quota(const std::string& Path, TSampleLibraries& Out);
   void Bill(const std::string& Path, TSampleLibraries& Out);
   void Supplementary(const std::string& Path);
@@ -72,90 +62,70 @@ private:
   void MakeFees(TDekProject& P);
   void MakeDictionaries(TDekProject& P);
 
+  const uint64_t Seed;
   TSampleRandom Rnd;
   int32_t Items, MinResources;
-  std::vector<TResource> Labour, Materials, Machines, Mixtures;
-  std::array<TResourceDef, std::size(kMixtures)> MixDefs{};  // the mixtures as resources
+  std::vector<std::pair<TSampleResource, int32_t>> Materials;  // with their IDs
 };
 
 // ---- quota library ----
 
+// Every resource of the samples of any size (the sizes of kMaxVariants materials and half as
+// many machines), then further sizes of the materials up to MinResources, for large libraries.
 void TLibraryGenerator::MakeResources(TDekProject& P) {
   TDekObjList& list = *P.GetTGLJZMs();
   int32_t id = 1;
-  auto add = [&](TResource R, std::vector<TResource>& Into) {
-    R.Id = id++;
+  auto add = [&](TResourceKind Kind, int32_t N) {
+    const TSampleResource r = SampleResource(Seed, Kind, N);
     auto* g = Add<TDek_TGLJZM>(list);
-    g->ID = R.Id;
-    g->ZMBH = R.Code;
-    g->ZMMC = R.Def->Name;
-    g->GG = R.Size;
-    g->LX = R.Lx;
-    g->DW = R.Def->Unit;
-    g->XSSX = R.Id;
+    g->ID = id++;
+    g->ZMBH = r.Code;
+    g->ZMMC = r.Name;
+    g->GG = r.Size;
+    g->LX = r.Lx;
+    g->DW = r.Unit;
+    g->XSSX = g->ID;
     g->JLRQ = kCreated;
-    g->GLJFL = R.Lx;
+    g->GLJFL = r.Lx;
     TDekObjList prices;
     for (int32_t region : {1, kRegionId}) {
       auto* d = Add<TDek_TGLJZM_DJ>(prices);
       d->DQId = region;
-      d->DEDJ = region == 1 ? R.Price : std::round(R.Price * 105) / 100;
+      d->DEDJ = RegionPrice(r.Price, region);
       d->YSJ = d->DEDJ;
     }
     P.WriteGLJZM_DJ(prices, g);
-    Into.push_back(R);
+    if (Kind == TResourceKind::Material) Materials.emplace_back(r, g->ID);
     return g;
   };
-  int32_t n = 0;
-  for (const TResourceDef& d : kLabour) add({LabourCode(n++), &d, d.Size, 1, d.Price, 0}, Labour);
-  n = 0;
-  for (int32_t v = 0; v < kMaxVariants; ++v)
-    for (const TResourceDef& d : kMaterials) {
-      std::string size = v == 0 ? d.Size : std::string(d.Size) + (d.Size[0] ? " " : "") + "规格" + std::to_string(v + 1);
-      const std::string code = MaterialCode(n++);
-      add({code, &d, size, n % 7 == 0 ? 5 : 2, Rnd.Real(d.Price * 0.9, d.Price * 1.1), 0}, Materials);
-    }
-  n = 0;
-  for (int32_t v = 0; v < kMaxVariants / 2; ++v)
-    for (const TResourceDef& d : kMachines) add({MachineCode(n++), &d, d.Size, 3, Rnd.Real(d.Price * 0.9, d.Price * 1.1), 0}, Machines);
-  n = 0;
-  for (size_t k = 0; k < std::size(kMixtures); ++k) {
-    const TMixDef& m = kMixtures[k];
-    MixDefs[k] = {m.Name, m.Size, "m3", m.Price};
-    TDek_TGLJZM* g = add({MixtureCode(n++), &MixDefs[k], m.Size, 2, m.Price, 0}, Mixtures);
+  const int32_t materials = kMaxVariants * int32_t(std::size(kMaterials));
+  for (int32_t n = 0; n < int32_t(std::size(kLabour)); ++n) add(TResourceKind::Labour, n);
+  for (int32_t n = 0; n < materials; ++n) add(TResourceKind::Material, n);
+  for (int32_t n = 0; n < kMaxVariants / 2 * int32_t(std::size(kMachines)); ++n) add(TResourceKind::Machine, n);
+  for (int32_t n = 0; n < int32_t(std::size(kMixtures)); ++n) {
+    TDek_TGLJZM* g = add(TResourceKind::Mixture, n);
     TDekObjList parts;
-    for (const auto& part : m.Parts) {
+    for (const auto& part : kMixtures[size_t(n)].Parts) {
       if (part.Qty <= 0) continue;
       auto* c = Add<TDek_TGLZMGC>(parts);
-      c->ZMBH = Materials[size_t(part.Material)].Code;
+      c->ZMBH = MaterialCode(part.Material);
       c->GCL = part.Qty;
       c->LX = 2;
       c->DQID = -1;
     }
     P.WriteGLZMGC(parts, g);
   }
-  // Further sizes of the materials, for large libraries; they come after everything the
-  // projects use, which stays as it is.
-  n = int32_t(Materials.size());
-  std::vector<TResource> more;
-  for (int32_t v = kMaxVariants; id <= MinResources; ++v)
-    for (const TResourceDef& d : kMaterials) {
-      if (id > MinResources) break;
-      add({MaterialCode(n++), &d, std::string(d.Size) + " 规格" + std::to_string(v + 1), 2,
-           Rnd.Real(d.Price * 0.9, d.Price * 1.1), 0},
-          more);
-    }
+  for (int32_t n = materials; id <= MinResources; ++n) add(TResourceKind::Material, n);
 }
 
+// The quota items of every section of a sample project of Items budget items, as many as the
+// section's budget, each as SampleQuota makes it.
 void TLibraryGenerator::MakeItems(TDekProject& P, TSampleLibraries& Out) {
   const auto& defs = SectionDefs();
-  // Sections and their item numbers as a sample project of Items items has them (see
-  // MakeSampleProject): the last section takes what the others leave.
-  const int32_t sections = std::clamp(Items / 40, 1, std::min<int32_t>(int32_t(defs.size()) * 20, Items / 3));
-  const int32_t per = (Items - sections) / sections;
+  const TSampleLayout layout = SampleLayout(Items);
   TDekObjList& chapters = *P.GetTZJMCs();
   TDekObjList& items = *P.GetTDEZMs();
-  for (int32_t s = 0; s < sections; ++s) {
+  for (int32_t s = 0; s < layout.Sections; ++s) {
     const TSectionDef& sec = defs[size_t(s) % defs.size()];
     auto* z = Add<TDek_TZJMC>(chapters);
     z->ID = s + 1;
@@ -163,53 +133,39 @@ void TLibraryGenerator::MakeItems(TDekProject& P, TSampleLibraries& Out) {
     z->ZJLX = std::string(sec.Code) == "0117" ? "1" : "0";
     z->JDQXZ = std::string(sec.Code) + "." + std::to_string(s + 1);
     z->XSSX = s + 1;
-    const int32_t count = s == sections - 1 ? Items - sections - (sections - 1) * per : per;
-    for (int32_t q = 1; q <= count; ++q) {
+    for (int32_t q = 1, count = layout.Budget(s); q <= count; ++q) {
+      const TSampleQuota def = SampleQuota(Seed, Items, s, q);
       auto* x = Add<TDek_TDEZM>(items);
-      x->ID = 1000 * (s + 1) + q;  // what a sample project's quota item keeps as CKZMID
-      x->ZMBH = QuotaCode(s, q);
-      x->ZMMC = sec.Quotas[size_t(q - 1) % sec.Quotas.size()];
-      x->DW = sec.Bills[size_t(q - 1) % sec.Bills.size()].Unit;
+      x->ID = def.Id;
+      x->ZMBH = def.Code;
+      x->ZMMC = def.Name;
+      x->DW = def.Unit;
       x->FYFL = 1;
       x->BudgetRule = 1;
       x->ZJQXZ = z->JDQXZ;
       x->XSSX = q;
       x->ZJH = z->ID;
       x->gznr = "1.准备工作 2.施工 3.清理";
-      // Compositions: one labour line, materials (maybe a mixture), some machines.
       TDekObjList lines;
-      double rgf = 0, clf = 0, jxf = 0;
-      auto line = [&](const TResource& R, double Qty) {
+      for (const TSampleQuota::TLine& l : def.Lines) {
         auto* c = Add<TDek_TZMGC>(lines);
-        c->ZMBH = R.Code;
-        c->GCL = Qty;
-        c->LX = R.Lx;
+        c->ZMBH = l.Resource.Code;
+        c->GCL = l.Qty;
+        c->LX = l.Resource.Lx;
         c->DQID = -1;
-        (R.Lx == 1 ? rgf : R.Lx == 3 ? jxf : clf) += Qty * R.Price;
-      };
-      line(Labour[size_t(Rnd.Range(0, int32_t(Labour.size()) - 1))], Rnd.Real(0.05, 3, 4));
-      if (Rnd.Chance(35)) line(Mixtures[size_t(Rnd.Range(0, int32_t(Mixtures.size()) - 1))], Rnd.Real(0.5, 1.1, 4));
-      std::vector<int32_t> used;
-      for (int32_t i = 0, n = Rnd.Range(2, 8); i < n; ++i) {
-        int32_t k = Rnd.Range(0, int32_t(Materials.size()) - 1);
-        if (std::find(used.begin(), used.end(), k) != used.end()) continue;
-        used.push_back(k);
-        line(Materials[size_t(k)], Rnd.Real(0.001, 2, 4));
       }
-      for (int32_t i = 0, n = Rnd.Range(0, 2); i < n; ++i)
-        line(Machines[size_t(Rnd.Range(0, int32_t(Machines.size()) - 1))], Rnd.Real(0.001, 0.2, 4));
       P.WriteDEZM_ZMGC(lines, x);
       TDekObjList prices;
       for (int32_t region : {1, kRegionId}) {
-        const double f = region == 1 ? 1.0 : 1.05;
+        const TSampleQuotaPrice price = def.Price(region);
         auto* d = Add<TDek_TDEZM_DJ>(prices);
         d->DQID = region;
-        d->Rgf = std::round(rgf * f * 100) / 100;
-        d->Clf = std::round(clf * f * 100) / 100;
-        d->Jxf = std::round(jxf * f * 100) / 100;
-        d->Glf = std::round((d->Rgf + d->Jxf) * 18) / 100;
-        d->lr = std::round((d->Rgf + d->Jxf) * 12) / 100;
-        d->DJ = std::round((d->Rgf + d->Clf + d->Jxf + d->Glf + d->lr) * 100) / 100;
+        d->Rgf = price.Rgf;
+        d->Clf = price.Clf;
+        d->Jxf = price.Jxf;
+        d->Glf = price.Glf;
+        d->lr = price.Lr;
+        d->DJ = price.DJ;
       }
       P.WriteDEZM_DJ(prices, x);
       ++Out.QuotaItems;
@@ -370,9 +326,9 @@ void TLibraryGenerator::MakeDictionaries(TDekProject& P) {
   // Monthly information prices of the base materials for two years.
   for (int32_t year = kSampleFirstYear; year < kSampleFirstYear + 2; ++year)
     for (size_t k = 0; k < std::size(kMaterials); ++k) {
-      const TResource& r = Materials[k];
+      const auto& [r, id] = Materials[k];
       auto* x = Add<TDek_TXXJ>(*P.GetTXXJs());
-      x->ID = r.Id;
+      x->ID = id;
       x->YEAR = year;
       double* months[] = {&x->JAN, &x->FEB, &x->MAR, &x->APR, &x->MAY, &x->JUN,
                           &x->JUL, &x->AUG, &x->SEP, &x->OCT, &x->NOV, &x->DEC};
@@ -455,8 +411,8 @@ void TLibraryGenerator::Bill(const std::string& Path, TSampleLibraries& Out) {
     }
     for (int32_t g = 1; g <= 9; ++g)
       for (int32_t i = 1; i <= 12; ++i) {
-        const size_t which = size_t(g * 12 + i) % sec.Bills.size();
-        const TBillDef& b = sec.Bills[which];
+        const TBillDef& b = SampleBill(sec, g, i);
+        const size_t which = size_t(&b - sec.Bills.data());
         auto* x = Add<TQdk_gb_TQDZM>(*p.Getgb_TQDZMs());
         x->ID = billId++;
         x->ZMBH = BillCode(sec.Code, g, i);
@@ -608,17 +564,17 @@ void TLibraryGenerator::InfoPrice(const std::string& Path) {
     c->XSSX = k + 1;
   }
   int32_t id = 1;
-  auto resource = [&](const std::string& Code, const TResourceDef& D, int32_t Lx, int32_t Class) {
+  auto resource = [&](const TSampleResource& R, int32_t Class) {
     auto* g = Add<TXXJK_TGLJZM>(*p.GetTGLJZMs());
     g->ID = id++;
-    g->ZMBH = Code;
-    g->ZMMC = D.Name;
-    g->GG = D.Size;
-    g->LX = Lx;
-    g->DW = D.Unit;
+    g->ZMBH = R.Code;
+    g->ZMMC = R.Name;
+    g->GG = R.Size;
+    g->LX = R.Lx;
+    g->DW = R.Unit;
     g->XSSX = g->ID;
     g->GLJFLs = std::to_string(Class);
-    g->DEDJ = D.Price;
+    g->DEDJ = R.Price;
     g->TZXS = 1;
     g->DEKIDS = std::to_string(kQuotaLibraryId);
     for (int32_t year = kSampleFirstYear; year < kSampleFirstYear + 2; ++year)
@@ -631,19 +587,18 @@ void TLibraryGenerator::InfoPrice(const std::string& Path) {
                                  &x->JUL, &x->AUG, &x->SEP, &x->OCT, &x->NOV, &x->DEC};
         double sum = 0;
         for (std::string* m : months) {
-          double price = Rnd.Real(D.Price * 0.95, D.Price * 1.2);
+          double price = Rnd.Real(R.Price * 0.95, R.Price * 1.2);
           sum += price;
           *m = Num(price);
         }
         x->YAVG = Num(sum / 12);
       }
   };
-  int32_t n = 0;
-  for (const TResourceDef& d : kLabour) resource(LabourCode(n++), d, 1, 1);
-  n = 0;
-  for (const TResourceDef& d : kMaterials) resource(MaterialCode(n++), d, 2, 2);
-  n = 0;
-  for (const TResourceDef& d : kMachines) resource(MachineCode(n++), d, 3, 3);
+  // The base resources (the first size of each) by class.
+  for (auto [kind, count, cls] : {std::tuple{TResourceKind::Labour, std::size(kLabour), 1},
+                                  std::tuple{TResourceKind::Material, std::size(kMaterials), 2},
+                                  std::tuple{TResourceKind::Machine, std::size(kMachines), 3}})
+    for (int32_t n = 0; n < int32_t(count); ++n) resource(SampleResource(Seed, kind, n), cls);
   WriteLibrary(p, Path);
 }
 

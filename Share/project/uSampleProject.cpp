@@ -11,58 +11,32 @@
 
 namespace sharert {
 
-// ---------------------------------------------------------------------------------------------
-// Random source
-
-uint64_t TSampleRandom::Next() {
-  uint64_t z = (FState += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
-int32_t TSampleRandom::Range(int32_t Lo, int32_t Hi) {
-  if (Hi <= Lo) return Lo;
-  uint64_t span = uint64_t(int64_t(Hi) - int64_t(Lo)) + 1;
-  return int32_t(int64_t(Lo) + int64_t(Next() % span));
-}
-
-double TSampleRandom::Real(double Lo, double Hi, int Digits) {
-  double u = double(Next() >> 11) * (1.0 / 9007199254740992.0);
-  double scale = std::pow(10.0, Digits);
-  return std::round((Lo + (Hi - Lo) * u) * scale) / scale;
-}
-
 namespace {
 
 using namespace sample;
 
-struct TResourceRec {
-  TGLJHZ* Rec;
-  double Price;
-};
-
 class TGenerator {
 public:
-  TGenerator(TProjectData& P, uint64_t Seed) : Prj(P), Rnd(Seed) {}
+  TGenerator(TProjectData& P, uint64_t ASeed) : Prj(P), Seed(ASeed), Rnd(ASeed) {}
 
   TSampleCounts Run(int32_t ItemCount);
 
 private:
   void MakeInfo(int32_t ItemCount);
   void MakeResources(int32_t ItemCount);
-  TGLJHZ* AddResource(const std::string& Code, const TResourceDef& D, int32_t Gllx, double Price);
+  TGLJHZ* AddResource(const TSampleResource& R);
   void MakeFeeFiles();
   void MakeItems(int32_t ItemCount);
   TXMJJ* NewItem(int32_t Pid, int32_t Zmlx, int32_t Level);
-  void MakeQuota(TXMJJ* Bill, int32_t SectionNo, int32_t QuotaNo, const TSectionDef& Sec);
+  void MakeQuota(TXMJJ* Bill, int32_t SectionNo, int32_t QuotaNo, int32_t ItemCount);
   void MakeIndicators();
   void MakeViewState();
 
   TProjectData& Prj;
+  const uint64_t Seed;
   TSampleRandom Rnd;
   TSampleCounts Counts;
-  std::vector<TResourceRec> Labour, Materials, Machines, Mixtures;
+  std::vector<TGLJHZ*> Resources[4];  // by TResourceKind, resource N at N
   int32_t NextId = 1;
   int32_t NextSeq = 1;
   std::vector<TXMJJ*> Sections;
@@ -159,66 +133,52 @@ void TGenerator::MakeInfo(int32_t ItemCount) {
   (void)ItemCount;
 }
 
-TGLJHZ* TGenerator::AddResource(const std::string& Code, const TResourceDef& D, int32_t Gllx, double Price) {
+TGLJHZ* TGenerator::AddResource(const TSampleResource& R) {
   auto* r = new TGLJHZ();
-  r->GLJBH = Code;
+  r->GLJBH = R.Code;
   r->GYF = GYF_Y;
-  r->GLJMC = D.Name;
-  r->GG = D.Size;
-  r->DW = D.Unit;
-  r->GLLX = Gllx;
-  r->DEDJ = Price;
-  r->XXDJ = Rnd.Real(Price * 0.9, Price * 1.25);
+  r->GLJMC = R.Name;
+  r->GG = R.Size;
+  r->DW = R.Unit;
+  r->GLLX = R.Lx;
+  r->DEDJ = RegionPrice(R.Price, Prj.PrjInfo()->DQID);
+  r->XXDJ = Rnd.Real(r->DEDJ * 0.9, r->DEDJ * 1.25);
   r->JC = r->XXDJ - r->DEDJ;
   r->Sequence = Prj.GLJHZList()->Count() + 1;
   r->Visible = true;
   r->CKDEKID = Prj.PrjInfo()->DEKID;
-  r->CKGLJBH = Code;
+  r->CKGLJBH = R.Code;
   Prj.GLJHZList()->Add(r);
   ++Counts.Resources;
   return r;
 }
 
-// A pool of resources that grows with the project, each base resource taken in several
-// sizes, so that large projects also have a large summary.
+// The pool of resources of the project's size (it grows with the project, each base material
+// and machine taken in several sizes, so that large projects also have a large summary), as
+// the quota library of that size lists them.
 void TGenerator::MakeResources(int32_t ItemCount) {
-  const int32_t variants = std::clamp(ItemCount / 400, 1, kMaxVariants);
+  const TSamplePool pool = SamplePool(ItemCount);
+  const std::pair<TResourceKind, int32_t> kinds[] = {{TResourceKind::Labour, pool.Labour},
+                                                     {TResourceKind::Material, pool.Materials},
+                                                     {TResourceKind::Machine, pool.Machines},
+                                                     {TResourceKind::Mixture, pool.Mixtures}};
+  for (auto [kind, count] : kinds)
+    for (int32_t n = 0; n < count; ++n) Resources[size_t(kind)].push_back(AddResource(SampleResource(Seed, kind, n)));
   int32_t n = 0;
-  for (const TResourceDef& d : kLabour) Labour.push_back({AddResource(LabourCode(n++), d, 1, d.Price), d.Price});
-  n = 0;
-  for (int32_t v = 0; v < variants; ++v)
-    for (const TResourceDef& d : kMaterials) {
-      TResourceDef dv = d;
-      std::string size = v == 0 ? d.Size : std::string(d.Size) + (d.Size[0] ? " " : "") + "规格" + std::to_string(v + 1);
-      dv.Size = size.c_str();
-      double price = Rnd.Real(d.Price * 0.8, d.Price * 1.2);
-      const std::string code = MaterialCode(n++);
-      Materials.push_back({AddResource(code, dv, n % 7 == 0 ? 5 : 2, price), price});
-    }
-  n = 0;
-  for (int32_t v = 0; v < std::max(1, variants / 2); ++v)
-    for (const TResourceDef& d : kMachines) {
-      double price = Rnd.Real(d.Price * 0.85, d.Price * 1.15);
-      Machines.push_back({AddResource(MachineCode(n++), d, 3, price), price});
-    }
-  n = 0;
-  for (const TMixDef& m : kMixtures) {
-    TResourceDef d{m.Name, m.Size, "m3", m.Price};
-    TGLJHZ* mix = AddResource(MixtureCode(n++), d, 2, m.Price);
+  for (TGLJHZ* mix : Resources[size_t(TResourceKind::Mixture)]) {
     int32_t rowId = 1;
-    for (const auto& part : m.Parts) {
+    for (const auto& part : kMixtures[size_t(n++)].Parts) {
       if (part.Qty <= 0) continue;
       auto* row = new TGLJPHB(Prj.GLJHZList());
       row->ID = rowId++;
       row->GLJBH = mix->GLJBH;
       row->GYF = mix->GYF;
-      row->PHBCL_BH = Materials[size_t(part.Material)].Rec->GLJBH;
+      row->PHBCL_BH = Resources[size_t(TResourceKind::Material)][size_t(part.Material)]->GLJBH;
       row->PHBCL_GYF = GYF_Y;
       row->GCL = part.Qty;
       mix->PHBList()->Add(row);
       ++Counts.MixRatios;
     }
-    Mixtures.push_back({mix, m.Price});
   }
 }
 
@@ -281,78 +241,44 @@ TXMJJ* TGenerator::NewItem(int32_t Pid, int32_t Zmlx, int32_t Level) {
   return x;
 }
 
-void TGenerator::MakeQuota(TXMJJ* Bill, int32_t SectionNo, int32_t QuotaNo, const TSectionDef& Sec) {
+void TGenerator::MakeQuota(TXMJJ* Bill, int32_t SectionNo, int32_t QuotaNo, int32_t ItemCount) {
+  const TSampleQuota def = SampleQuota(Seed, ItemCount, SectionNo, QuotaNo);
   TXMJJ* q = NewItem(Bill->ID(), ZMLX_DE, 2);
   q->FBID = Bill->FBID;
   q->FeeFileID = Bill->FeeFileID;
-  const char* name = Sec.Quotas[size_t(Rnd.Range(0, int32_t(Sec.Quotas.size()) - 1))];
-  q->ZMBH = QuotaCode(SectionNo, QuotaNo);
-  q->ZMMC = name;
-  q->DW = Bill->DW;
+  q->ZMBH = def.Code;
+  q->ZMMC = def.Name;
+  q->DW = def.Unit;
   q->CKDEKID = Prj.PrjInfo()->DEKID;
   q->CKZMBH = q->ZMBH;
-  q->CKZMID = 1000 * (SectionNo + 1) + QuotaNo;
+  q->CKZMID = def.Id;
   q->DWGCL = Rnd.Chance(80) ? 1 : Rnd.Real(0.5, 2, 3);
   q->GCL = std::round(Bill->GCL * q->DWGCL * 1000) / 1000;
   q->GCLBDS = "Q";
-  // Compositions: labour, some materials (maybe a mixture), some machines.
-  const int32_t parts = Rnd.Range(5, 15);
-  double rgf = 0, clf = 0, jxf = 0;
-  auto addPart = [&](const TResourceRec& R, double Qty) {
+  for (const TSampleQuota::TLine& line : def.Lines) {
+    TGLJHZ* r = Resources[size_t(line.Kind)][size_t(line.N)];
     auto* gc = new TGLJGC(Prj.GLJHZList());
     gc->ID = q->GLJGCList()->Count() + 1;
-    gc->GLJBH = R.Rec->GLJBH;
-    gc->GYF = R.Rec->GYF;
-    gc->GLLX = R.Rec->GLLX;
-    gc->GCL = Qty;
-    gc->BaseGCL = Qty;
-    gc->DJ = R.Price;
+    gc->GLJBH = r->GLJBH;
+    gc->GYF = r->GYF;
+    gc->GLLX = r->GLLX;
+    gc->GCL = line.Qty;
+    gc->BaseGCL = line.Qty;
+    gc->DJ = r->DEDJ;
     gc->Sequence = gc->ID;
     gc->Visible = true;
     gc->XMJJ_ID = q->ID();
     q->GLJGCList()->Add(gc);
-    R.Rec->GCL += Qty * q->GCL;
-    double amount = Qty * R.Price;
-    if (R.Rec->GLLX == 1)
-      rgf += amount;
-    else if (R.Rec->GLLX == 3)
-      jxf += amount;
-    else
-      clf += amount;
+    r->GCL += line.Qty * q->GCL;
     ++Counts.Compositions;
-  };
-  addPart(Labour[size_t(Rnd.Range(0, int32_t(Labour.size()) - 1))], Rnd.Real(0.05, 3, 4));
-  int32_t machines = std::min(parts - 1, Rnd.Range(0, 3));
-  int32_t materials = parts - 1 - machines;
-  bool mixture = Rnd.Chance(35);
-  if (mixture && materials > 0) {
-    addPart(Mixtures[size_t(Rnd.Range(0, int32_t(Mixtures.size()) - 1))], Rnd.Real(0.5, 1.1, 4));
-    --materials;
   }
-  // Distinct resources within one quota item.
-  std::vector<int32_t> used;
-  for (int32_t i = 0; i < materials; ++i) {
-    int32_t k;
-    do k = Rnd.Range(0, int32_t(Materials.size()) - 1);
-    while (std::find(used.begin(), used.end(), k) != used.end() && used.size() < Materials.size());
-    used.push_back(k);
-    addPart(Materials[size_t(k)], Rnd.Real(0.001, 2, 4));
-  }
-  used.clear();
-  for (int32_t i = 0; i < machines; ++i) {
-    int32_t k;
-    do k = Rnd.Range(0, int32_t(Machines.size()) - 1);
-    while (std::find(used.begin(), used.end(), k) != used.end() && used.size() < Machines.size());
-    used.push_back(k);
-    addPart(Machines[size_t(k)], Rnd.Real(0.001, 0.2, 4));
-  }
-  const double glf = (rgf + jxf) * 0.18, lr = (rgf + jxf) * 0.12;
-  q->DJ[0] = std::round((rgf + clf + jxf + glf + lr) * 100) / 100;
-  q->DJ[1] = std::round(rgf * 100) / 100;
-  q->DJ[2] = std::round(clf * 100) / 100;
-  q->DJ[3] = std::round(jxf * 100) / 100;
-  q->DJ[4] = std::round(glf * 100) / 100;
-  q->DJ[6] = std::round(lr * 100) / 100;
+  const TSampleQuotaPrice p = def.Price(Prj.PrjInfo()->DQID);
+  q->DJ[0] = p.DJ;
+  q->DJ[1] = p.Rgf;
+  q->DJ[2] = p.Clf;
+  q->DJ[3] = p.Jxf;
+  q->DJ[4] = p.Glf;
+  q->DJ[6] = p.Lr;
   for (size_t k = 0; k < q->HJ.size(); ++k) q->HJ[k] = std::round(q->DJ[k] * q->GCL * 100) / 100;
   q->DERGF = q->SCRGF = q->DJ[1];
   q->DECLF = q->SCCLF = q->DJ[2];
@@ -364,9 +290,8 @@ void TGenerator::MakeQuota(TXMJJ* Bill, int32_t SectionNo, int32_t QuotaNo, cons
 
 void TGenerator::MakeItems(int32_t ItemCount) {
   const auto& defs = SectionDefs();
-  const int32_t sectionCount = std::clamp(ItemCount / 40, 1, std::min<int32_t>(int32_t(defs.size()) * 20, ItemCount / 3));
-  const int32_t perSection = (ItemCount - sectionCount) / sectionCount;
-  int32_t made = 0;
+  const TSampleLayout layout = SampleLayout(ItemCount);
+  const int32_t sectionCount = layout.Sections;
   TXMJJList& items = *Prj.XMJJList();
   items.BeginUpdate();
   for (int32_t s = 0; s < sectionCount; ++s) {
@@ -380,17 +305,18 @@ void TGenerator::MakeItems(int32_t ItemCount) {
     items.Add(section);
     Sections.push_back(section);
     ++Counts.Sections;
-    ++made;
-    const int32_t budget = s == sectionCount - 1 ? ItemCount - made : perSection;
+    const int32_t budget = layout.Budget(s);
     int32_t used = 0, billNo = 1, quotaNo = 1;
     while (used < budget) {
-      const TBillDef& b = sec.Bills[size_t(Rnd.Range(0, int32_t(sec.Bills.size()) - 1))];
+      const int32_t group = Rnd.Range(1, 9), item = Rnd.Range(1, 12);
+      const TBillDef& b = SampleBill(sec, group, item);
       TXMJJ* bill = NewItem(section->ID(), ZMLX_QD, 1);
       bill->FBID = section->FBID;
       bill->FeeFileID = section->FeeFileID;
-      char code[32];
-      std::snprintf(code, sizeof code, "%s%02d%03d%03d", sec.Code, Rnd.Range(1, 9), Rnd.Range(1, 12), billNo % 1000);
-      bill->ZMBH = code;
+      char own[8];
+      std::snprintf(own, sizeof own, "%03d", billNo % 1000);
+      bill->CKZMBH = BillCode(sec.Code, group, item);
+      bill->ZMBH = bill->CKZMBH + own;
       bill->ZMMC = b.Name;
       bill->DW = b.Unit;
       bill->GCL = std::string(b.Unit) == "t" ? Rnd.Real(0.5, 80, 3) : Rnd.Real(5, 3000, 2);
@@ -399,7 +325,6 @@ void TGenerator::MakeItems(int32_t ItemCount) {
       bill->XMTZ = b.Feature;
       bill->GZNR = "1.详见设计图纸 2.按规范施工";
       bill->CKDEKID = Prj.PrjInfo()->QDKID;
-      bill->CKZMBH = std::string(code).substr(0, 9);
       bill->DWGCL = 1;
       items.Add(bill);
       BillsOf[section].push_back(bill);
@@ -415,13 +340,12 @@ void TGenerator::MakeItems(int32_t ItemCount) {
       tz->Visible = true;
       bill->XMTZList()->Add(tz);
       const int32_t quotas = std::min(Rnd.Range(1, 4), budget - used);
-      for (int32_t k = 0; k < quotas; ++k) MakeQuota(bill, s, quotaNo++, sec);
+      for (int32_t k = 0; k < quotas; ++k) MakeQuota(bill, s, quotaNo++, ItemCount);
       used += quotas;
       for (size_t k = 0; k < bill->DJ.size(); ++k)
         bill->DJ[k] = bill->GCL > 0 ? std::round(bill->HJ[k] / bill->GCL * 100) / 100 : 0;
       for (size_t k = 0; k < section->HJ.size(); ++k) section->HJ[k] += bill->HJ[k];
     }
-    made += used;
   }
   items.EndUpdate();
   for (TCustomObject* o : *Prj.GLJHZList()) {

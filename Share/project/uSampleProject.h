@@ -2,31 +2,20 @@
 // items and quota items (5 to 15 compositions each) with Chinese names and units, a resource
 // summary with mix ratios, fee files with their fee rows, options, additional information,
 // indicator divisions and the view state. The same seed and size always give the same project.
+// Its quota items, bill items and resources are those of the sample libraries of the same seed
+// and size (Share/libraries/uSampleLibraries.h): the same names, units, specifications, quota
+// lines and, as starting values, the library's prices of the project's region.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "Share/project/uSampleVocabulary.h"  // TSampleRandom
+
 namespace sharert {
 
 class TProjectData;
 class TBaseUndoObject;
-
-// A small deterministic random source (splitmix64): the same seed gives the same numbers on
-// every platform and compiler.
-class TSampleRandom {
-public:
-  explicit TSampleRandom(uint64_t Seed) : FState(Seed) {}
-  uint64_t Next();
-  // Uniform in [Lo, Hi] (inclusive); Lo when Hi < Lo.
-  int32_t Range(int32_t Lo, int32_t Hi);
-  // Uniform in [Lo, Hi), rounded to Digits decimals.
-  double Real(double Lo, double Hi, int Digits = 2);
-  bool Chance(int32_t Percent) { return Range(1, 100) <= Percent; }
-
-private:
-  uint64_t FState;
-};
 
 struct TSampleCounts {
   int32_t Sections = 0;

@@ -1,11 +1,34 @@
 // The vocabulary of the generated samples: resources, mixtures, sections with their bill and
 // quota names, fees, and the codes and library ids under which the sample projects and the
 // sample libraries know them, so that a generated project finds its items in generated
-// libraries.
+// libraries. A record that both sides have (a resource, a quota item, a bill item) is made by one
+// function here from the seed and its code, so that a project's record looked up by code in its
+// library is the same record.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace sharert {
+
+// A small deterministic random source (splitmix64): the same seed gives the same numbers on
+// every platform and compiler.
+class TSampleRandom {
+public:
+  explicit TSampleRandom(uint64_t Seed) : FState(Seed) {}
+  uint64_t Next();
+  // Uniform in [Lo, Hi] (inclusive); Lo when Hi < Lo.
+  int32_t Range(int32_t Lo, int32_t Hi);
+  // Uniform in [Lo, Hi), rounded to Digits decimals.
+  double Real(double Lo, double Hi, int Digits = 2);
+  bool Chance(int32_t Percent) { return Range(1, 100) <= Percent; }
+
+private:
+  uint64_t FState;
+};
+
+}  // namespace sharert
 
 namespace sharert::sample {
 
@@ -60,11 +83,16 @@ struct TBillDef {
   const char* Feature;
 };
 
+struct TQuotaDef {
+  const char* Name;
+  const char* Unit;
+};
+
 struct TSectionDef {
   const char* Name;
   const char* Code;  // the first digits of its bill codes
   std::vector<TBillDef> Bills;
-  std::vector<const char*> Quotas;  // quota names
+  std::vector<TQuotaDef> Quotas;
 };
 
 struct TFeeDef {
@@ -104,5 +132,67 @@ std::string MixtureCode(int32_t N);
 // The nine-digit bill code of a section ("010101001"): the section's code, Group (1 to 9) and
 // Item (1 to 12); a project's bill item adds three digits of its own.
 std::string BillCode(const char* SectionCode, int32_t Group, int32_t Item);
+
+// ---- the shared records ----
+
+// The sections of a sample of Items budget items (at least 3): Sections sections of Budget(s)
+// budget items each (its bill and quota items; the last section takes what the others leave).
+// Section s has at most Budget(s) quota items, numbered from 1.
+struct TSampleLayout {
+  int32_t Items = 0, Sections = 0, PerSection = 0;
+  int32_t Budget(int32_t Section) const {
+    return Section == Sections - 1 ? Items - Sections - (Sections - 1) * PerSection : PerSection;
+  }
+};
+TSampleLayout SampleLayout(int32_t Items);
+
+enum class TResourceKind { Labour, Material, Machine, Mixture };
+
+// The resources a sample of Items budget items draws from, per kind: the first so many of each
+// (the quota library holds kMaxVariants sizes of every material, half as many of the machines).
+struct TSamplePool {
+  int32_t Labour = 0, Materials = 0, Machines = 0, Mixtures = 0;
+};
+TSamplePool SamplePool(int32_t Items);
+
+// A resource as the quota library lists it and a project's summary takes it.
+struct TSampleResource {
+  std::string Code, Name, Size, Unit;
+  int32_t Lx = 0;    // 1 labour, 2 material, 3 machine, 5 main material
+  double Price = 0;  // the default price (region 1)
+};
+// Resource N (from 0) of a kind. Materials past the base list are further sizes of it ("规格2",
+// ...); a mixture's components are kMixtures[N].Parts.
+TSampleResource SampleResource(uint64_t Seed, TResourceKind Kind, int32_t N);
+// The price of a default price in Region: the sample region's is 5 % more, to the cent.
+double RegionPrice(double Price, int32_t Region);
+
+// A quota item's prices in a region: labour, material and machine costs of its lines at the
+// region's resource prices, management fee (18 %) and profit (12 %) of labour and machines, and
+// their sum, each to the cent.
+struct TSampleQuotaPrice {
+  double Rgf = 0, Clf = 0, Jxf = 0, Glf = 0, Lr = 0, DJ = 0;
+};
+
+// Quota item QuotaNo (from 1) of section Section in the samples of Items budget items.
+struct TSampleQuota {
+  struct TLine {
+    TResourceKind Kind;
+    int32_t N;  // the resource's number within its kind
+    TSampleResource Resource;
+    double Qty;
+  };
+  int32_t Id = 0;  // the library item's ID, kept by a project's item as CKZMID
+  std::string Code, Name, Unit;
+  // One labour line, maybe a mixture, materials and up to three machines: 5 to 15 lines, each
+  // resource once, all from the pool of the sample's size.
+  std::vector<TLine> Lines;
+  TSampleQuotaPrice Price(int32_t Region) const;
+};
+TSampleQuota SampleQuota(uint64_t Seed, int32_t Items, int32_t Section, int32_t QuotaNo);
+
+// The bill item Group (1 to 9), Item (1 to 12) of a section (code BillCode(Sec.Code, Group,
+// Item)): its name, unit and feature.
+const TBillDef& SampleBill(const TSectionDef& Sec, int32_t Group, int32_t Item);
 
 }  // namespace sharert::sample

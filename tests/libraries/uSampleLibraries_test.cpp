@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -108,6 +109,77 @@ TEST_F(SampleLibraries, ProjectFindsItsItemsInTheLibraries) {
   TSampleLibraries again = MakeSampleLibraries(dir + "again", 5, items);
   EXPECT_EQ(ReadFileBytes(libs.Quota), ReadFileBytes(again.Quota));
   EXPECT_EQ(ReadFileBytes(libs.Bill), ReadFileBytes(again.Bill));
+}
+
+// A sample project and the sample libraries of the same seed and size agree: every quota item,
+// bill item and resource of the project, looked up by code in the library it names, is the same
+// record (name, unit, specification, type, the quota item's lines and its region's prices).
+TEST_F(SampleLibraries, ProjectAgreesWithItsLibraries) {
+  const uint64_t seed = 7;
+  const int32_t items = 2000;
+  TSampleLibraries libs = MakeSampleLibraries(dir, seed, items);
+  auto prj = NewSampleProject(seed, items);
+  const int32_t region = prj->PrjInfo()->DQID;
+  TDekProject dek;
+  dek.LoadFromKvnDB(libs.Quota);
+  TQdkProject qdk;
+  qdk.LoadFromKvnDB(libs.Bill);
+  ASSERT_EQ(prj->PrjInfo()->DEKID, dek.ProjectID());
+  ASSERT_EQ(prj->PrjInfo()->QDKID, qdk.ProjectID());
+  int32_t named = 0, quotas = 0, quotasSame = 0, bills = 0, billsSame = 0, resources = 0, resourcesSame = 0;
+  for (TCustomObject* o : *prj->XMJJList()) {
+    auto* x = static_cast<TXMJJ*>(o);
+    if (x->ZMLX == ZMLX_DE) {
+      ++quotas;
+      ASSERT_EQ(x->CKDEKID, dek.ProjectID());
+      TDek_TDEZM* d = dek.Get_DEZM(x->CKZMBH);
+      ASSERT_NE(d, nullptr) << x->CKZMBH;
+      std::unique_ptr<TDek_TDEZM_DJ> price(dek.Get_DEZM_DJ(d, region));
+      ASSERT_NE(price, nullptr) << x->ZMBH;
+      TDekObjList lines;
+      dek.GetDEZM_ZMGC(d, region, true, lines);
+      named += d->ZMMC == x->ZMMC && d->DW == x->DW;
+      bool same = d->ZMBH == x->ZMBH && d->ID == x->CKZMID && d->ZMMC == x->ZMMC && d->DW == x->DW &&
+                  price->DQID == region && price->DJ == x->DJ[0] && price->Rgf == x->DJ[1] && price->Clf == x->DJ[2] &&
+                  price->Jxf == x->DJ[3] && price->Glf == x->DJ[4] && price->lr == x->DJ[6] &&
+                  lines.Count() == x->GLJGCList()->Count();
+      for (int32_t i = 0; same && i < lines.Count(); ++i) {
+        auto* l = static_cast<TDek_TZMGC*>(lines.GetItem(i));
+        auto* gc = static_cast<TGLJGC*>(x->GLJGCList()->GetItem(i));
+        same = l->ZMBH == gc->GLJBH && l->GCL == gc->GCL && l->LX == gc->GLLX && dek.Get_GLJZM(l->ZMBH) != nullptr;
+      }
+      EXPECT_TRUE(same || quotas - quotasSame > 3) << x->ZMBH << " " << x->ZMMC << " / " << d->ZMMC;
+      quotasSame += same;
+    } else if (x->ZMLX == ZMLX_QD) {
+      ++bills;
+      ASSERT_EQ(x->CKDEKID, qdk.ProjectID());
+      TQdk_gb_TQDZM* q = qdk.Get_QDZM(x->CKZMBH);
+      ASSERT_NE(q, nullptr) << x->CKZMBH;
+      const bool same = x->ZMBH.substr(0, 9) == q->ZMBH && q->ZMMC == x->ZMMC && q->DW == x->DW && q->GZNR == x->GZNR;
+      EXPECT_TRUE(same || bills - billsSame > 3) << x->ZMBH << " " << x->ZMMC << " / " << q->ZMMC;
+      billsSame += same;
+    }
+  }
+  for (TCustomObject* o : *prj->GLJHZList()) {
+    auto* g = static_cast<TGLJHZ*>(o);
+    ++resources;
+    TDek_TGLJZM* r = dek.Get_GLJZM(g->GLJBH);
+    ASSERT_NE(r, nullptr) << g->GLJBH;
+    double dedj = 0;
+    ASSERT_TRUE(GetGLJZM_DEDJ(dek, r, region, dedj)) << g->GLJBH;
+    const bool same = g->CKGLJBH == r->ZMBH && r->ZMMC == g->GLJMC && r->GG == g->GG && r->DW == g->DW &&
+                      r->LX == g->GLLX && dedj == g->DEDJ;
+    EXPECT_TRUE(same || resources - resourcesSame > 3) << g->GLJBH << " " << g->GLJMC << " " << g->GG << " / " << r->ZMMC
+                                                       << " " << r->GG << " " << dedj << " <> " << g->DEDJ;
+    resourcesSame += same;
+  }
+  std::printf("the same: %d of %d quota items (%d by name and unit), %d of %d bill items, %d of %d resources\n", quotasSame, quotas, named, billsSame,
+              bills, resourcesSame, resources);
+  EXPECT_EQ(quotasSame, quotas);
+  EXPECT_EQ(billsSame, bills);
+  EXPECT_EQ(resourcesSame, resources);
+  EXPECT_GT(quotas, 1000);
+  EXPECT_GT(bills, 500);
 }
 
 TEST_F(SampleLibraries, ToolWritesAndReadsLibraries) {
