@@ -11,6 +11,7 @@
 #include "Share/project/uProjectLoader.h"
 #include "Share/project/uProjectSaver.h"
 #include "Share/project/uSaveThread.h"
+#include "Share/project/uTablePublishing.h"
 #include "Share/storage/KvnDatabase.h"
 
 #include <algorithm>
@@ -533,14 +534,22 @@ TProjectData::~TProjectData() {
   if (!FWorkingCopy.empty()) std::remove(FWorkingCopy.c_str());
 }
 
+namespace {
+// The project's published properties in their published order.
+constexpr std::string_view kPrjPublished[] = {"PrjInfo", "XMJJList", "GLJHZList", "FeeMngList", "PrcAnalMngList", "PriceExprList", "PrjOptionList", "SCHZList", "JXZMList", "JXZM_GLDEList", "XMJJ_JXDEList", "UserGLJFLList", "UserGLJFLDetailList", "PrjAddInfoList", "PrjPhaseList", "PrjPhaseFeeFileList", "PrjPhaseGLJHZList", "PrjPhaseXMJJList", "XMJJ_SMList", "CompQtyExprList", "GLDECompQtyExprList", "Version", "DocMngList", "ExamGLJList", "ExamZGJCLList", "ExamJGCLList", "ExamYGCLList", "ReformInfoList", "UsingMarketPriceList", "XMJJ_DELXList", "XMJJ_PrcAnalList", "XMJJKJList", "MktPrcFiles", "MktPrcRanges", "XMJJ_GLFLList", "ZBPrjData", "DetailTableInfoList", "XMJJ_FeeList", "PrjPhaseMarketPriceDateList", "PrjPhaseMarketPriceFileList", "BlobMngList", "GLJHZ_CalExprList", "AuditGLJHZList", "AuditXMJJList", "AuditFeeList", "BorrowDEZMAdjustList", "BaseMarketPriceList", "TCGLJList", "TCGLJ_QFList"};
+}  // namespace
+
 void TProjectData::DeclareProperties(TPropDeclarer<TProjectData>& d) {
   using Self = TProjectData;
-  d.Prop("PrjInfo", &Self::FPrjInfo);
-  d.Prop("Version", &Self::FVersion);
-  SHARERT_TABLE_LIST_PROPS(Prj)
-  d.Prop("XMJJ_PrcAnalList", &Self::FXMJJ_PrcAnalList);
-  d.Prop("BorrowDEZMAdjustList", &Self::FBorrowDEZMAdjustList);
-  d.Prop("ZBPrjData", &Self::FZBPrjData);
+  static constexpr std::string_view kRows[] = {SHARERT_TABLE_LIST_NAMES(Prj)};
+  PublishInOrder(kPrjPublished, kRows, [&d](std::string_view Name) {
+    if (Name == "PrjInfo") d.Prop("PrjInfo", &Self::FPrjInfo);
+    if (Name == "Version") d.Prop("Version", &Self::FVersion);
+    if (Name == "XMJJ_PrcAnalList") d.Prop("XMJJ_PrcAnalList", &Self::FXMJJ_PrcAnalList);
+    if (Name == "BorrowDEZMAdjustList") d.Prop("BorrowDEZMAdjustList", &Self::FBorrowDEZMAdjustList);
+    if (Name == "ZBPrjData") d.Prop("ZBPrjData", &Self::FZBPrjData);
+    SHARERT_DECLARE_TABLE_LIST(Prj, Name)
+  });
 }
 
 void TProjectData::BindKinds() {

@@ -11,6 +11,7 @@
 #include "Share/core/uZELKConst.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/project/uProjectData.h"
+#include "Share/project/uTablePublishing.h"
 
 namespace sharert {
 
@@ -41,11 +42,22 @@ TZBPrjData::TZBPrjData(const TZBPrjData& Other) : TZBPrjData(nullptr) {
 
 TZBPrjData::~TZBPrjData() = default;
 
+namespace {
+// The published properties in their published order.
+constexpr std::string_view kZBPublished[] = {"FBGCList",     "FYList",       "GCTZList",   "GLJFLList",    "ZBGLList",
+                                             "ZBMSList",     "ZYGLJList",    "ZYXMList",   "Zb_TxmjjList", "GCTPList",
+                                             "TZMainList",   "TZDetailList", "ZBZDList",   "ZBOptionList", "ZYTreeList",
+                                             "RefPrjList",   "ColorSetList"};
+}  // namespace
+
 void TZBPrjData::DeclareProperties(TPropDeclarer<TZBPrjData>& d) {
   using Self = TZBPrjData;
-  SHARERT_TABLE_LIST_PROPS(Zb)
-  d.Prop("ZBMSList", &Self::FZBMSList);
-  d.Prop("ColorSetList", &Self::FColorSetList);
+  static constexpr std::string_view kRows[] = {SHARERT_TABLE_LIST_NAMES(Zb)};
+  PublishInOrder(kZBPublished, kRows, [&d](std::string_view Name) {
+    if (Name == "ZBMSList") d.Prop("ZBMSList", &Self::FZBMSList);
+    if (Name == "ColorSetList") d.Prop("ColorSetList", &Self::FColorSetList);
+    SHARERT_DECLARE_TABLE_LIST(Zb, Name)
+  });
 }
 
 void TZBPrjData::BindKinds() {

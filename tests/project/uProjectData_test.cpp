@@ -135,6 +135,32 @@ TEST(PrjTables, SortByMasterDetailOrdersByListNameDescending) {
 // ---------------------------------------------------------------------------------------------
 // The undo interface
 
+// The project and its indicator data publish their lists in their documented order, whatever
+// the order of the table rows they are declared from.
+TEST(ProjectData, PublishedListsInTheirOrder) {
+  auto names = [](TCustomObjectClass Class) {
+    std::vector<std::string> n;
+    for (const TPropInfo* p : GetPublishedProps(Class)) n.push_back(p->Name);
+    return n;
+  };
+  const std::vector<std::string> project = {
+      "PrjInfo", "XMJJList", "GLJHZList", "FeeMngList", "PrcAnalMngList", "PriceExprList", "PrjOptionList", "SCHZList",
+      "JXZMList", "JXZM_GLDEList", "XMJJ_JXDEList", "UserGLJFLList", "UserGLJFLDetailList", "PrjAddInfoList",
+      "PrjPhaseList", "PrjPhaseFeeFileList", "PrjPhaseGLJHZList", "PrjPhaseXMJJList", "XMJJ_SMList", "CompQtyExprList",
+      "GLDECompQtyExprList", "Version", "DocMngList", "ExamGLJList", "ExamZGJCLList", "ExamJGCLList", "ExamYGCLList",
+      "ReformInfoList", "UsingMarketPriceList", "XMJJ_DELXList", "XMJJ_PrcAnalList", "XMJJKJList", "MktPrcFiles",
+      "MktPrcRanges", "XMJJ_GLFLList", "ZBPrjData", "DetailTableInfoList", "XMJJ_FeeList",
+      "PrjPhaseMarketPriceDateList", "PrjPhaseMarketPriceFileList", "BlobMngList", "GLJHZ_CalExprList",
+      "AuditGLJHZList", "AuditXMJJList", "AuditFeeList", "BorrowDEZMAdjustList", "BaseMarketPriceList", "TCGLJList",
+      "TCGLJ_QFList"};
+  EXPECT_EQ(names(TProjectData::StaticClass()), project);
+  const std::vector<std::string> indicators = {
+      "FBGCList", "FYList",       "GCTZList",     "GLJFLList", "ZBGLList",     "ZBMSList",     "ZYGLJList",
+      "ZYXMList", "Zb_TxmjjList", "GCTPList",     "TZMainList", "TZDetailList", "ZBZDList",     "ZBOptionList",
+      "ZYTreeList", "RefPrjList", "ColorSetList"};
+  EXPECT_EQ(names(TZBPrjData::StaticClass()), indicators);
+}
+
 TEST(ProjectData, ObjectKinds) {
   TProjectData prj;
   EXPECT_EQ(prj.ObjListCount(), 44);
