@@ -1218,11 +1218,17 @@ TEST_F(ProjectFiles, SavesStampTheirDates) {
     a->Name = n;
     p.PrjAddInfoList()->Add(a);
   }
-  p.SaveAs(Path("d.zky"));
-  EXPECT_EQ(AddInfo(p, "修改日期"), TodayText("%Y-%m-%d"));
+  // The date of the day the save ran: the day before it or the day after it, when it ran
+  // across midnight.
+  auto savedToday = [&](const char* Name, const char* Format, auto&& Save) {
+    const std::string before = TodayText(Format);
+    Save();
+    const std::string after = TodayText(Format), stamped = AddInfo(p, Name);
+    EXPECT_TRUE(stamped == before || stamped == after) << Name << ": " << stamped << ", today " << before;
+  };
+  savedToday("修改日期", "%Y-%m-%d", [&] { p.SaveAs(Path("d.zky")); });
   EXPECT_EQ(AddInfo(p, "编制日期"), "");
-  p.Save();
-  EXPECT_EQ(AddInfo(p, "编制日期"), TodayText("%Y年%m月%d日"));
+  savedToday("编制日期", "%Y年%m月%d日", [&] { p.Save(); });
 }
 
 TEST_F(ProjectFiles, LockAndChangeOnDisk) {

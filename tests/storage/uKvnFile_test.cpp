@@ -83,7 +83,9 @@ int32_t TodayDays() {
 
 TEST_F(KvnFile, NewArchiveIsExactlyTheHead) {
   std::string p = Path("new.kvn");
+  const int32_t before = TodayDays();
   { TKvnFile f(p, TKvnFile::fmCreate); }
+  const int32_t after = TodayDays();
   std::string b = Bytes(p);
   ASSERT_EQ(b.size(), 512u);
   EXPECT_EQ(uint8_t(b[0]) | (uint8_t(b[1]) << 8), 1798);
@@ -91,7 +93,7 @@ TEST_F(KvnFile, NewArchiveIsExactlyTheHead) {
   EXPECT_EQ(b[3], 0);
   int32_t date;
   std::memcpy(&date, b.data() + 8, 4);
-  EXPECT_NEAR(date, TodayDays(), 1);
+  EXPECT_TRUE(date == before || date == after) << date << " " << before;  // across midnight: either day
   EXPECT_EQ(b.find_first_not_of('\0', 12), std::string::npos);
 
   TKvnFile f(p, TKvnFile::fmOpenRead);

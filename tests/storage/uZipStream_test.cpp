@@ -194,18 +194,24 @@ TEST(CompStrm, LongFormLayout) {
   std::string data = Sample(20000);
   TMemoryStream src(data), arc;
   arc.WriteBytes("lead");
+  // The record's date is the day it was written: the day before or after, across midnight.
+  auto today = [] {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return DosDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  };
+  const uint16_t before = today();
   ASSERT_TRUE(AddCompStrmEx(arc, src, "材料价", {}, false));
   ASSERT_TRUE(AddCompStrmEx(arc, src, "zipped", {}, true));
+  const uint16_t after = today();
   const std::string& s = arc.Data();
   // Stored record.
   EXPECT_EQ(s.substr(4, 4), std::string("\x4B\x56\x03\x04", 4));
   EXPECT_EQ(U32(s, 8), 0u);
   EXPECT_EQ(U16(s, 12), 0);
   EXPECT_EQ(U16(s, 14), 0);  // time of day
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  EXPECT_EQ(U16(s, 16), DosDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday));
+  EXPECT_TRUE(U16(s, 16) == before || U16(s, 16) == after) << U16(s, 16) << " " << before;
   EXPECT_EQ(U32(s, 22), data.size());
   EXPECT_EQ(U32(s, 26), data.size());
   EXPECT_EQ(U32(s, 30), 6u);
