@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Share/libraries/uDekSetup.h"
+#include "fuzz/FuzzSupport.h"
 #include "Share/platform/Exception.h"
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
@@ -16,6 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sharert;
   static const std::string base = platform::TempFolder() + "fuzz_deksetup_" + std::to_string(getpid());
+  const fuzz::TInputFiles files{base + ".xml", base + ".out.xml"};
   WriteFileAtomic(base + ".xml", std::string(reinterpret_cast<const char*>(data), size));
   TDekSetup s;
   try {

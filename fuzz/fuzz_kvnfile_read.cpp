@@ -11,21 +11,13 @@
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
 #include "Share/storage/uKvnFile.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace sharert;
 
-namespace {
-const std::string& TempPath() {
-  static const std::string path = platform::NewTempFileName(".kvnfuzz");
-  return path;
-}
-struct Cleanup {
-  ~Cleanup() { std::remove(TempPath().c_str()); }
-} cleanup;
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = TempPath();
+  static const std::string path = platform::NewTempFileName(".kvnfuzz");
+  const fuzz::TInputFiles files{path};
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);

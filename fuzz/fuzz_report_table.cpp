@@ -10,10 +10,12 @@
 
 #include "Share/platform/Platform.h"
 #include "Share/project/uTableDDL.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string file =
       sharert::platform::TempFolder() + "fuzz_report_table_" + std::to_string(getpid()) + ".xml";
+  const sharert::fuzz::TInputFiles files{file};
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
   sharert::TTableDDLMng m(file);

@@ -1,7 +1,10 @@
 // Stands in for libFuzzer in the ordinary build: feeds every file of the folders (or the files)
 // named on the command line to the target's entry point once, so that the seed corpus runs
 // under gcc and the sanitizers with the rest of the tests. A folder without seeds is an error:
-// every target has some.
+// every target has some. The seeds run with a temporary folder (TMPDIR) of their own, which
+// every seed must leave empty: a file left there is an error that names the seed.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +39,14 @@ int main(int argc, char** argv) {
     }
   }
   std::sort(seeds.begin(), seeds.end());
+  const char* parent = std::getenv("TMPDIR");
+  std::string temp = std::string(parent && *parent ? parent : "/tmp") + "/sharert-replay-XXXXXX";
+  if (!mkdtemp(temp.data())) {
+    std::perror("cannot make a temporary folder");
+    return 1;
+  }
+  setenv("TMPDIR", temp.c_str(), 1);
+  size_t left = 0;
   for (const auto& p : seeds) {
     std::ifstream in(p, std::ios::binary);
     if (!in) {
@@ -45,6 +56,16 @@ int main(int argc, char** argv) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::fprintf(stderr, "%s (%zu bytes)\n", p.c_str(), bytes.size());
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    for (const auto& e : fs::directory_iterator(temp)) {
+      std::fprintf(stderr, "%s left %s in the temporary folder\n", p.c_str(), e.path().filename().c_str());
+      fs::remove_all(e.path());
+      ++left;
+    }
+  }
+  fs::remove(temp);
+  if (left > 0) {
+    std::fprintf(stderr, "replayed %zu seeds; %zu files left in the temporary folder\n", seeds.size(), left);
+    return 1;
   }
   std::fprintf(stderr, "replayed %zu seeds\n", seeds.size());
   return 0;
