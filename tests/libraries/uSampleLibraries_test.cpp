@@ -125,7 +125,9 @@ TEST_F(SampleLibraries, ProjectAgreesWithItsLibraries) {
   TQdkProject qdk;
   qdk.LoadFromKvnDB(libs.Bill);
   ASSERT_EQ(prj->PrjInfo()->DEKID, dek.ProjectID());
-  ASSERT_EQ(prj->PrjInfo()->QDKID, qdk.ProjectID());
+  ASSERT_EQ(qdk.GetTVersions()->Count(), 1);
+  const int32_t billLibrary = static_cast<TQdk_TVersion*>(qdk.GetTVersions()->GetItem(0))->DEKID;
+  ASSERT_EQ(prj->PrjInfo()->QDKID, billLibrary);
   int32_t named = 0, quotas = 0, quotasSame = 0, bills = 0, billsSame = 0, resources = 0, resourcesSame = 0;
   for (TCustomObject* o : *prj->XMJJList()) {
     auto* x = static_cast<TXMJJ*>(o);
@@ -152,7 +154,7 @@ TEST_F(SampleLibraries, ProjectAgreesWithItsLibraries) {
       quotasSame += same;
     } else if (x->ZMLX == ZMLX_QD) {
       ++bills;
-      ASSERT_EQ(x->CKDEKID, qdk.ProjectID());
+      ASSERT_EQ(x->CKDEKID, billLibrary);
       TQdk_gb_TQDZM* q = qdk.Get_QDZM(x->CKZMBH);
       ASSERT_NE(q, nullptr) << x->CKZMBH;
       const bool same = x->ZMBH.substr(0, 9) == q->ZMBH && q->ZMMC == x->ZMMC && q->DW == x->DW && q->GZNR == x->GZNR;
