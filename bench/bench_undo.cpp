@@ -34,19 +34,22 @@ public:
   TBaseUndoObject* DoClone() const override { return new TBenchLeaf(*this); }
 };
 
+#define BENCH_CHILDREN_ITEM(L) L(LeafList)
 class TBenchItem : public TBenchLeaf {
   SHARERT_UNDO_CLASS(TBenchItem, TBenchLeaf)
+  SHARERT_CHILD_LISTS(TBenchItem, BENCH_CHILDREN_ITEM, "Error ListIndex", "TBenchItem no such list")
 public:
   std::unique_ptr<TBaseUndoObjectList> Leaves = std::make_unique<TBaseUndoObjectList>();
   TBenchItem() = default;
   TBenchItem(const TBenchItem& o) : TBenchLeaf(o) { CloneListInto(*o.Leaves, *Leaves); }
-  int32_t ObjListCount() const override { return 1; }
-  TCustomObjList* ChildList(int32_t) const override { return Leaves.get(); }
+  TBaseUndoObjectList* LeafList() const { return Leaves.get(); }
   TBaseUndoObject* DoClone() const override { return new TBenchItem(*this); }
 };
 
+#define BENCH_CHILDREN_PROJECT(L) L(StateList) L(ItemList)
 class TBenchProject : public TUndoProject {
   SHARERT_UNDO_CLASS(TBenchProject, TUndoProject)
+  SHARERT_CHILD_LISTS(TBenchProject, BENCH_CHILDREN_PROJECT, "Error ListIndex", "TBenchProject no such list")
 public:
   std::unique_ptr<TBaseUndoObjectList> State = std::make_unique<TBaseUndoObjectList>();
   std::unique_ptr<TBaseUndoObjectList> Items = std::make_unique<TBaseUndoObjectList>();
@@ -55,8 +58,8 @@ public:
     CloneListInto(*o.State, *State);
     CloneListInto(*o.Items, *Items);
   }
-  int32_t ObjListCount() const override { return 2; }
-  TCustomObjList* ChildList(int32_t k) const override { return k == 0 ? State.get() : Items.get(); }
+  TBaseUndoObjectList* StateList() const { return State.get(); }
+  TBaseUndoObjectList* ItemList() const { return Items.get(); }
   TBaseUndoObject* DoClone() const override { return new TBenchProject(*this); }
 };
 

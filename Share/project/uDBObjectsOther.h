@@ -742,7 +742,8 @@ public:
 class TParamXMJJ : public TXMJJ {
   SHARERT_UNDO_CLASS(TParamXMJJ, TXMJJ)
   SHARERT_COLUMNS(TParamXMJJ, SHARERT_COLUMNS_TPARAMXMJJ)
-  SHARERT_CHILD_LISTS(TParamXMJJ, SHARERT_CHILDREN_TPARAMXMJJ, "TXMJJ no such list", "TXMJJ no such list")
+  SHARERT_CHILD_KINDS(TParamXMJJ, SHARERT_CHILDREN_TPARAMXMJJ, 0, &TXMJJ::PeekChild, "TXMJJ no such list",
+                      "TXMJJ no such list", "DeleteListObject ")
 public:
   TParamXMJJ();
   ~TParamXMJJ() override;

@@ -396,8 +396,9 @@ TCustomObjList* TXMJJ::PeekDetail(int32_t ListIndex) const {
 
 // Walks of the whole tree ask every item for its lists; a list never used stays uncreated and
 // counts as empty.
-TCustomObjList* TXMJJ::ChildList(int32_t ListIndex) const {
-  return ListIndex < kDetailKinds ? PeekDetail(ListIndex) : TTreeItem::ChildList(ListIndex);
+TCustomObjList* TXMJJ::PeekChild(const TBaseUndoObject* Item, int32_t Kind) {
+  auto* x = static_cast<const TXMJJ*>(Item);
+  return Kind < kDetailKinds ? x->PeekDetail(Kind) : x->ChildLists().Lists[Kind].Get(Item);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -190,7 +190,9 @@ class TXMJJ : public TTreeItem {
   // follow the published properties: DJ[0] is "DJ", DJ[i] "DJi"; HJ likewise; XS[i] is
   // "XS(i+1)".
   SHARERT_COLUMNS(TXMJJ, SHARERT_COLUMNS_TXMJJ)
-  SHARERT_CHILD_LISTS(TXMJJ, SHARERT_CHILDREN_TXMJJ, "TXMJJ no such list", "TXMJJ no such list")
+  // The detail lists are made on first use; walks of the whole tree see them through PeekChild.
+  SHARERT_CHILD_KINDS(TXMJJ, SHARERT_CHILDREN_TXMJJ, 0, &TXMJJ::PeekChild, "TXMJJ no such list", "TXMJJ no such list",
+                      "DeleteListObject ")
 public:
   static constexpr int32_t kDetailKinds = 4;
   static constexpr int32_t kPriceParts = 13;  // DJ, DJ1..DJ12 and HJ, HJ1..HJ12
@@ -243,9 +245,6 @@ public:
   // Copies the published properties into a supplementary-library item that has them (by name).
   void WriteToSysXMJJ(TCustomObject* Record) const;
 
-  // The detail lists as they are (never made by a reader), then the kinds a descendant adds.
-  TCustomObjList* ChildList(int32_t ListIndex) const override;
-
   // The detail list of a child kind; raises "TXMJJ no such list" for another kind.
   TCustomObjList& DetailList(int32_t ListIndex) const;
   // The same without creating it: none for a list never used (or another kind). Readers that
@@ -253,6 +252,9 @@ public:
   TCustomObjList* PeekDetail(int32_t ListIndex) const;
 
 protected:
+  // The list of a kind as it is, for ChildList: the detail lists never made by a reader, then
+  // the kinds a descendant adds.
+  static TCustomObjList* PeekChild(const TBaseUndoObject* Item, int32_t Kind);
   // Every value (published properties, amounts, the price-analysis text); no detail rows, no
   // working amounts, no audit link. DoClone adds clones of the detail rows.
   TXMJJ(const TXMJJ& Other);

@@ -276,7 +276,9 @@ public:
   std::function<void(TProjectData&)> OnBudgetMethodChanged;
 
   // ---- undo interface ----
-  int32_t ObjListCount() const override { return kPrjObjKinds; }
+  // Kinds 0 to kPrjObjKinds - 1: single records and lists, served by the operations below.
+  SHARERT_CHILD_KINDS(TProjectData, SHARERT_NO_CHILD_LISTS, kPrjObjKinds, nullptr, "Error ListIndex", "no such listname",
+                      "DeleteListObject ")
   int32_t ObjectCount(int32_t Kind) const override;
   TBaseUndoObject* GetObject(int32_t Kind, int32_t Index) const override;
   void AddListObject(int32_t Kind, int32_t Index, TBaseUndoObject* Child) override;

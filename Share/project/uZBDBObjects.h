@@ -275,14 +275,13 @@ public:
 class TFBGC : public TZBBaseUndoObj {
   SHARERT_UNDO_CLASS(TFBGC, TZBBaseUndoObj)
   SHARERT_COLUMNS(TFBGC, SHARERT_COLUMNS_TFBGC)
-  SHARERT_CHILD_LISTS_EX(TFBGC, SHARERT_CHILDREN_TFBGC, "TFBGC no such list", "TFBGC no such list",
-                         "TFBGC.DeleteListObject ")
+  // Kinds 0 and 1 are the declared lists, kind 2 the division row.
+  SHARERT_CHILD_KINDS(TFBGC, SHARERT_CHILDREN_TFBGC, 1, nullptr, "TFBGC no such list", "TFBGC no such list",
+                      "TFBGC.DeleteListObject ")
 public:
   TFBGC() = default;
   const TKeyIDLayout& Layout() const override;
   TBaseUndoObject* DoClone() const override { return new TFBGC(*this); }
-  // Kinds 0 and 1 are the declared lists, kind 2 the division row.
-  int32_t ObjListCount() const override { return 3; }
   int32_t ObjectCount(int32_t ListIndex) const override;
   TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
   void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;

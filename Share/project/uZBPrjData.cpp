@@ -19,7 +19,7 @@ namespace {
 
 // The object kinds of the undo interface: the published lists they address, in kind order.
 // All twelve take part in undo, so that an edit of any of them is undone with the command.
-constexpr std::array<const char*, 12> kZBKinds{"ZBGLList",   "GCTZList",   "FBGCList",     "Zb_TxmjjList",
+constexpr std::array<const char*, TZBPrjData::kKinds> kZBKinds{"ZBGLList",   "GCTZList",   "FBGCList",     "Zb_TxmjjList",
                                               "GLJFLList",  "ZYXMList",   "ZYGLJList",    "FYList",
                                               "TZMainList", "TZDetailList", "ZBZDList", "ColorSetList"};
 
@@ -71,8 +71,6 @@ TBaseUndoObject* TZBPrjData::DoClone() const { return new TZBPrjData(*this); }
 
 // ---------------------------------------------------------------------------------------------
 // Undo interface
-
-int32_t TZBPrjData::ObjListCount() const { return int32_t(kZBKinds.size()); }
 
 TCustomObjList* TZBPrjData::KindList(int32_t Kind) const {
   return Kind >= 0 && Kind < int32_t(FKinds.size()) ? FKinds[size_t(Kind)] : nullptr;

@@ -31,7 +31,9 @@ public:
   TBaseUndoObject* DoClone() const override;
 
   // Undo interface, object kinds 0 to 11 (see kZBKinds in the cpp).
-  int32_t ObjListCount() const override;
+  static constexpr int32_t kKinds = 12;
+  SHARERT_CHILD_KINDS(TZBPrjData, SHARERT_NO_CHILD_LISTS, kKinds, nullptr, "Error ListIndex", "no such listname",
+                      "TZBPrjData.DeleteListObject ")
   int32_t ObjectCount(int32_t ListIndex) const override;
   TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const override;
   void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child) override;

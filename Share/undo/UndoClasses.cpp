@@ -401,8 +401,9 @@ const TChildListsDef& TBaseUndoObject::ChildLists() const {
 
 TCustomObjList* TBaseUndoObject::ChildList(int32_t ListIndex) const {
   const TChildListsDef& d = ChildLists();
-  if (ListIndex < 0 || ListIndex >= d.Count) return nullptr;
-  return d.Lists[ListIndex].Get(this);
+  if (ListIndex < 0 || ListIndex >= d.Count + d.Further) return nullptr;
+  if (d.Peek) return d.Peek(this, ListIndex);
+  return ListIndex < d.Count ? d.Lists[ListIndex].Get(this) : nullptr;
 }
 
 TCustomObjList& TBaseUndoObject::DeclaredList(int32_t ListIndex, const char* Error) const {
@@ -1169,11 +1170,13 @@ public:
   std::vector<std::unique_ptr<TBaseUndoObjectList>> Lists;  // not owning
   std::vector<std::unique_ptr<TBaseUndoObject>> Copies;
   std::unique_ptr<TUnpreparedStub[]> Stubs;
+  TChildListsDef Def{nullptr, 0, "Error ListIndex", "Error ListIndex", "DeleteListObject ", 0,
+                             [](const TBaseUndoObject* o, int32_t k) -> TCustomObjList* {
+                               return static_cast<const TPartialSnapshot*>(o)->Lists[size_t(k)].get();
+                             }};
 
-  int32_t ObjListCount() const override { return int32_t(Lists.size()); }
-  TCustomObjList* ChildList(int32_t k) const override {
-    return k >= 0 && k < int32_t(Lists.size()) ? Lists[size_t(k)].get() : nullptr;
-  }
+  // Its kinds are the lists it copied (Def.Further of them), served here.
+  const TChildListsDef& ChildLists() const override { return Def; }
   int32_t ObjectCount(int32_t k) const override {
     const TCustomObjList* l = ChildList(k);
     return l ? l->Count() : 0;
@@ -1326,6 +1329,7 @@ std::unique_ptr<TBaseUndoObject> TUndoManager::TPartial::Take(TBaseUndoObject* R
     }
     snap->Lists.push_back(std::move(list));
   }
+  snap->Def.Further = int32_t(snap->Lists.size());
   return snap;
 }
 

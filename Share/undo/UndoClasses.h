@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -132,7 +133,18 @@ struct TUndoClassMethods {
   std::string (*ColumnByProp)(TCustomObjectClass Class, const std::string& PropName);
 };
 
+// A record class says what children it has in one way: by declaring them (SHARERT_CHILD_LISTS
+// below). ObjListCount and ChildList answer from that declaration and cannot be overridden; a
+// class written for the earlier interface, which overrode them, fails to compile here.
+template <class C> constexpr bool ChildHooksNotOverridden() {
+  return std::is_same_v<decltype(&C::ObjListCount), int32_t (TBaseUndoObject::*)() const> &&
+         std::is_same_v<decltype(&C::ChildList), TCustomObjList* (TBaseUndoObject::*)(int32_t) const>;
+}
+
 template <class C> const void* UndoClassMethodsOf() {
+  static_assert(ChildHooksNotOverridden<C>(),
+                "ObjListCount and ChildList cannot be overridden: declare the child lists with SHARERT_CHILD_LISTS "
+                "(or SHARERT_CHILD_KINDS for kinds the class serves itself)");
   static const TUndoClassMethods m{&C::InitClassProp, &C::ColumnByProp};
   return &m;
 }
@@ -145,17 +157,28 @@ template <class C> const void* UndoClassMethodsOf() {
 // raised by GetObject, ObjectCount and AddListObject, ChangeError by DeleteListObject and
 // ExchangeListObject for a kind the class lacks. The _EX form sets the prefix of the removal
 // errors (default "DeleteListObject ").
+// This declaration is the only way to give a class children: ObjListCount and ChildList answer
+// from it and cannot be overridden. The full form, SHARERT_CHILD_KINDS, adds:
+//   Further: kinds after the lists that are no plain lists (a single record, rows kept
+//     elsewhere); the class serves them in its own overrides of ObjectCount, GetObject,
+//     AddListObject, DeleteListObject and ExchangeListObject (LIST may be SHARERT_NO_CHILD_LISTS).
+//   Peek: none, or TCustomObjList* Peek(const TBaseUndoObject*, int32_t Kind), the list of a kind
+//     as it is, for ChildList (readers never make lists), where the class makes lists late.
 #define SHARERT_CHILD_LISTS(Cls, LIST, KindError, ChangeError) \
-  SHARERT_CHILD_LISTS_EX(Cls, LIST, KindError, ChangeError, "DeleteListObject ")
-#define SHARERT_CHILD_LISTS_EX(Cls, LIST, KindError, ChangeError, DeletePrefix)                      \
- public:                                                                                          \
-  const ::sharert::TChildListsDef& ChildLists() const override {                                  \
-    using Self = Cls;                                                                             \
-    static const ::sharert::TChildListDef lists[] = {LIST(SHARERT_CHILD_LIST_)};                  \
-    static const ::sharert::TChildListsDef def{lists, int32_t(std::size(lists)), (KindError),     \
-                                               (ChangeError), (DeletePrefix)};                    \
-    return def;                                                                                   \
+  SHARERT_CHILD_KINDS(Cls, LIST, 0, nullptr, KindError, ChangeError, "DeleteListObject ")
+#define SHARERT_CHILD_LISTS_EX(Cls, LIST, KindError, ChangeError, DeletePrefix) \
+  SHARERT_CHILD_KINDS(Cls, LIST, 0, nullptr, KindError, ChangeError, DeletePrefix)
+#define SHARERT_CHILD_KINDS(Cls, LIST, Further, Peek, KindError, ChangeError, DeletePrefix)                \
+ public:                                                                                                  \
+  const ::sharert::TChildListsDef& ChildLists() const override {                                          \
+    using Self [[maybe_unused]] = Cls;                                                                    \
+    static const ::sharert::TChildListDef lists[] = {LIST(SHARERT_CHILD_LIST_){nullptr, nullptr}};       \
+    static const ::sharert::TChildListsDef def{lists,        int32_t(std::size(lists)) - 1, (KindError),  \
+                                               (ChangeError), (DeletePrefix),                 (Further),  \
+                                               (Peek)};                                                   \
+    return def;                                                                                           \
   }
+#define SHARERT_NO_CHILD_LISTS(L)
 #define SHARERT_CHILD_LIST_(Name)                                                                 \
   {#Name, [](const ::sharert::TBaseUndoObject* o) -> ::sharert::TCustomObjList* {                \
      return ::sharert::AsObjList(static_cast<const Self*>(o)->Name());                            \
@@ -225,10 +248,12 @@ struct TChildListDef {
 // SHARERT_CHILD_LISTS; the undo protocol of TBaseUndoObject is served from it.
 struct TChildListsDef {
   const TChildListDef* Lists = nullptr;
-  int32_t Count = 0;
+  int32_t Count = 0;                  // the lists, kinds 0 to Count - 1
   const char* KindError = nullptr;    // GetObject, ObjectCount, AddListObject of a kind it lacks
   const char* ChangeError = nullptr;  // DeleteListObject, ExchangeListObject of a kind it lacks
   const char* DeletePrefix = "DeleteListObject ";
+  int32_t Further = 0;  // kinds after the lists that the class serves itself (SHARERT_CHILD_KINDS)
+  TCustomObjList* (*Peek)(const TBaseUndoObject*, int32_t) = nullptr;  // the list as it is, when made late
 };
 
 // The index of the child carrying undo identifier ObjectId among Count children (At(i) gives
@@ -326,12 +351,18 @@ public:
   // SHARERT_CHILD_LISTS). Without any, the operations raise "<class> havn't overide function
   // <name>". A kind the class lacks raises its KindError or ChangeError.
   virtual const TChildListsDef& ChildLists() const;
-  // The list of a kind as it is now (none for a list the record has not made yet, or a kind
-  // it lacks): readers never make lists.
-  virtual TCustomObjList* ChildList(int32_t ListIndex) const;
+  // The number of child kinds and the list of a kind as it is now (none for a list the record
+  // has not made yet, or a kind that is no list): readers never make lists. Both answer from
+  // the declaration and are not virtual: a class declares its children with SHARERT_CHILD_LISTS
+  // (or SHARERT_CHILD_KINDS), it does not override these two (a class that tries does not
+  // compile, see ChildHooksNotOverridden).
+  TCustomObjList* ChildList(int32_t ListIndex) const;
+  int32_t ObjListCount() const {
+    const TChildListsDef& d = ChildLists();
+    return d.Count + d.Further;
+  }
   virtual TBaseUndoObject* GetObject(int32_t ListIndex, int32_t Index) const;  // none past the end
   virtual int32_t ObjectCount(int32_t ListIndex) const;
-  virtual int32_t ObjListCount() const { return ChildLists().Count; }
   // Inserts Child at Index (kept within the list) of list ListIndex and takes ownership.
   virtual void AddListObject(int32_t ListIndex, int32_t Index, TBaseUndoObject* Child);
   // Removes and frees the child with this identifier, found at or near Index: an Index outside

@@ -64,7 +64,8 @@ public:
 class TNoLists : public TBaseUndoObject {
   SHARERT_UNDO_CLASS(TNoLists, TBaseUndoObject)
 public:
-  int32_t ObjListCount() const override { return 1; }
+  SHARERT_CHILD_KINDS(TNoLists, SHARERT_NO_CHILD_LISTS, 1, nullptr, "Error ListIndex", "Error ListIndex",
+                      "DeleteListObject ")
   TBaseUndoObject* DoClone() const override { return new TNoLists(*this); }
 };
 
