@@ -906,6 +906,7 @@ void TPMProject::SaveToSQLite(TASQLite3DB& DB, const std::vector<std::string>& T
 std::vector<std::string> TPMProject::MoveUnitsBeside(const std::string& NewFile) {
   fs::path target(NewFile);
   std::string stem = target.stem().string();
+  platform::ForceDirectories((target.parent_path() / stem).string());
   std::vector<std::string> files, used;
   for (TCustomObject* o : *GetTPrjMngs()) {
     auto* m = As<TPM_TPrjMng>(o);
@@ -963,6 +964,7 @@ void TPMProject::SavesToAuditPMPrj(TPMProgress OnProgress, bool Convert) {
 }
 
 void TPMProject::SavesToFinalAuditPMPrj(TPMProgress OnProgress, bool Convert) {
+  FConvertError.clear();
   if (!GetIsAudit() || FSndPrj) return;
   auto snd = std::make_unique<TPMProject>();
   snd->LoadFromMemory(DoSaveAsMemory());
@@ -972,15 +974,17 @@ void TPMProject::SavesToFinalAuditPMPrj(TPMProgress OnProgress, bool Convert) {
     for (TCustomObject* o : *GetTPrjMngs())
       if (IsUnitWithData(*As<TPM_TPrjMng>(o))) units.push_back(As<TPM_TPrjMng>(o));
     for (size_t i = 0; i < units.size() && ok; ++i) {
+      std::unique_ptr<TProjectData> prj;
       try {
         Get_ProjectData(units[i], true);
-        std::unique_ptr<TProjectData> prj = units[i]->TakePrjData();
+        prj = units[i]->TakePrjData();
         TProjectData::SaveAsAuditPrjFin(prj, std::string());
-        units[i]->SetPrjData(std::move(prj));
       } catch (const std::exception& e) {
-        MsgOut(e.what());
+        FConvertError = "单位工程 " + std::to_string(units[i]->Id) + " (" + units[i]->PrjName + "): " + e.what();
+        MsgOut(FConvertError);
         ok = false;
       }
+      if (prj) units[i]->SetPrjData(std::move(prj));
       if (OnProgress) OnProgress(int32_t((i + 1) * 100 / units.size()), 0);
     }
   }

@@ -179,6 +179,8 @@ public:
   // preview: a new construction project (the caller owns it), or null after the message.
   std::unique_ptr<TPMProject> SaveFnlyToPrm();
   std::unique_ptr<TPMProject> SavePrmToOrg();
+  // Why the last conversion of SavesToFinalAuditPMPrj failed ("" when it did not).
+  const std::string& ConvertError() const { return FConvertError; }
 
   // Raised with the texts of CheckTree.
   class ETreeError : public Exception {
@@ -205,7 +207,8 @@ private:
   std::unique_ptr<TPMProject> FSndPrj;
   TStringList FStrings;
   bool FDisplayJSXMOtherFee = false;
-  bool FInMemory = false;  // building DoSaveAsMemory's copy
+  bool FInMemory = false;
+  std::string FConvertError;  // building DoSaveAsMemory's copy
   TLoadDamageList FDamage;
 };
 

@@ -17,6 +17,8 @@
 #include "Share/project/uSampleProject.h"
 #include "Share/storage/KvnDatabase.h"
 #include "interfaces/uASQLite3.h"
+#include <sqlite3.h>
+#include <cstdlib>
 #include "tests/libraries/LibraryTestSupport.h"
 
 using namespace sharert;
@@ -288,4 +290,57 @@ TEST_F(PMFiles, ListNamesAndTheirMessages) {
   EXPECT_TRUE(LogHas("未定义列表属性:TNoSuchs"));
   p.LoadList("ZB_FYs");
   EXPECT_NE(p.ListByTable("Zb_TGljhz"), nullptr);
+}
+
+TEST_F(PMFiles, AuditStagesKeepTheSubmittedStateBesideTheReview) {
+  std::string file = MakeSamplePM(Path("a"), 9, 2, 5);
+  double total = 0;
+  {
+    TPMProject p;
+    p.LoadFromKvnDB(file, false);
+    total = p.Get_TopPrjMng()->PrjSumPrice;
+    std::vector<std::string> units = p.MoveUnitsBeside(Path("b/audit.Zkg4"));
+    ASSERT_EQ(units.size(), 2u);
+    p.SavesToAuditPMPrj({}, true);
+    for (const std::string& u : units) EXPECT_TRUE(fs::exists(u)) << u;
+  }
+  EXPECT_EQ(Embedded(file, "3").empty(), false);  // the original stays as it was
+  {
+    TPMProject q;
+    q.LoadFromKvnDB(Path("b/audit.Zkg4"), false);
+    EXPECT_TRUE(q.GetIsAudit());
+    EXPECT_TRUE(q.isOutFile());
+    EXPECT_DOUBLE_EQ(q.Get_TopPrjMng()->PrjSumPrice_Snd, total);
+    TProjectData* unit = q.Get_ProjectData(3, true);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->PrjInfo()->AuditRole, 1);
+    q.SavesToFinalAuditPMPrj({}, true);
+    ASSERT_NE(q.SndPrj(), nullptr) << (notes_.texts.empty() ? "" : notes_.texts.back());
+  }
+  TPMProject r;
+  r.LoadFromKvnDB(Path("b/audit.Zkg4"), false);
+  ASSERT_NE(r.SndPrj(), nullptr);
+  EXPECT_DOUBLE_EQ(r.SndPrj()->Get_TopPrjMng()->PrjSumPrice, total);
+  EXPECT_FALSE(r.SndPrj()->Get_PrjMng(3)->HavePrjData);
+
+  // The export takes a "_pmsnd" table from the submitted project.
+  {
+    TASQLite3DB db;
+    db.SetDatabase(Path("x.db"));
+    db.Open();
+    db.ExecSQL("create table TPrjMng (Id INTEGER, PrjName TEXT, PrjSumPrice DOUBLE)");
+    db.ExecSQL("create table TPrjMng_PMSND (Id INTEGER, PrjName TEXT, PrjSumPrice DOUBLE, HavePrjData INTEGER)");
+    r.SaveToSQLite(db, {"TPrjMng", "TPrjMng_PMSND"});
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path("x.db").c_str(), &db), SQLITE_OK);
+  auto count = [&](const char* sql) {
+    int n = -1;
+    sqlite3_exec(db, sql, [](void* p, int, char** v, char**) { *static_cast<int*>(p) = std::atoi(v[0]); return 0; },
+                 &n, nullptr);
+    return n;
+  };
+  EXPECT_EQ(count("select count(*) from TPrjMng"), r.GetTPrjMngs()->Count());
+  EXPECT_EQ(count("select count(*) from TPrjMng_PMSND where HavePrjData = 0"), r.GetTPrjMngs()->Count());
+  sqlite3_close(db);
 }
