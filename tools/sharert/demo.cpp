@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Cli.h"
+#include "PMFiles.h"
 #include "Share/libraries/DekManager.h"
 #include "Share/libraries/DekProject.h"
 #include "Share/libraries/QdkProject.h"
@@ -348,6 +349,9 @@ int Demo(std::ostream& out) {
     same = same && registered == 2 && refreshed && copied.PriceExprRows > 0 && copied.PrcAnalRows > 0 &&
            analysis && analysis->PriceAnalList()->Count() == copied.PrcAnalRows;
   }
+
+  // 11. A construction project of sample unit projects: its tree with totals, one unit changed.
+  same = DemoConstructionProject(out, dir, 11) && same;
 
   if (!o.keep) std::filesystem::remove_all(dir);
   out << "demo finished" << (o.keep ? " (files kept)" : "") << "\n";
