@@ -355,6 +355,9 @@ int Demo(std::ostream& out) {
     const std::string upgraded = UpgradeZkyToVarn(accessFile, {});
     std::unique_ptr<TProjectData> original = OpenProjectFile(prjFile, true);
     std::unique_ptr<TProjectData> back = OpenProjectFile(upgraded, true);
+    // An upgrade always stores the price-analysis structure row; projects of the estimating
+    // program have it from the start, this one only gets it here.
+    if (original->DetailTableInfoList()->Count() == 0) original->InitDetailTableInfo();
     std::string roundTrip = DiffProjects(*original, *back);
     out << "11. Access form " << accessFile << " (SQLite stand-in, " << std::filesystem::file_size(accessFile)
         << " bytes) upgraded back to " << upgraded << ": equal to the project: "
