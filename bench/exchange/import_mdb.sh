@@ -26,16 +26,26 @@ trap 'rm -rf "$work"' EXIT
 
 for f in "${files[@]}"; do
   [ -f "$f" ] || { echo "no file $f" >&2; exit 1; }
-  # The export side as a script: every table of the file, one mdb-export each, to CSV files.
+  # The tables a container can hold (block names are GBK: nwind.mdb's "Umsätze" is left out
+  # on both sides), then the export side as a script: one mdb-export per table, to CSV.
+  mdb-tables -1 "$f" | python3 -c 'import sys
+for l in sys.stdin.read().splitlines():
+    try: l.encode("gbk"); print(l)
+    except UnicodeEncodeError: pass' > "$work/tables"
+  list=$(paste -sd, "$work/tables")
   cat > "$work/export.sh" <<SH
 #!/bin/sh
-mdb-tables -1 "$f" | while IFS= read -r t; do mdb-export "$f" "\$t" > "$work/out.csv"; done
+while IFS= read -r t; do mdb-export "$f" "\$t" > "$work/out.csv"; done < "$work/tables"
 SH
-  chmod +x "$work/export.sh"
-  echo "== $(basename "$f"): $(mdb-tables -1 "$f" | wc -l) tables, $(stat -c %s "$f") bytes"
+  cat > "$work/ours.sh" <<SH
+#!/bin/sh
+exec "$tool" db import-mdb --create --tables "$list" "$work/ours.kvd" "$f" >/dev/null
+SH
+  chmod +x "$work/export.sh" "$work/ours.sh"
+  echo "== $(basename "$f"): $(wc -l < "$work/tables") tables, $(stat -c %s "$f") bytes"
   hyperfine -N --runs "$runs" --warmup 1 --style none --export-json "$work/r.json" \
     --prepare "rm -f $work/ours.kvd" \
-    -n "sharert db import-mdb" "$tool db import-mdb --create $work/ours.kvd $f" \
+    -n "sharert db import-mdb" "$work/ours.sh" \
     -n "mdb-export (all tables)" "$work/export.sh" >/dev/null
   python3 - "$work/r.json" <<'PY'
 import json, sys
@@ -46,7 +56,7 @@ print(f"  mdb-export / ours: {b['median']/a['median']:.2f} wall, {(b['user']+b['
 PY
   rm -f "$work/ours.kvd"
   if [ -x /usr/bin/time ]; then
-    /usr/bin/time -f %M -o "$work/rss" "$tool" db import-mdb --create "$work/ours.kvd" "$f" >/dev/null
+    /usr/bin/time -f %M -o "$work/rss" "$work/ours.sh"
     echo "  peak RSS of the tool: $(awk '{printf "%.1f", $1 / 1024}' "$work/rss") MB"
   fi
 done
