@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config ccache zlib1g-dev libsqlite3-dev
       libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-      libisal-dev libdeflate-dev libpugixml-dev libcli11-dev)
+      libisal-dev libdeflate-dev libpugixml-dev libcli11-dev
+      mdbtools mdbtools-dev unixodbc unixodbc-dev libsqliteodbc hyperfine)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,7 +12,10 @@
 #include "Share/platform/TextCodec.h"
 #include "Share/project/uProjectData.h"
 #include "Share/storage/KvnDatabase.h"
+#include "Share/exchange/uZkyKvnDBExchange.h"
 #include "interfaces/uASQLite3.h"
+#include "interfaces/uDatabase.h"
+#include "interfaces/uOdbcDB.h"
 #include "interfaces/uMatrix.h"
 
 namespace sharert {
@@ -328,6 +331,63 @@ void TProjectSaver::SaveToSQLiteByTable(TASQLite3DB& DB, const std::string& Name
   MsgOut("ListToSQLite user time:" + std::to_string(MillisSince(start)));
 }
 
+void TProjectSaver::SaveAsZky(const std::string& FileName, int32_t Kind) {
+  StageCount = 2;
+  Stage = 0;
+  std::string temp = platform::NewTempFileName(".kvn");
+  struct TRemove {
+    std::string f;
+    ~TRemove() { std::remove(f.c_str()); }
+  } remove{temp};
+  DoSaveAsKvnDB(temp);
+  Stage = 1;
+  SaveKvnAsZky(temp, FileName, Kind, [this](int p) { OnSaveZkyProgress(p); });
+}
+
+void TProjectSaver::SaveTablesToMdb(const std::string& FileName, const std::vector<std::string>& Tables) {
+  if (Tables.empty()) return;
+  if (DetectDatabaseKind(FileName) == TDatabaseKind::Access) TDatabase::OpenForWrite(FileName);  // refused
+  SaveTablesToSQLite(FileName, Tables);
+}
+
+void TProjectSaver::SaveToQueryByTable(TDatabase& DB, const std::string& Name) {
+  bool temp = false;
+  std::unique_ptr<TCustomObjList> hold;
+  TCustomObjList* l = FProject->ListByTable(Name, temp);
+  if (temp) hold.reset(l);
+  DB.ExecSQL("delete from " + QuoteIdentifier(Name));
+  std::unique_ptr<TDataSet> q = DB.OpenTable(Name);
+  ListToQuery(*l, *q);
+}
+
+void TProjectSaver::SaveTablesToSQLiteODBC(const std::string& FileName, const std::vector<std::string>& Tables) {
+  if (Tables.empty()) return;
+  if (platform::GetPathKind(FileName) != platform::PathKind::File)
+    throw EStreamError("Cannot open file \"" + FileName + "\". " +
+                       (platform::GetPathKind(FileName) == platform::PathKind::None ? std::strerror(ENOENT)
+                                                                                   : "not a regular file"));
+  auto db = TOdbcDatabase::Connect(SQLiteOdbcConnectionString(FileName), FileName);
+  SaveTablesToSQLiteODBC(*db, Tables);
+}
+
+void TProjectSaver::SaveTablesToSQLiteODBC(TOdbcDatabase& DB, const std::vector<std::string>& Tables) {
+  if (Tables.empty()) return;
+  std::vector<std::string> present = DB.GetTableNames();
+  DB.StartTransaction();
+  try {
+    for (const std::string& name : Tables)
+      for (const std::string& have : present)
+        if (SameText(have, name)) {
+          SaveToQueryByTable(DB, have);
+          break;
+        }
+    DB.Commit();
+  } catch (...) {
+    DB.Rollback();
+    throw;
+  }
+}
+
 namespace {
 
 // One property that feeds a field of a report table, and how its value gets there.
@@ -511,6 +571,34 @@ void TProjectSaver::ListToSQLite(TCustomObjList& List, TDataSet& Table) {
     r->WriteToSQLite(&Table);
   }
   MsgOut("LoadSqlite:" + std::to_string(MillisSince(start)));
+}
+
+std::string RecordTableDDL(const std::string& TableName, TCustomObjectClass ClassType) {
+  const TUndoPropList* l = PropMng().GetClsPropList(ClassType);
+  std::string sql = "CREATE TABLE " + QuoteIdentifier(TableName) + " (";
+  std::vector<std::string> seen;
+  for (int32_t i = 0; i < l->Count(); ++i) {
+    const TUndoProp* p = (*l)[i];
+    if (!p->Storable || !p->IsSimpleProp()) continue;
+    const std::string& col = l->Columns()[size_t(i)];
+    bool dup = false;
+    for (const auto& s : seen) dup = dup || SameText(s, col);
+    if (dup) continue;  // SQLite refuses two columns of one name (case-blind), the writer fills the first
+    seen.push_back(col);
+    const char* type = "TEXT";
+    switch (p->DataType) {
+      case udtInteger:
+        type = p->PropInfo && p->PropInfo->PropType.Kind == TTypeKind::tkInt64 ? "BIGINT" : "INTEGER";
+        break;
+      case udtFloat: type = "REAL"; break;
+      case udtBoolean: type = "BOOLEAN"; break;
+      case udtStream: type = "BLOB"; break;
+      default: type = "TEXT"; break;
+    }
+    sql += (seen.size() > 1 ? ", " : "") + QuoteIdentifier(col) + " " + type;
+  }
+  if (seen.empty()) throw Exception("table " + TableName + " has no columns to export");
+  return sql + ")";
 }
 
 }  // namespace sharert

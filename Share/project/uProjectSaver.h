@@ -14,6 +14,7 @@
 namespace sharert {
 
 class TBaseUndoObject;
+class TClassDescriptor;
 class TBlobMng;
 class TCustomObjList;
 class TASQLite3Table;
@@ -22,6 +23,8 @@ class TFileDB;
 class TMatrix;
 class TProjectData;
 class TASQLite3DB;
+class TDatabase;
+class TOdbcDatabase;
 
 // Ident of the containers the saver writes: with a review companion, and without.
 inline constexpr const char* kPrjIdentAudit = "2016Zel";
@@ -35,6 +38,11 @@ inline constexpr const char* kBlobTable = "TBlobMng";
 // The rows of List as a new table of Matrix: the first record's columns, one row each.
 // Raises "ListToMatrix: unknow object type" for rows that are no undoable records.
 void RecordsToMatrix(TCustomObjList& List, TMatrix& Matrix);
+
+// The statement that creates a database table TableName for the records of ClassType: one
+// column per storable simple property, named by the property's column, typed from its kind
+// (INTEGER, BIGINT, REAL, BOOLEAN, BLOB, else TEXT); every identifier quoted.
+std::string RecordTableDDL(const std::string& TableName, const TClassDescriptor* ClassType);
 
 class TProjectSaver {
 public:
@@ -76,6 +84,20 @@ public:
   // The same rows, with the same values, through one prepared INSERT whose parameters are
   // mapped to the records' properties once per record class.
   void ListToSQLite(TCustomObjList& List, TASQLite3Table& Table);
+
+  // ---- the Access forms (written as their SQLite form, docs/exchange.md) ----
+  // The project in the exchange format of older releases: saved to a temporary container
+  // (stage 0), then converted by TVarnToZky with Kind (stage 1); the temporary file goes.
+  void SaveAsZky(const std::string& FileName, int32_t Kind);
+  // SaveTablesToSQLite for the databases the suite keeps as Access files: an Access file is
+  // refused (EReadOnlyDatabase, naming the SQLite form), its SQLite form is written.
+  void SaveTablesToMdb(const std::string& FileName, const std::vector<std::string>& Tables);
+  // The rows of a table into any database's table of that name ("delete" first).
+  void SaveToQueryByTable(TDatabase& DB, const std::string& Name);
+  void ListToQuery(TCustomObjList& List, TDataSet& Query) { ListToSQLite(List, Query); }
+  // The same tables through ODBC (the SQLite ODBC driver for a file name), in one transaction.
+  void SaveTablesToSQLiteODBC(const std::string& FileName, const std::vector<std::string>& Tables);
+  void SaveTablesToSQLiteODBC(TOdbcDatabase& DB, const std::vector<std::string>& Tables);
 
   TProgressEvent OnProgress;
   // Only the template tables are written.

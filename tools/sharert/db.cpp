@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "Cli.h"
+#include "Exchange.h"
 #include "Share/platform/Platform.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/storage/KvnDatabase.h"
@@ -1005,6 +1006,8 @@ void Define(CLI::App& g) {
   file(c);
   AddFile(c, "NAME", o.name, "the block name");
   pm(c);
+
+  DefineImportMdb(g);
 }
 
 const bool registered = RegisterGroup({"db", "container database files: make, inspect, import, export", Define});

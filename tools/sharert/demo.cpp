@@ -11,6 +11,7 @@
 
 #include "Cli.h"
 #include "PMFiles.h"
+#include "Share/exchange/uZkyKvnDBExchange.h"
 #include "Share/libraries/DekManager.h"
 #include "Share/libraries/DekProject.h"
 #include "Share/libraries/QdkProject.h"
@@ -348,10 +349,25 @@ int Demo(std::ostream& out) {
         << (analysis ? analysis->PriceAnalList()->Count() : 0) << " analysis rows\n";
     same = same && registered == 2 && refreshed && copied.PriceExprRows > 0 && copied.PrcAnalRows > 0 &&
            analysis && analysis->PriceAnalList()->Count() == copied.PrcAnalRows;
+
+    // 11. The project written in the Access form (its SQLite stand-in) and upgraded back.
+    const std::string accessFile = dir + "unit-access.mdb";
+    SaveKvnAsZky(prjFile, accessFile, 2006);
+    const std::string upgraded = UpgradeZkyToVarn(accessFile, {});
+    std::unique_ptr<TProjectData> original = OpenProjectFile(prjFile, true);
+    std::unique_ptr<TProjectData> back = OpenProjectFile(upgraded, true);
+    // An upgrade always stores the price-analysis structure row; projects of the estimating
+    // program have it from the start, this one only gets it here.
+    if (original->DetailTableInfoList()->Count() == 0) original->InitDetailTableInfo();
+    std::string roundTrip = DiffProjects(*original, *back);
+    out << "11. Access form " << accessFile << " (SQLite stand-in, " << std::filesystem::file_size(accessFile)
+        << " bytes) upgraded back to " << upgraded << ": equal to the project: "
+        << (roundTrip.empty() ? "yes" : "NO (" + roundTrip + ")") << "\n";
+    same = same && roundTrip.empty();
   }
 
-  // 11. A construction project of sample unit projects: its tree with totals, one unit changed.
-  same = DemoConstructionProject(out, dir, 11) && same;
+  // 12. A construction project of sample unit projects: its tree with totals, one unit changed.
+  same = DemoConstructionProject(out, dir, 12) && same;
 
   if (!o.keep) std::filesystem::remove_all(dir);
   out << "demo finished" << (o.keep ? " (files kept)" : "") << "\n";

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "Cli.h"
+#include "Exchange.h"
 #include "ProjectFiles.h"
 #include "Share/core/uZELKConst.h"
 #include "Share/files/uKvnFileType.h"
@@ -138,33 +139,7 @@ std::unique_ptr<TProjectData> OpenProjectFile(const std::string& Path, bool Dyna
   return prj;
 }
 
-std::string RecordTableDDL(const TPrjTable& Table) {
-  const TUndoPropList* l = PropMng().GetClsPropList(Table.ClassType);
-  std::string sql = "CREATE TABLE " + QuoteIdentifier(Table.TableName) + " (";
-  std::vector<std::string> seen;
-  for (int32_t i = 0; i < l->Count(); ++i) {
-    const TUndoProp* p = (*l)[i];
-    if (!p->Storable || !p->IsSimpleProp()) continue;
-    const std::string& col = l->Columns()[size_t(i)];
-    bool dup = false;
-    for (const auto& s : seen) dup = dup || SameText(s, col);
-    if (dup) continue;  // SQLite refuses two columns of one name (case-blind), the writer fills the first
-    seen.push_back(col);
-    const char* type = "TEXT";
-    switch (p->DataType) {
-      case udtInteger:
-        type = p->PropInfo && p->PropInfo->PropType.Kind == TTypeKind::tkInt64 ? "BIGINT" : "INTEGER";
-        break;
-      case udtFloat: type = "REAL"; break;
-      case udtBoolean: type = "BOOLEAN"; break;
-      case udtStream: type = "BLOB"; break;
-      default: type = "TEXT"; break;
-    }
-    sql += (seen.size() > 1 ? ", " : "") + QuoteIdentifier(col) + " " + type;
-  }
-  if (seen.empty()) throw Exception("table " + Table.TableName + " has no columns to export");
-  return sql + ")";
-}
+std::string RecordTableDDL(const TPrjTable& Table) { return sharert::RecordTableDDL(Table.TableName, Table.ClassType); }
 
 TReportResult WriteReportDB(TProjectData& Project, const std::string& OutFile, const TReportOptions& Options) {
   namespace fs = std::filesystem;
@@ -753,6 +728,8 @@ void Define(CLI::App& g) {
   file(c);
   AddJson(c, o.json);
   salvage(c);
+
+  DefineExportAccess(g);
 }
 
 const bool registered = RegisterGroup(
