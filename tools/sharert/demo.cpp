@@ -14,6 +14,7 @@
 #include "Share/libraries/DekProject.h"
 #include "Share/libraries/QdkProject.h"
 #include "Share/libraries/uSampleLibraries.h"
+#include "PriceDemo.h"
 #include "ProjectFiles.h"
 #include "Share/core/uObjList.h"
 #include "Share/core/uZELKConst.h"
@@ -347,6 +348,7 @@ int Demo(std::ostream& out) {
         << (analysis ? analysis->PriceAnalList()->Count() : 0) << " analysis rows\n";
     same = same && registered == 2 && refreshed && copied.PriceExprRows > 0 && copied.PrcAnalRows > 0 &&
            analysis && analysis->PriceAnalList()->Count() == copied.PrcAnalRows;
+    same = DemoPricing(out, *reloaded, dir, 11) && same;
   }
 
   if (!o.keep) std::filesystem::remove_all(dir);
