@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "Share/core/uZELKConst.h"
+#include "Share/libraries/DekObjects.h"
+#include "Share/libraries/DekProject.h"
+#include "Share/libraries/uSampleLibraries.h"
 #include "Share/platform/Library.h"
 #include "Share/pricing/uCalculate.h"
 #include "Share/pricing/uXXJFiles.h"
@@ -245,4 +249,54 @@ TEST_F(WorkedExample, ByFileSetWithTermsAndThroughTheProject) {
   EXPECT_DOUBLE_EQ(static_cast<TGLJHZ*>(prj.GLJHZList()->GetItem(1))->XXDJ, 12);
   EXPECT_DOUBLE_EQ(quota->DJ[0], 91.14);  // 85 + 0.312 x 12 + 0.04 x 60 = 91.144
   EXPECT_EQ(prj.MarketPriceDekList().IndexOf("10010101"), 0);
+}
+
+TEST_F(WorkedExample, ByPeriodsFromTheSampleLibrary) {
+  TSampleLibraries libs = MakeSampleLibraries(dir_, 7, 20);
+  TDekProject dek;
+  dek.LoadFromKvnDB(libs.Quota);
+  // November 2019 to February 2020: two years of weights, progress over years + 4 steps.
+  TMktPrcRangeList ranges;
+  auto* r = new TMktPrcRange;
+  r->SetStartDate(MktPrcDateToDate({2019, 11}));
+  r->SetEndDate(MktPrcDateToDate({2020, 2}));
+  r->Rate = 1;
+  ranges.Add(r);
+  std::vector<std::pair<int32_t, int32_t>> steps;
+  CalcMarketPriceDate(prj, dek, ranges, true, [&](int32_t pos, int32_t max) { steps.emplace_back(pos, max); });
+  EXPECT_EQ(steps, (std::vector<std::pair<int32_t, int32_t>>{{1, 6}, {2, 6}, {3, 6}, {5, 6}, {6, 6}}));
+  ASSERT_GT(prj.BaseMarketPriceList()->Count(), 0);
+  for (TCustomObject* o : *prj.BaseMarketPriceList()) {
+    auto* m = static_cast<TMarketPrice*>(o);
+    EXPECT_EQ(m->DEKID, "10010101");
+    TDek_TGLJZM* g = dek.Get_GLJZM(m->GLJBH);
+    ASSERT_NE(g, nullptr) << m->GLJBH;
+    double base = 0;
+    ASSERT_TRUE(GetGLJZM_DEDJ(dek, g, 1001, base));
+    EXPECT_GT(std::fabs(m->XXDJ - base), 0.0001) << m->GLJBH;  // a price equal to the base is not written
+    // The weighted mean of the four months' non-zero prices.
+    double sum = 0, weight = 0;
+    for (auto [year, months] : {std::pair{2019, std::vector<int>{11, 12}}, std::pair{2020, std::vector<int>{1, 2}}})
+      if (TDek_TXXJ* x = dek.Get_XXJ(g->ID, year))
+        for (int mth : months) {
+          double p = mth == 1 ? x->JAN : mth == 2 ? x->FEB : mth == 11 ? x->NOV : x->DEC;
+          if (p != 0) sum += p, weight += 1;
+        }
+    ASSERT_GT(weight, 0) << m->GLJBH;
+    EXPECT_NEAR(m->XXDJ, sum / weight, 0.005) << m->GLJBH;
+  }
+  EXPECT_EQ(prj.MarketPriceDekList().IndexOf("10010101"), 0);
+  // Periods without any price: the one placeholder of the library; other libraries' rows stay.
+  auto* other = new TMarketPrice;
+  other->GLJBH = "X";
+  other->DEKID = "20010101";
+  prj.BaseMarketPriceList()->Add(other);
+  r->SetStartDate(MktPrcDateToDate({2001, 1}));
+  r->SetEndDate(MktPrcDateToDate({2001, 3}));
+  CalcMarketPriceDate(prj, dek, ranges, false);
+  ASSERT_EQ(prj.BaseMarketPriceList()->Count(), 2);
+  auto* placeholder = static_cast<TMarketPrice*>(prj.BaseMarketPriceList()->GetItem(1));
+  EXPECT_EQ(placeholder->GLJBH, "CalBc_10010101");
+  EXPECT_EQ(placeholder->GLJMC, "计算补充（本定额无信息价）");
+  EXPECT_EQ(placeholder->XXDJ, 0);
 }
