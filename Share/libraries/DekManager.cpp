@@ -11,6 +11,7 @@
 #include "Share/libraries/SysProject.h"
 #include "Share/platform/Exception.h"
 #include "Share/platform/Platform.h"
+#include "Share/pricing/uXXJFiles.h"
 #include "Share/project/uDBObjectsOther.h"
 #include "Share/project/uProjectData.h"
 #include "Share/project/uProjectUtils.h"
@@ -254,6 +255,7 @@ public:
   TBaseDekPrj* GetSysDekEx(int32_t DekId) override { return Dek_Mng().GetSysDekEx(DekId); }
   TSysProject* GetSysProject() override { return GetGlobalSysProject(); }
   std::string GetTemplateFileName(int32_t DekId) override { return Dek_Mng().GetTemplateFileName(DekId); }
+  std::unique_ptr<IXXJFileSet> NewXXJFileSet() override { return ::sharert::NewXXJFileSet(); }
 
   // Asked for while a project loads: a registered library that cannot be read leaves the
   // project's own rules in place (logged) instead of failing the project's load.

@@ -17,6 +17,7 @@ namespace utableddl_unit { void Fin(); }
 namespace sysproject_unit { void Fin(); }
 namespace bckproject_unit { void Fin(); }
 namespace udeksetup_unit { void Init(); void Fin(); }
+namespace ucalculate_unit { void Init(); void Fin(); }
 
 namespace {
 
@@ -49,6 +50,7 @@ const UnitEntry kUnits[] = {
     {"SysProject", nullptr, sysproject_unit::Fin},
     {"BckProject", nullptr, bckproject_unit::Fin},
     {"uDekSetup", udeksetup_unit::Init, udeksetup_unit::Fin},
+    {"uCalculate", ucalculate_unit::Init, ucalculate_unit::Fin},
     {"uTableDDL", nullptr, utableddl_unit::Fin},
 };
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "interfaces/uDataSet.h"
 #include "interfaces/uMatrix.h"
 #include "Share/platform/TextCodec.h"
+#include "Share/platform/Variant.h"
 #include "Share/storage/uZipStream.h"
 
 namespace sharert {
@@ -581,6 +583,71 @@ TKvnCheckResult TKvnFile::Repair() {
   }
   Open(name, fmOpenReadWrite | fmShareDenyWrite);
   return r;
+}
+
+// ---- information-price files ----
+
+void TXxjFile::CreateFileHead() {
+  Head().SetFileKind(kFileKind);
+  TKvnFile::CreateFileHead();
+}
+
+bool TXxjFile::ValidFile() { return TKvnFile::ValidFile() && Head().FileKind() == kFileKind; }
+
+void TXxjFile::StoreHead() {
+  if (IsOpen()) WriteFileHead();
+}
+
+int32_t TXxjFile::GetDekId() const {
+  uint32_t v = Head().KindData();
+  return (v & kRegionBit) ? -1 : int32_t(v);
+}
+
+void TXxjFile::SetDekId(int32_t id) {
+  Head().SetKindData(uint32_t(id));
+  StoreHead();
+}
+
+int32_t TXxjFile::GetDQId() const {
+  uint32_t v = Head().KindData();
+  return (v & kRegionBit) ? int32_t(v & (kRegionBit - 1)) : -1;
+}
+
+void TXxjFile::SetDQId(int32_t id) {
+  Head().SetKindData(uint32_t(id) | kRegionBit);
+  StoreHead();
+}
+
+namespace {
+uint32_t WholeDays(double date) {
+  double days = std::trunc(date);
+  if (!(days >= double(INT32_MIN) && days <= double(INT32_MAX)))
+    throw Exception("日期超出范围: " + FloatToStr(date));
+  return uint32_t(int32_t(days));
+}
+}  // namespace
+
+double TXxjFile::GetStartDate() const { return double(int32_t(Head().U32At(kStartDateOffset))); }
+
+void TXxjFile::SetStartDate(double date) {
+  Head().SetU32At(kStartDateOffset, WholeDays(date));
+  StoreHead();
+}
+
+double TXxjFile::GetEndDate() const { return double(int32_t(Head().U32At(kEndDateOffset))); }
+
+void TXxjFile::SetEndDate(double date) {
+  Head().SetU32At(kEndDateOffset, WholeDays(date));
+  StoreHead();
+}
+
+int TXxjFile::ValidXxjFile(const std::string& fileName, int32_t dekId) {
+  try {
+    TXxjFile f(fileName, fmOpenRead | fmShareDenyWrite);
+    return f.Head().KindData() == uint32_t(dekId) ? 0 : 1;
+  } catch (const Exception&) {
+    return -1;
+  }
 }
 
 std::string GetWinPath() {

@@ -197,6 +197,41 @@ private:
   std::string fileName_;
 };
 
+// An information-price file: an archive of kind 600 whose head also keeps the library or
+// region it prices for (offset 4: bit 30 clear = a quota-library id, bit 30 set = a region id
+// in the low 30 bits) and the first and last day of its periods (offsets 462 and 466, whole
+// days since 1899-12-30). Its record "TXXJ" holds the price table.
+class TXxjFile : public TKvnFile {
+public:
+  static constexpr uint16_t kFileKind = 600;
+  static constexpr uint32_t kRegionBit = 1u << 30;
+  static constexpr size_t kStartDateOffset = 462;
+  static constexpr size_t kEndDateOffset = 466;
+
+  TXxjFile() = default;
+  TXxjFile(const std::string& fileName, uint16_t mode) { Open(fileName, mode); }
+
+  void CreateFileHead() override;  // kind 600, then the archive's head
+  bool ValidFile() override;       // an archive head of kind 600
+
+  // The setters change the head and, on an open file, write it.
+  int32_t GetDekId() const;  // -1 for a region-keyed file
+  void SetDekId(int32_t id);
+  int32_t GetDQId() const;   // -1 for a library-keyed file
+  void SetDQId(int32_t id);
+  double GetStartDate() const;
+  void SetStartDate(double date);  // keeps the whole day; a date beyond 32 bits of days raises
+  double GetEndDate() const;
+  void SetEndDate(double date);
+
+  // 0 when the file prices for library DekId, 1 when for another library or a region, -1 when
+  // it cannot be opened or is not an information-price file.
+  static int ValidXxjFile(const std::string& fileName, int32_t dekId);
+
+private:
+  void StoreHead();
+};
+
 // The folder for the archive's temporary files: the user's documents folder when it exists,
 // else "$OrvanTmp$" in the system temporary folder (created). Ends with '/'.
 std::string GetWinPath();

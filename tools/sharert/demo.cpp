@@ -16,6 +16,7 @@
 #include "Share/libraries/DekProject.h"
 #include "Share/libraries/QdkProject.h"
 #include "Share/libraries/uSampleLibraries.h"
+#include "PriceDemo.h"
 #include "ProjectFiles.h"
 #include "Share/core/uObjList.h"
 #include "Share/core/uZELKConst.h"
@@ -364,10 +365,13 @@ int Demo(std::ostream& out) {
         << " bytes) upgraded back to " << upgraded << ": equal to the project: "
         << (roundTrip.empty() ? "yes" : "NO (" + roundTrip + ")") << "\n";
     same = same && roundTrip.empty();
+
+    // 12. The project priced from the sample library's monthly prices and from two information-price files.
+    same = DemoPricing(out, *reloaded, dir, 12) && same;
   }
 
-  // 12. A construction project of sample unit projects: its tree with totals, one unit changed.
-  same = DemoConstructionProject(out, dir, 12) && same;
+  // 13. A construction project of sample unit projects: its tree with totals, one unit changed.
+  same = DemoConstructionProject(out, dir, 13) && same;
 
   if (!o.keep) std::filesystem::remove_all(dir);
   out << "demo finished" << (o.keep ? " (files kept)" : "") << "\n";

@@ -1,0 +1,139 @@
+// `sharert price`: information-price files from CSV, showing them, pricing a sample project
+// from files through the reference plug-in beside the tool, and the plug-ins found.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "Share/platform/Platform.h"
+#include "Share/platform/Streams.h"
+#include "Share/platform/TextCodec.h"
+
+using namespace sharert;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+class PriceCli : public ::testing::Test {
+protected:
+  std::string dir = platform::TempFolder() + "price-" + platform::NewGuidString() + "/";
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::string Quote(const std::string& s) {
+    std::string r = "'";
+    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+  }
+  Result Run(const std::vector<std::string>& args) {
+    std::string cmd = "cd " + Quote(dir) + " && " + Quote(SHARERT_TEST_TOOL);
+    for (const auto& a : args) cmd += " " + Quote(a);
+    cmd += " </dev/null >.stdout 2>.stderr";
+    int st = std::system(cmd.c_str());
+    Result r{WIFEXITED(st) ? WEXITSTATUS(st) : -1, ReadFileBytes(dir + ".stdout"), ReadFileBytes(dir + ".stderr")};
+    fs::remove(dir + ".stdout");
+    fs::remove(dir + ".stderr");
+    return r;
+  }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    WriteFileAtomic(dir + name, bytes);
+    return dir + name;
+  }
+};
+
+}  // namespace
+
+TEST_F(PriceCli, FileNewAndShowBothLayouts) {
+  // GBK text, CRLF and a byte-order-free header, as spreadsheets on Windows write them.
+  std::string csv = Utf8ToGbk("GLJBH,GLJMC,GG,DW,XXDJ\r\n00010,水泥,P.O42.5,t,320.5\r\nC2,砂,中砂,m3,0\r\n");
+  Result r = Run({"price", "file", "new", "s.xxj", "--start", "2016-03-01", "--end", "2016-03-31", "--dek", "010010101",
+                  Write("s.csv", csv), "--encoding", "gbk"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Run({"price", "file", "show", "s.xxj", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"kind\": 600, \"id\": 10010101, \"idIsRegion\": false, \"start\": \"2016-03-01\", \"end\": \"2016-03-31\", "
+            "\"terms\": [3], \"prices\": [{\"term\": 3, \"code\": \"00010\", \"name\": \"水泥\", \"spec\": \"P.O42.5\", "
+            "\"unit\": \"t\", \"price\": 320.5}]}\n");
+  Write("m.csv", "ZMBH,ZMMC,DW,JAN,FEB,MAR\nR1,人工,工日,80,,82\n");
+  r = Run({"price", "file", "new", "m.xxj", "--start", "2016-01-01", "--end", "2016-03-31", "--region", "1001", "m.csv"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Run({"price", "file", "show", "m.xxj", "--json"});
+  EXPECT_NE(r.out.find("\"idIsRegion\": true, \"start\": \"2016-01-01\", \"end\": \"2016-03-31\", \"terms\": [1, 3]"),
+            std::string::npos)
+      << r.out;
+  // An existing file is kept without --force.
+  r = Run({"price", "file", "new", "m.xxj", "--start", "2016-01-01", "--end", "2016-03-31", "--region", "1", "m.csv"});
+  EXPECT_EQ(r.code, 1);
+}
+
+TEST_F(PriceCli, BadArgumentsAndFiles) {
+  Write("s.csv", "GLJBH,XXDJ\nC1,abc\n");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* message;
+  } cases[] = {
+      {{"price", "file", "new", "x.xxj", "--start", "2016-13-01", "--end", "2016-03-31", "--dek", "1", "s.csv"}, 2, "--start"},
+      {{"price", "file", "new", "x.xxj", "--start", "2016-03-01", "--end", "2016-02-01", "--dek", "1", "s.csv"}, 2, "before"},
+      {{"price", "file", "new", "x.xxj", "--start", "2016-03-01", "--end", "2016-03-31", "s.csv"}, 2, "--dek or --region"},
+      {{"price", "file", "new", "x.xxj", "--start", "2016-03-01", "--end", "2016-03-31", "--dek", "0x10", "s.csv"}, 2, "whole number"},
+      {{"price", "file", "new", "x.xxj", "--start", "2016-03-01", "--end", "2016-03-31", "--dek", "1", "s.csv"}, 1, "XXDJ is not a number"},
+      {{"price", "file", "show", "s.csv"}, 1, "格式无效"},
+      {{"price", "file", "show", "none.xxj"}, 1, "none.xxj"},
+      {{"price", "calc", "none.Zky4", "--none"}, 1, "none.Zky4"},
+      {{"price", "calc", "p.Zky4"}, 2, "one of --periods"},
+      {{"price", "calc", "p.Zky4", "--periods", "2008年1期-2008年06期:1"}, 2, "not a period range"},
+      {{"price", "calc", "p.Zky4", "--periods", "2008年01期-2008年06期:100"}, 2, "权值必须是0.01到99的有效数值！"},
+      {{"price", "calc", "p.Zky4", "--files", "a.xxj:0.001"}, 2, "权值必须是0.01到99的有效数值！"},
+      {{"price", "plugins", "nowhere"}, 1, "nowhere"},
+  };
+  for (const Case& c : cases) {
+    Result r = Run(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args[2] << " " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir + "x.xxj"));
+  }
+}
+
+TEST_F(PriceCli, CalcFromFilesSavesOnlyWhenAsked) {
+  ASSERT_EQ(Run({"project", "new", "p.Zky4", "--items", "60", "--seed", "3"}).code, 0);
+  // Prices for the project's resources: every labour and material code of the sample at 5.5.
+  Result res = Run({"db", "export", "p.Zky4", "TGLJHZ"});
+  ASSERT_EQ(res.code, 0) << res.err;
+  std::string csv = "GLJBH,GLJMC,DW,XXDJ\n";
+  size_t lines = 0;
+  for (size_t at = res.out.find('\n') + 1; at < res.out.size() && lines < 5; ++lines) {
+    size_t end = res.out.find('\n', at);
+    std::string code = res.out.substr(at, res.out.find(',', at) - at);
+    csv += code + ",x,t,5.5\n";
+    at = end + 1;
+  }
+  Write("p.csv", csv);
+  ASSERT_EQ(Run({"price", "file", "new", "a.xxj", "--start", "2020-03-01", "--end", "2020-03-31", "--dek", "10010101", "p.csv"}).code, 0);
+  const std::string before = ReadFileBytes(dir + "p.Zky4");
+  Result r = Run({"price", "calc", "p.Zky4", "--files", "a.xxj:2", "--dry-run", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"new\": 5.5"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"saved\": false"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFileBytes(dir + "p.Zky4"), before);
+  r = Run({"price", "calc", "p.Zky4", "--files", "a.xxj:2", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(ReadFileBytes(dir + "p.Zky4"), before);
+  // A damaged price file: an error, the project untouched.
+  const std::string priced = ReadFileBytes(dir + "p.Zky4");
+  std::string bytes = ReadFileBytes(dir + "a.xxj");
+  Write("a.xxj", bytes.substr(0, bytes.size() - 5));
+  r = Run({"price", "calc", "p.Zky4", "--files", "a.xxj:2"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(ReadFileBytes(dir + "p.Zky4"), priced);
+
+  r = Run({"price", "plugins", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"loaded\": true, \"contractVersion\": 1, \"type\": 1001"), std::string::npos) << r.out;
+}

@@ -1,0 +1,498 @@
+// `sharert price ...`: information-price files (make one from CSV, show one), pricing a unit
+// project from periods or files through its calculation plug-in, and the plug-ins found.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <functional>
+#include <tuple>
+#include <cstdio>
+#include <map>
+#include <ostream>
+
+#include "Cli.h"
+#include "Csv.h"
+#include "PriceDemo.h"
+#include "ProjectFiles.h"
+#include "Share/files/uZELKFilePath.h"
+#include "Share/libraries/uDekSetup.h"
+#include "Share/platform/Platform.h"
+#include "Share/platform/TextCodec.h"
+#include "Share/platform/Variant.h"
+#include "Share/pricing/uCalcMarketPrice.h"
+#include "Share/pricing/uCalculate.h"
+#include "Share/pricing/uXXJFiles.h"
+#include "Share/project/uDBObjectsGLJ.h"
+#include "Share/project/uDBObjectsOther.h"
+#include "Share/project/uProjectData.h"
+#include "Share/storage/uKvnFile.h"
+#include "interfaces/uDataSet.h"
+
+namespace sharert::cli {
+namespace {
+
+struct {
+  std::string out, csv, file, start, end, dek, region, encoding = "utf-8", periods, files, xml, dir;
+  bool force = false, json = false, none = false, dryRun = false;
+} o;
+
+const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+std::string Money(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+std::string Num(double v) { return FloatToStr(v); }
+
+// A whole decimal number of an option (leading zeros allowed, no sign, no other base).
+int64_t DecimalOption(const std::string& text, const char* option, int64_t max) {
+  std::string t = Trim(text);
+  int64_t v = 0;
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos || !TryStrToInt64(t, v))
+    throw UsageError(std::string(option) + ": not a whole number: " + text);
+  if (v > max) throw UsageError(std::string(option) + ": out of range 0 to " + std::to_string(max));
+  return v;
+}
+
+double DateOption(const std::string& text, const char* option) {
+  double d = 0;
+  if (!TryTextToDateTime(Trim(text), d) || d != std::floor(d))
+    throw UsageError(std::string(option) + ": not a date (yyyy-mm-dd): " + text);
+  return d;
+}
+
+double Weight(const std::string& text, const std::string& what) {
+  double w = 0;
+  if (!TryStrToFloat(Trim(text), w)) throw UsageError(what + ": the weight is not a number: " + text);
+  try {
+    CheckXXJWeight(w);
+  } catch (const Exception& e) {
+    throw UsageError(what + ": " + e.what());
+  }
+  return w;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (;;) {
+    size_t at = s.find(sep, from);
+    out.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) return out;
+    from = at + 1;
+  }
+}
+
+// ---- price file new ----
+
+int FileNew(std::ostream& out) {
+  const double start = DateOption(o.start, "--start"), end = DateOption(o.end, "--end");
+  if (end < start) throw UsageError("--end is before --start");
+  if (o.dek.empty() == o.region.empty()) throw UsageError("one of --dek or --region is needed");
+  const bool region = !o.region.empty();
+  const int32_t id = int32_t(region ? DecimalOption(o.region, "--region", (1 << 30) - 1)
+                                    : DecimalOption(o.dek, "--dek", 99999999));
+  TInputFile in(o.csv);
+  TOutputFile target(o.out, o.force);
+  int fd = ::open(in.Path().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Exception("cannot open " + in.Name());
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  CsvReader csv(fd);
+  const bool gbk = o.encoding == "gbk";
+  auto text = [&](std::string_view t) {
+    std::string s = gbk ? GbkToUtf8(t) : std::string(t);
+    if (!IsValidUtf8(s)) throw Exception(in.Name() + " line " + std::to_string(csv.Line()) +
+                                         ": not UTF-8 text (--encoding gbk reads a GBK file)");
+    return s;
+  };
+  std::vector<CsvField> row;
+  if (!csv.Next(row)) throw Exception(in.Name() + ": no header");
+  std::map<std::string, size_t> col;
+  for (size_t c = 0; c < row.size(); ++c) col[UpperCase(Trim(text(row[c].text)))] = c;
+  const bool single = col.count("GLJBH") && col.count("XXDJ");
+  if (!single && !col.count("ZMBH"))
+    throw Exception(in.Name() + ": the header names neither GLJBH and XXDJ (one period) nor ZMBH (monthly)");
+  std::vector<std::string> strings = single ? std::vector<std::string>{"GLJBH", "GLJMC", "GG", "DW"}
+                                            : std::vector<std::string>{"ZMBH", "ZMMC", "DW"};
+  std::vector<std::string> numbers = single ? std::vector<std::string>{"XXDJ"}
+                                            : std::vector<std::string>(std::begin(kMonths), std::end(kMonths));
+  TMemDataSet table;
+  for (auto& n : strings) table.AddField(n, TFieldType::ftString);
+  for (auto& n : numbers) table.AddField(n, TFieldType::ftFloat);
+  table.Open();
+  int64_t rows = 0;
+  while (csv.Next(row)) {
+    if (row.size() == 1 && row[0].text.empty()) continue;  // a blank line
+    auto cell = [&](const std::string& name) -> std::string {
+      auto it = col.find(name);
+      return it == col.end() || it->second >= row.size() ? std::string() : Trim(text(row[it->second].text));
+    };
+    table.Append();
+    for (auto& n : strings) table.FieldByName(n)->SetAsString(cell(n));
+    for (auto& n : numbers) {
+      std::string v = cell(n);
+      double d = 0;
+      if (!v.empty() && (!TryStrToFloat(v, d) || !std::isfinite(d)))
+        throw Exception(in.Name() + " line " + std::to_string(csv.Line()) + ": " + n + " is not a number: " + v);
+      table.FieldByName(n)->SetAsFloat(d);
+    }
+    table.Post();
+    ++rows;
+  }
+  WriteXXJFile(target.Path(), table, start, end, id, region);
+  target.Finish(out);
+  if (!target.IsStdout()) {
+    if (o.json)
+      out << "{\"file\": " << JsonString(target.Name()) << ", \"layout\": " << (single ? "\"single\"" : "\"monthly\"")
+          << ", \"rows\": " << rows << "}\n";
+    else
+      out << "wrote " << target.Name() << ": " << rows << " rows, " << (single ? "one period" : "monthly") << "\n";
+  }
+  return 0;
+}
+
+// ---- price file show ----
+
+int FileShow(std::ostream& out) {
+  TInputFile in(o.file);
+  TXxjFile head(in.Path(), TKvnFile::fmOpenRead | TKvnFile::fmShareDenyWrite);
+  const bool region = head.GetDQId() >= 0;
+  const int32_t id = region ? head.GetDQId() : head.GetDekId();
+  TXXJFileItem item;
+  item.SetXXJFile(in.Path());
+  if (!item.Loaded()) throw Exception(in.Name() + ": no price table \"TXXJ\"");
+  if (o.json) {
+    out << "{\"kind\": " << head.Head().FileKind() << ", \"id\": " << id << ", \"idIsRegion\": " << (region ? "true" : "false")
+        << ", \"start\": " << JsonString(DateTimeToText(head.GetStartDate()))
+        << ", \"end\": " << JsonString(DateTimeToText(head.GetEndDate())) << ", \"terms\": [";
+    for (int32_t i = 0; i < item.Terms().Count(); ++i) out << (i ? ", " : "") << item.Terms().Items(i)->Term;
+    out << "], \"prices\": [";
+    bool first = true;
+    for (const auto& t : item.Terms())
+      for (const auto& p : t->Prices()) {
+        out << (first ? "" : ", ") << "{\"term\": " << t->Term << ", \"code\": " << JsonString(p->GLJBH)
+            << ", \"name\": " << JsonString(p->GLJName) << ", \"spec\": " << JsonString(p->GG)
+            << ", \"unit\": " << JsonString(p->DW) << ", \"price\": " << Num(p->Price) << "}";
+        first = false;
+      }
+    out << "]}\n";
+    return 0;
+  }
+  out << "kind:   " << head.Head().FileKind() << " (information prices)\n"
+      << (region ? "region: " : "library: ") << id << "\n"
+      << "start:  " << DateTimeToText(head.GetStartDate()) << "\n"
+      << "end:    " << DateTimeToText(head.GetEndDate()) << "\n";
+  for (const auto& t : item.Terms()) {
+    out << t->GetTermHint() << " (" << t->Prices().Count() << " prices)\n";
+    for (const auto& p : t->Prices())
+      out << "  " << p->GLJBH << "\t" << p->GLJName << "\t" << p->GG << "\t" << p->DW << "\t" << Num(p->Price) << "\n";
+  }
+  return 0;
+}
+
+// ---- price calc ----
+
+struct TResourcePrice {
+  std::string Code, Name;
+  double Price = 0;
+};
+
+std::vector<TResourcePrice> ResourcePrices(TProjectData& prj) {
+  std::vector<TResourcePrice> r;
+  for (TCustomObject* x : *prj.GLJHZList()) {
+    auto* g = static_cast<TGLJHZ*>(x);
+    r.push_back({g->GLJBH, g->GLJMC, g->XXDJ});
+  }
+  return r;
+}
+
+// The choice of the command line, checked before any file is opened.
+struct TChoice {
+  std::vector<std::tuple<TMktPrcDate, TMktPrcDate, double>> Ranges;
+  std::vector<std::pair<std::string, double>> Files;
+};
+
+TChoice ParseChoice() {
+  TChoice c;
+  if (!o.periods.empty())
+    for (const std::string& part : Split(o.periods, ',')) {
+      size_t colon = part.rfind(':');
+      std::string range = colon == std::string::npos ? part : part.substr(0, colon);
+      double w = colon == std::string::npos ? 1 : Weight(part.substr(colon + 1), "--periods " + part);
+      std::vector<std::string> ends = Split(range, '-');
+      TMktPrcDate a, b;
+      if (ends.size() > 2 || !TryStrToMktPrcDate(ends[0], a) || !TryStrToMktPrcDate(ends.back(), b))
+        throw UsageError("--periods: not a period range (2008年01期-2008年06期:1): " + part);
+      if (CompareMktPrcDate(b, a) < 0) throw UsageError("--periods: the range ends before it starts: " + part);
+      c.Ranges.emplace_back(a, b, w);
+    }
+  if (!o.files.empty())
+    for (const std::string& part : Split(o.files, ',')) {
+      size_t colon = part.rfind(':');
+      std::string name = colon == std::string::npos ? part : part.substr(0, colon);
+      double w = colon == std::string::npos ? 1 : Weight(part.substr(colon + 1), "--files " + part);
+      if (Trim(name).empty()) throw UsageError("--files: a file name is missing: " + o.files);
+      c.Files.emplace_back(name, w);
+    }
+  return c;
+}
+
+// The choice into the project's lists: periods, files (every term of a file with the file's
+// weight) or none.
+void SetChoice(TProjectData& prj, const TChoice& choice) {
+  TPrjInfo& info = *prj.PrjInfo();
+  if (o.none) {
+    info.MktPrcType = 0;
+    info.MarketPrice.clear();
+    return;
+  }
+  if (!choice.Ranges.empty()) {
+    prj.MktPrcRanges()->Clear();
+    for (auto& [a, b, w] : choice.Ranges) {
+      auto* r = new TMktPrcRange;
+      r->SetStartDate(MktPrcDateToDate(a));
+      r->SetEndDate(MktPrcDateToDate(b));
+      r->Rate = w;
+      prj.MktPrcRanges()->Add(r);
+    }
+    info.MktPrcType = 1;
+    info.MarketPrice = MktPrcRangesToStr(*prj.MktPrcRanges());
+    return;
+  }
+  prj.MktPrcFiles()->Clear();
+  for (auto& [name, w] : choice.Files) {
+    if (platform::GetPathKind(name) != platform::PathKind::File) throw Exception("no information-price file " + name);
+    TXXJFileItem item;
+    item.SetXXJFile(name);
+    if (!item.Loaded()) throw Exception(name + ": not an information-price file");
+    std::string terms;
+    for (const auto& t : item.Terms()) terms += (terms.empty() ? "" : ";") + std::to_string(t->Term) + "=" + Num(w);
+    auto* f = new TMktPrcFile;
+    f->FileName = name;
+    f->Value = terms;
+    prj.MktPrcFiles()->Add(f);
+  }
+  info.MktPrcType = 2;
+  info.MarketPrice = MktPrcFilesToText(*prj.MktPrcFiles());
+}
+
+int Calc(std::ostream& out) {
+  if (int(o.none) + int(!o.periods.empty()) + int(!o.files.empty()) != 1)
+    throw UsageError("one of --periods, --files or --none is needed");
+  const TChoice choice = ParseChoice();
+  if (!o.dryRun) CheckInPlace(o.file);
+  if (!o.periods.empty()) {
+    const std::string xml = o.xml.empty() ? TOrvanFiles::DekSetupXml() : o.xml;
+    if (platform::GetPathKind(xml) != platform::PathKind::File) throw Exception("no registry \"" + xml + "\"");
+    DekSetup().LoadFromFile(xml);
+  }
+  TInputFile in(o.file);
+  auto prj = OpenProjectFile(in.Path(), true, nullptr, false, in.Name());
+  const int32_t dekId = prj->PrjInfo()->DEKID;
+  if (!CalculatorMng().FindCalculator(dekId))
+    throw Exception("no calculation plug-in serves library " + std::to_string(dekId) + " (" + platform::ProgramFolder() +
+                    kCalcPlugInFolder + ")");
+  const std::vector<TResourcePrice> before = ResourcePrices(*prj);
+  const double totalBefore = prj->PrjInfo()->MoneyTotal;
+  TUndoManager& undo = *prj->UndoManager();
+  undo.PrepareUndo(prj.get(), "信息价");
+  try {
+    SetChoice(*prj, choice);
+    TProgressLine progress("pricing");
+    UpdatePrjMarketPrice(*prj, [&](int32_t pos, int32_t max) {
+      if (max > 0) progress.Percent(int(100.0 * pos / max));
+    });
+    undo.EndPrepareUndo();
+  } catch (...) {
+    undo.EndPrepareUndo();
+    undo.Undo();
+    throw;
+  }
+  const std::vector<TResourcePrice> after = ResourcePrices(*prj);
+  const double totalAfter = prj->PrjInfo()->MoneyTotal;
+  if (!o.dryRun) prj->Save(TerminalProgress("saving"));
+  if (o.json) {
+    out << "{\"file\": " << JsonString(in.Name()) << ", \"changed\": [";
+    bool first = true;
+    for (size_t i = 0; i < after.size() && i < before.size(); ++i)
+      if (after[i].Price != before[i].Price) {
+        out << (first ? "" : ", ") << "{\"code\": " << JsonString(after[i].Code) << ", \"name\": " << JsonString(after[i].Name)
+            << ", \"old\": " << Num(before[i].Price) << ", \"new\": " << Num(after[i].Price) << "}";
+        first = false;
+      }
+    out << "], \"totalBefore\": " << Money(totalBefore) << ", \"totalAfter\": " << Money(totalAfter)
+        << ", \"saved\": " << (o.dryRun ? "false" : "true") << "}\n";
+    return 0;
+  }
+  int changed = 0;
+  for (size_t i = 0; i < after.size() && i < before.size(); ++i)
+    if (after[i].Price != before[i].Price) {
+      out << after[i].Code << "\t" << after[i].Name << "\t" << Num(before[i].Price) << " -> " << Num(after[i].Price) << "\n";
+      ++changed;
+    }
+  out << changed << " resources changed; total " << Money(totalBefore) << " -> " << Money(totalAfter)
+      << (o.dryRun ? " (dry run: not saved)" : "") << "\n";
+  return 0;
+}
+
+// ---- price plugins ----
+
+int Plugins(std::ostream& out) {
+  const std::string dir = o.dir.empty() ? platform::ProgramFolder() + kCalcPlugInFolder : o.dir;
+  if (platform::GetPathKind(dir) != platform::PathKind::Directory) throw Exception("no plug-in folder \"" + dir + "\"");
+  TCalculatorList list;
+  list.LoadPlugIns(dir);
+  if (o.json) out << "[";
+  bool first = true;
+  for (const auto& r : list.LastReports()) {
+    if (o.json) {
+      out << (first ? "" : ", ") << "{\"file\": " << JsonString(r.FileName) << ", \"loaded\": " << (r.Loaded ? "true" : "false");
+      if (r.Loaded)
+        out << ", \"contractVersion\": " << r.ContractVersion << ", \"type\": " << r.CalculatorType;
+      else
+        out << ", \"error\": " << JsonString(r.Error);
+      out << "}";
+    } else if (r.Loaded) {
+      out << r.FileName << "\tcontract " << r.ContractVersion << "\ttype " << r.CalculatorType << "\n";
+    } else {
+      out << r.FileName << "\trefused: " << r.Error << "\n";
+    }
+    first = false;
+  }
+  if (o.json) out << "]\n";
+  return 0;
+}
+
+}  // namespace
+
+// ---- the demo's pricing ----
+
+bool DemoPricing(std::ostream& out, TProjectData& Prj, const std::string& Dir, int Step) {
+  const int32_t dekId = Prj.PrjInfo()->DEKID;
+  if (!CalculatorMng().FindCalculator(dekId)) {
+    out << Step << ". pricing skipped: no calculation plug-in for library " << dekId << " in "
+        << platform::ProgramFolder() << kCalcPlugInFolder << "\n";
+    return true;
+  }
+  TUndoManager& undo = *Prj.UndoManager();
+  bool ok = true;
+  auto run = [&](const char* what, bool mustChange, const std::function<void()>& choose) {
+    const double before = Prj.PrjInfo()->MoneyTotal;
+    const std::vector<TResourcePrice> old = ResourcePrices(Prj);
+    undo.PrepareUndo(&Prj, what);
+    try {
+      choose();
+      UpdatePrjMarketPrice(Prj);
+      undo.EndPrepareUndo();
+    } catch (...) {
+      undo.EndPrepareUndo();
+      undo.Undo();
+      throw;
+    }
+    const double after = Prj.PrjInfo()->MoneyTotal;
+    int changed = 0;
+    const std::vector<TResourcePrice> now = ResourcePrices(Prj);
+    for (size_t i = 0; i < now.size() && i < old.size(); ++i) changed += now[i].Price != old[i].Price;
+    undo.Undo();
+    const double undone = Prj.PrjInfo()->MoneyTotal;
+    undo.Redo();
+    const double redone = Prj.PrjInfo()->MoneyTotal;
+    out << "   " << what << ": " << Prj.BaseMarketPriceList()->Count() << " market prices, " << changed
+        << " resources re-priced; total " << Money(before) << " -> " << Money(after) << "; undo " << Money(undone)
+        << ", redo " << Money(redone) << "\n";
+    ok = ok && undone == before && redone == after && (changed > 0 || !mustChange);
+  };
+  out << Step << ". pricing through the plug-in of library " << dekId << " ("
+      << CalculatorMng().FindCalculator(dekId)->ProjectCalculator()->GetName() << ")\n";
+  run("periods 2019年01期-2019年06期 x1, 2019年07期-2019年12期 x2", false, [&] {
+    Prj.MktPrcRanges()->Clear();
+    for (auto [from, to, w] : {std::tuple{1, 6, 1.0}, std::tuple{7, 12, 2.0}}) {
+      auto* r = new TMktPrcRange;
+      r->SetStartDate(MktPrcDateToDate({2019, uint16_t(from)}));
+      r->SetEndDate(MktPrcDateToDate({2019, uint16_t(to)}));
+      r->Rate = w;
+      Prj.MktPrcRanges()->Add(r);
+    }
+    Prj.PrjInfo()->MktPrcType = 1;
+    Prj.PrjInfo()->MarketPrice = MktPrcRangesToStr(*Prj.MktPrcRanges());
+  });
+  // Two information-price files: the project's resources at 5 % and 12 % above their base price.
+  std::vector<std::string> files;
+  for (auto [name, factor, month] : {std::tuple{"2020-03.xxj", 1.05, 3}, std::tuple{"2020-04.xxj", 1.12, 4}}) {
+    TMemDataSet t;
+    for (const char* f : {"GLJBH", "GLJMC", "GG", "DW"}) t.AddField(f, TFieldType::ftString);
+    t.AddField("XXDJ", TFieldType::ftFloat);
+    t.Open();
+    for (TCustomObject* x : *Prj.GLJHZList()) {
+      auto* g = static_cast<TGLJHZ*>(x);
+      if (g->DEDJ <= 0) continue;
+      t.Append();
+      t.FieldByName("GLJBH")->SetAsString(g->GLJBH);
+      t.FieldByName("GLJMC")->SetAsString(g->GLJMC);
+      t.FieldByName("GG")->SetAsString(g->GG);
+      t.FieldByName("DW")->SetAsString(g->DW);
+      t.FieldByName("XXDJ")->SetAsFloat(RoundMoney(g->DEDJ * factor));
+      t.Post();
+    }
+    files.push_back(Dir + name);
+    WriteXXJFile(files.back(), t, EncodeDateTime(2020, month, 1), EncodeDateTime(2020, month, 28), dekId, false);
+  }
+  run("files 2020-03.xxj x1, 2020-04.xxj x3", true, [&] {
+    Prj.MktPrcFiles()->Clear();
+    for (auto [file, term, w] : {std::tuple{files[0], 3, "1.00"}, std::tuple{files[1], 4, "3.00"}}) {
+      auto* f = new TMktPrcFile;
+      f->FileName = file;
+      f->Value = std::to_string(term) + "=" + w;
+      Prj.MktPrcFiles()->Add(f);
+    }
+    Prj.PrjInfo()->MktPrcType = 2;
+    Prj.PrjInfo()->MarketPrice = MktPrcFilesToText(*Prj.MktPrcFiles());
+  });
+  return ok;
+}
+
+namespace {
+
+void Define(CLI::App& g) {
+  CLI::App* file = g.add_subcommand("file", "information-price files");
+  file->require_subcommand(1);
+  CLI::App* c = AddCommand(*file, "new", "make an information-price file from CSV", FileNew);
+  AddFile(c, "OUT", o.out, "the information-price file to write ('-': standard output)");
+  AddFile(c, "CSV", o.csv, "the prices: header GLJBH,GLJMC,GG,DW,XXDJ or ZMBH,ZMMC,DW,JAN..DEC ('-': standard input)");
+  c->add_option("--start", o.start, "the first day (yyyy-mm-dd)")->required();
+  c->add_option("--end", o.end, "the last day (yyyy-mm-dd)")->required();
+  c->add_option("--dek", o.dek, "the quota library the prices are for");
+  c->add_option("--region", o.region, "the region the prices are for");
+  c->add_option("--encoding", o.encoding, "utf-8 (the default; a byte-order mark is skipped) or gbk")
+      ->check(CLI::IsMember({"utf-8", "gbk"}));
+  AddForce(c, o.force);
+  AddJson(c, o.json);
+
+  c = AddCommand(*file, "show", "head fields, terms and prices of an information-price file", FileShow);
+  AddFile(c, "FILE", o.file, "the information-price file ('-': standard input)");
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "calc", "compute the project's base market prices and re-price it through its plug-in", Calc);
+  AddFile(c, "PROJECT", o.file, "the unit-project file (changed in place unless --dry-run)");
+  c->add_option("--periods", o.periods, "period ranges with weights: 2008年01期-2008年06期:1,2008年07期-2008年12期:2");
+  c->add_option("--files", o.files, "information-price files with weights: a.xxj:1,b.xxj:3");
+  c->add_flag("--none", o.none, "no information prices: the library's base prices");
+  c->add_option("--xml", o.xml, "the registry file (default: DekSetup.xml beside the program)");
+  c->add_flag("--dry-run", o.dryRun, "compute and print, do not save");
+  AddJson(c, o.json);
+
+  c = AddCommand(g, "plugins", "the calculation plug-ins found, or why each was refused", Plugins);
+  c->add_option("DIR", o.dir, "the plug-in folder (default: CalPlugIns/ beside the program)");
+  AddJson(c, o.json);
+}
+
+const bool registered =
+    RegisterGroup({"price", "information-price files, pricing a project through its plug-in, the plug-ins", Define});
+
+}  // namespace
+}  // namespace sharert::cli
