@@ -520,7 +520,7 @@ TEST(DekProject, KeyedChildWrites) {
   };
   for (const Case& c : cases) {
     TDekProject p;
-    TDek_TGLJZM* g = Resource(p, 20, "KEY", "{1||80||5}", "{R1||1.5||1||-1}{M2||1||2||-1}{M1||2||2||101}");
+    TDek_TGLJZM* g = Resource(p, 20, "KEY", prices0, parts0);
     c.op(p, g);
     EXPECT_EQ(g->TGLJZM_DJ, c.prices) << c.what;
     EXPECT_EQ(g->TGLZMGC, c.parts) << c.what;
