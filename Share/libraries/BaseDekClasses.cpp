@@ -8,6 +8,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <unistd.h>
+
 #include "Share/core/uCommon.h"
 #include "Share/files/uZELKFilePath.h"
 #include "Share/platform/IniFile.h"
@@ -293,13 +295,31 @@ bool TBaseDek::IDsHasID(const std::string& IDs, int32_t ID, const std::string& S
 
 namespace {
 
+// The shortest text that reads back as the same double, in the plain decimal form a peer reads
+// ("0.30000000000000004", "0.1", "1E-300", "-0"): the exponent as FloatToStr writes it, with
+// no "+" and no leading zeros.
+std::string PackedFloat(double v) {
+  if (!std::isfinite(v)) return FloatToStr(v);
+  char buf[40];
+  std::string s(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  size_t e = s.find('e');
+  if (e != std::string::npos) {
+    s[e] = 'E';
+    size_t d = e + 1;
+    if (s[d] == '+') s.erase(d, 1);
+    else if (s[d] == '-') ++d;
+    while (d + 1 < s.size() && s[d] == '0') s.erase(d, 1);
+  }
+  return s;
+}
+
 // The display text of a simple property; booleans as "1" / "0".
 std::string PackedValue(const TBaseDek& R, int32_t Index, TPropTypeKind Kind) {
   switch (Kind) {
     case ptkBoolean: return R.Get_OrdProp(Index) ? "1" : "0";
     case ptkInteger: return std::to_string(R.Get_OrdProp(Index));
     case ptkInt64: return std::to_string(R.Get_Int64Prop(Index));
-    case ptkFloat: return FloatToStr(R.Get_FloatProp(Index));
+    case ptkFloat: return PackedFloat(R.Get_FloatProp(Index));
     case ptkString: return R.Get_StrProp(Index);
     case ptkWString: return Utf16ToUtf8(R.Get_WideStrProp(Index));
     default: throw Exception("unknow TPropTypeKind type");
@@ -779,23 +799,15 @@ void TCustomDekPrj::WriteTables(const std::string& FileName, const std::string& 
 void TCustomDekPrj::SaveAs(const std::string& FileName) {
   // The target is replaced only once the new file is complete (an earlier delete would lose
   // it when the save fails); a target that cannot be replaced is refused first.
-  if (platform::GetPathKind(FileName) != platform::PathKind::None && !CheckFileCanWrite(FileName))
+  if (platform::GetPathKind(FileName) == platform::PathKind::File && !CheckFileCanWrite(FileName))
     throw Exception("删除文件出错:" + FileName);
   bool locked = Locked();
   FSaveTables.clear();
   UnLockPrjFile();
   try {
-    std::string tmp = FileName + ".saving";
-    std::filesystem::remove(tmp);
-    try {
-      DoSaveToFile(tmp);
-      if (platform::SysRename(tmp.c_str(), FileName.c_str()) != 0)
-        throw Exception("删除文件出错:" + FileName);
-    } catch (...) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      throw;
-    }
+    platform::TFileReplacement replacement(FileName);
+    if (!DoSaveToFile(replacement.TempPath())) throw Exception("DoSaveToFile: nothing written to " + FileName);
+    replacement.Commit();
     FPrjFile = FileName;
     FModified = false;
   } catch (...) {
@@ -821,8 +833,8 @@ bool TCustomDekPrj::CheckFileCanWrite(const std::string& FileName) {
   }
 }
 
-std::string TCustomDekPrj::GetTmpFile() const {
-  std::filesystem::path p(FPrjFile);
+std::string TCustomDekPrj::GetTmpFile(const std::string& File) {
+  std::filesystem::path p(File);
   std::string stem = (p.parent_path() / p.stem()).string();
   std::string tmp = stem + ".tmp";
   for (int n = 1; platform::GetPathKind(tmp) != platform::PathKind::None; ++n) tmp = stem + std::to_string(n) + ".tmp";
@@ -849,21 +861,29 @@ void TCustomDekPrj::DoSave(bool Log) {
   UnLockPrjFile();
   log("end Self.UnLockPrjFile");
   log("begin if FileExists(FPrjFile) and not CheckFileCanWrite(FPrjFile)");
-  if (platform::GetPathKind(FPrjFile) != platform::PathKind::None && !CheckFileCanWrite(FPrjFile)) {
+  // Only a regular file is opened to check it; anything else is refused by the replacement.
+  if (platform::GetPathKind(FPrjFile) == platform::PathKind::File && !CheckFileCanWrite(FPrjFile)) {
     MsgBox("文件 【" + FPrjFile + "】 \n\r只读或被占用，无法保存！", "提示", MB_OK | MB_ICONINFORMATION);
     Abort();
   }
   log("end if FileExists(FPrjFile) and not CheckFileCanWrite(FPrjFile)");
   try {
     if (FPrjFile.empty()) throw Exception("the library has no file yet: use SaveAs");
+    // The new library is written beside the file the project file names (links followed)
+    // and takes its place in one step, with its permission bits and owner; a failure before
+    // that leaves the old file as it was and removes what was written.
     log("begin tmpFile := GetTmpFile");
-    std::string tmp = GetTmpFile();
+    platform::TFileReplacement replacement(FPrjFile);
     log("end tmpFile := GetTmpFile");
-    std::filesystem::remove(tmp);
-    if (!DoSaveToFile(tmp)) throw Exception("DoSaveToFile: nothing written to " + tmp);
-    // The new file takes the old one's place in one step: no moment without a project file.
-    if (platform::SysRename(tmp.c_str(), FPrjFile.c_str()) != 0) {
-      MsgBox("原始文件 " + FPrjFile + " 无法被覆盖\r\n保存副本为：" + tmp, "错误", MB_OK | MB_ICONERROR);
+    if (!DoSaveToFile(replacement.TempPath())) throw Exception("DoSaveToFile: nothing written to " + FPrjFile);
+    try {
+      replacement.Commit();
+    } catch (const EStreamError&) {
+      // The old file could not be replaced: the new one is kept beside it as lib.tmp (lib1.tmp,
+      // ...) when it can be given that name, and the message says where.
+      std::string copy = GetTmpFile(replacement.Target());
+      if (::link(replacement.TempPath().c_str(), copy.c_str()) != 0) throw;
+      MsgBox("原始文件 " + FPrjFile + " 无法被覆盖\r\n保存副本为：" + copy, "错误", MB_OK | MB_ICONERROR);
       return;
     }
     FFileDB.reset(OpenFileDB(FPrjFile));
@@ -912,6 +932,25 @@ void TCustomDekPrj::LoadDetail(const std::string& Text, const std::string& Child
     if (e != std::string_view::npos) text = text.substr(0, e + 1);
   }
   List.LoadFromString(text, info.Class, info.Map, false);
+}
+
+std::vector<TCustomDekPrj::TPackedColumn> TCustomDekPrj::PackedColumns() {
+  std::vector<TPackedColumn> r;
+  for (int32_t k = 0; k < TableCount(); ++k) {
+    TCustomObjectClass cls = FindClass(TableDef(k).ClassName);
+    if (!cls) continue;
+    std::unique_ptr<TBaseDek> probe(static_cast<TBaseDek*>(cls->Create()));
+    for (int32_t i = 0; i < probe->PropCount(); ++i) {
+      if (probe->PropTypeKind(i) != ptkString) continue;
+      try {
+        DetailInfo(probe->PropName(i));
+      } catch (const std::exception&) {
+        continue;  // an ordinary text column
+      }
+      r.push_back({k, probe->PropName(i)});
+    }
+  }
+  return r;
 }
 
 std::string TCustomDekPrj::PackDetail(const std::string& ChildTable, const TDekObjList& List) {

@@ -231,6 +231,21 @@ public:
                   const std::string& StartKey = std::string());
   // The packed text of List for the child table (refuses values the form cannot hold).
   std::string PackDetail(const std::string& ChildTable, const TDekObjList& List);
+  // A child table's column list, class and column map, found once per name.
+  struct TDetailInfo {
+    std::string Columns;
+    TCustomObjectClass Class = nullptr;
+    TPackedColumnMap Map;
+  };
+  const TDetailInfo& DetailInfo(const std::string& ChildTable);
+  // A string column of table Table that holds packed child rows; the column is named after
+  // the child table.
+  struct TPackedColumn {
+    int32_t Table;
+    std::string Column;
+  };
+  // Every packed column of the project's tables, in table and property order.
+  std::vector<TPackedColumn> PackedColumns();
 
   // Puts List in the table's default order (file order unless the project says otherwise).
   virtual void DefaultSort(TDekObjList& List, int32_t TableIndex) {}
@@ -261,8 +276,8 @@ protected:
   void WriteTables(const std::string& FileName, const std::string& Ident, bool UseSaveTables);
   // Opens the container file of the project (the PM form opens its own kind).
   virtual TFileDB* OpenFileDB(const std::string& FileName) const { return new TFileDB(FileName); }
-  // The temporary file of a save: lib.tmp, lib1.tmp, lib2.tmp ... beside the project file.
-  std::string GetTmpFile() const;
+  // A free name for a kept copy of a save: lib.tmp, lib1.tmp, lib2.tmp ... beside File.
+  static std::string GetTmpFile(const std::string& File);
   // Steps 2 to 8 of a save (see Save); Log writes the PM form's progress lines.
   void DoSave(bool Log);
 
@@ -279,13 +294,6 @@ protected:
 
   // The record class of a child table (by default the class of the table of that name).
   virtual TCustomObjectClass DetailClass(const std::string& ChildTable);
-  // A child table's column list, class and column map, found once per name.
-  struct TDetailInfo {
-    std::string Columns;
-    TCustomObjectClass Class = nullptr;
-    TPackedColumnMap Map;
-  };
-  const TDetailInfo& DetailInfo(const std::string& ChildTable);
   // A non-owning index of the table sorted by ZMBH (case-blind), rebuilt when the table's
   // list reports a change.
   TDekObjList* CodeIndex(int32_t Table, std::unique_ptr<TDekObjList>& Index);

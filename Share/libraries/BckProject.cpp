@@ -53,7 +53,7 @@ TBck_TZJMC* TBckProject::Get_ZJMC(int32_t ID) { return As<TBck_TZJMC>(GetTZJMCs(
 
 TBck_TSys_GLJHZ* TBckProject::Get_GLJHZ(const std::string& GLJBH, int32_t GYF) {
   for (TCustomObject* o : *GetTSys_GLJHZs())
-    if (As<TBck_TSys_GLJHZ>(o)->GLJBH == GLJBH && As<TBck_TSys_GLJHZ>(o)->GYF == GYF) return As<TBck_TSys_GLJHZ>(o);
+    if (SameText(As<TBck_TSys_GLJHZ>(o)->GLJBH, GLJBH) && As<TBck_TSys_GLJHZ>(o)->GYF == GYF) return As<TBck_TSys_GLJHZ>(o);
   return nullptr;
 }
 

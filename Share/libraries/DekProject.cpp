@@ -254,12 +254,13 @@ void TDekProject::Filter_DEZM_DJ(TDek_TDEZM* DEZM, int32_t DQID) {
 
 namespace {
 
-// Replaces the properties of the row whose key columns equal Row's, or appends a copy.
+// Replaces the properties of the row whose key columns equal Row's (codes case-blind), or
+// appends a copy.
 void ReplaceOrAppend(TDekObjList& Rows, const TBaseDek& Row, std::initializer_list<const char*> KeyProps) {
   for (TCustomObject* o : Rows) {
     auto* r = static_cast<TBaseDek*>(o);
     bool same = true;
-    for (const char* k : KeyProps) same = same && Variant::Compare(r->GetPropValue(k), Row.GetPropValue(k)) == 0;
+    for (const char* k : KeyProps) same = same && Variant::Compare(r->GetPropValue(k), Row.GetPropValue(k), false) == 0;
     if (same) return Row.CopyPropTo(r);
   }
   Rows.Add(Row.Clone());
@@ -305,7 +306,7 @@ TDek_TZMGC* TDekProject::Get_ZMGC(TDek_TDEZM* DEZM, const std::string& ZMBH, int
   TDekObjList lines;
   GetDEZM_ZMGC(DEZM, DQID, true, lines);
   for (int32_t i = 0; i < lines.Count(); ++i)
-    if (As<TDek_TZMGC>(lines.Items(i))->ZMBH == ZMBH) return TakeOut<TDek_TZMGC>(lines, i);
+    if (SameText(As<TDek_TZMGC>(lines.Items(i))->ZMBH, ZMBH)) return TakeOut<TDek_TZMGC>(lines, i);
   return nullptr;
 }
 
@@ -317,7 +318,7 @@ TDek_TZMGC* TDekProject::Get_ZMGC(const std::string& DEZMBH, const std::string& 
     TDekObjList lines;
     LoadDetail(As<TDek_TDEZM>(index->Items(k))->TZMGC, "TZMGC", lines);
     for (int32_t i = 0; i < lines.Count(); ++i)
-      if (As<TDek_TZMGC>(lines.Items(i))->ZMBH == GLJBH) return TakeOut<TDek_TZMGC>(lines, i);
+      if (SameText(As<TDek_TZMGC>(lines.Items(i))->ZMBH, GLJBH)) return TakeOut<TDek_TZMGC>(lines, i);
   }
   return nullptr;
 }
@@ -334,7 +335,7 @@ void TDekProject::WriteDEZM_ZMGC(const TDek_TZMGC& Line, const std::string& ZMBH
   LoadDetail(DEZM->TZMGC, "TZMGC", lines);
   bool done = false;
   for (TCustomObject* o : lines)
-    if (!done && As<TDek_TZMGC>(o)->ZMBH == ZMBH) {
+    if (!done && SameText(As<TDek_TZMGC>(o)->ZMBH, ZMBH)) {
       Line.CopyPropTo(As<TDek_TZMGC>(o));
       done = true;
     }
@@ -464,7 +465,7 @@ TDek_TGLZMGC* TDekProject::Get_GLZMGC(const std::string& GLJBH, const std::strin
   TDekObjList lines;
   ::sharert::GetGLJZMGC(*this, Get_GLJZM(GLJBH), lines);
   for (int32_t i = 0; i < lines.Count(); ++i)
-    if (As<TDek_TGLZMGC>(lines.Items(i))->ZMBH == ComponentBH) return TakeOut<TDek_TGLZMGC>(lines, i);
+    if (SameText(As<TDek_TGLZMGC>(lines.Items(i))->ZMBH, ComponentBH)) return TakeOut<TDek_TGLZMGC>(lines, i);
   return nullptr;
 }
 
@@ -480,7 +481,7 @@ void TDekProject::WriteGLZMGC(const TDek_TGLZMGC& Line, const std::string& ZMBH,
   LoadDetail(GLJZM->TGLZMGC, "TGLZMGC", lines);
   bool done = false;
   for (TCustomObject* o : lines)
-    if (!done && As<TDek_TGLZMGC>(o)->ZMBH == ZMBH) {
+    if (!done && SameText(As<TDek_TGLZMGC>(o)->ZMBH, ZMBH)) {
       Line.CopyPropTo(As<TDek_TGLZMGC>(o));
       done = true;
     }

@@ -172,7 +172,7 @@ void TQdkProject::WriteZYGC(TQdk_gb_TQDZY* QDZY, const TQdk_gb_TQDZMGC& Line, bo
   bool done = false;
   for (TCustomObject* o : lines) {
     auto* l = As<TQdk_gb_TQDZMGC>(o);
-    if (!done && l->DEKID == Line.DEKID && (ByCode ? l->ZMBH == Line.ZMBH : l->ZMID == Line.ZMID)) {
+    if (!done && l->DEKID == Line.DEKID && (ByCode ? SameText(l->ZMBH, Line.ZMBH) : l->ZMID == Line.ZMID)) {
       Line.CopyPropTo(l);
       done = true;
     }
@@ -197,7 +197,7 @@ void GetZYGCList(TQdkProject& Prj, TQdk_gb_TQDZY* QDZY, TDekObjList& List, bool 
   Prj.LoadDetail(QDZY->gb_TQDZMGC, kQDZMGC, List);
   for (int32_t i = List.Count() - 1; i >= 0; --i) {
     auto* l = As<TQdk_gb_TQDZMGC>(List.Items(i));
-    if ((!ZMBH.empty() && l->ZMBH != ZMBH) || (DekId != 0 && l->DEKID != DekId)) List.Delete(i);
+    if ((!ZMBH.empty() && !SameText(l->ZMBH, ZMBH)) || (DekId != 0 && l->DEKID != DekId)) List.Delete(i);
   }
 }
 
@@ -235,7 +235,7 @@ template <class Visit> bool AnyLine(TQdkProject& Prj, TQdk_gb_TQDZY* QDZY, Visit
 }  // namespace
 
 bool QDZYHaveZMGC(TQdkProject& Prj, TQdk_gb_TQDZY* QDZY, const std::string& ZMBH) {
-  return AnyLine(Prj, QDZY, [&](const TQdk_gb_TQDZMGC& l) { return l.ZMBH == ZMBH; });
+  return AnyLine(Prj, QDZY, [&](const TQdk_gb_TQDZMGC& l) { return SameText(l.ZMBH, ZMBH); });
 }
 
 bool QDZYHaveZMGC(TQdkProject& Prj, TQdk_gb_TQDZY* QDZY, int32_t ZMID, int32_t DekId) {
@@ -244,7 +244,7 @@ bool QDZYHaveZMGC(TQdkProject& Prj, TQdk_gb_TQDZY* QDZY, int32_t ZMID, int32_t D
 }
 
 bool QDZYHaveZMGC(TQdkProject& Prj, TQdk_gb_TQDZY* QDZY, const std::string& ZMBH, int32_t DekId) {
-  return AnyLine(Prj, QDZY, [&](const TQdk_gb_TQDZMGC& l) { return l.ZMBH == ZMBH && l.DEKID == DekId; });
+  return AnyLine(Prj, QDZY, [&](const TQdk_gb_TQDZMGC& l) { return SameText(l.ZMBH, ZMBH) && l.DEKID == DekId; });
 }
 
 void GetTZMSList(TQdkProject& Prj, TQdk_gb_dict_XMTZ* dict_XMTZ, TDekObjList& List, bool Clear) {

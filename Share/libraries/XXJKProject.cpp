@@ -53,7 +53,7 @@ bool TXXJKProject::DoSaveToFile(const std::string& FileName) {
 
 TXXJK_TGLJZM* TXXJKProject::Get_GLJZM(const std::string& ZMBH) {
   for (TCustomObject* o : *GetTGLJZMs())
-    if (As<TXXJK_TGLJZM>(o)->ZMBH == ZMBH) return As<TXXJK_TGLJZM>(o);
+    if (SameText(As<TXXJK_TGLJZM>(o)->ZMBH, ZMBH)) return As<TXXJK_TGLJZM>(o);
   return nullptr;
 }
 TXXJK_TGLJZM* TXXJKProject::Get_GLJZM(int32_t ID) { return As<TXXJK_TGLJZM>(GetTGLJZMs()->QuickFind("ID", Variant(ID))); }

@@ -44,6 +44,27 @@ const std::vector<TFamily>& Families() {
   return f;
 }
 
+// The value of the encoding pseudo-attribute of the XML declaration at the start of Bytes
+// (after a UTF-8 byte-order mark); empty when there is none.
+std::string DeclaredEncoding(std::string_view Bytes) {
+  if (Bytes.substr(0, 3) == "\xEF\xBB\xBF") Bytes.remove_prefix(3);
+  if (Bytes.substr(0, 5) != "<?xml") return {};
+  Bytes = Bytes.substr(0, Bytes.find("?>"));
+  size_t p = Bytes.find("encoding");
+  if (p == std::string_view::npos) return {};
+  p = Bytes.find_first_of("\"'", p);
+  if (p == std::string_view::npos) return {};
+  size_t e = Bytes.find(Bytes[p], p + 1);
+  return e == std::string_view::npos ? std::string() : std::string(Bytes.substr(p + 1, e - p - 1));
+}
+
+// The encodings read as GBK (code page 936 and the standards it extends or stands for).
+bool IsGbkName(const std::string& Name) {
+  for (const char* n : {"GB2312", "GBK", "GB18030", "CP936", "MS936", "WINDOWS-936", "X-GBK", "EUC-CN"})
+    if (SameText(Name, n)) return true;
+  return false;
+}
+
 bool IsPlumoRegion(int32_t DQID) { return DQID == 101 || DQID == 104 || DQID == 106; }
 
 }  // namespace
@@ -120,12 +141,24 @@ TDekSetup& DekSetup() {
 void TDekSetup::LoadFromFile(const std::string& FileName) {
   DQs.clear();
   FFileName = FileName;
+  FEncoding.clear();
+  FCrLf = false;
   if (platform::GetPathKind(FileName) == platform::PathKind::None) return;
   if (platform::GetPathKind(FileName) != platform::PathKind::File)
     throw Exception("\"" + FileName + "\" is not a file");
   std::string bytes = ReadFileBytes(FileName);
+  // GBK text (declared, or undeclared bytes that are no UTF-8) is read as UTF-8 text.
+  FEncoding = DeclaredEncoding(bytes);
+  FCrLf = bytes.find("\r\n") != std::string::npos;
+  pugi::xml_encoding encoding = pugi::encoding_auto;
+  if (IsGbkName(FEncoding) || (FEncoding.empty() && !IsValidUtf8(bytes))) {
+    bytes = GbkToUtf8(bytes);
+    encoding = pugi::encoding_utf8;
+  } else if (SameText(FEncoding, "UTF-8")) {
+    FEncoding.clear();
+  }
   pugi::xml_document doc;
-  pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+  pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, encoding);
   if (!r) throw Exception("\"" + FileName + "\" is not a readable registry: " + r.description());
   pugi::xml_node root = doc.document_element();
   if (!root) throw Exception("\"" + FileName + "\" is not a readable registry: no root element");
@@ -194,9 +227,13 @@ void TDekSetup::Save() { SaveAs(FFileName); }
 void TDekSetup::SaveAs(const std::string& FileName) {
   ClearNoDekGroupDQ();
   pugi::xml_document doc;
+  // Back in the encoding the file declared when every text has a form there; otherwise (and
+  // for a file that declared none) wholly UTF-8. Never a mix of the two.
+  const bool gbk = IsGbkName(FEncoding);
   pugi::xml_node decl = doc.append_child(pugi::node_declaration);
   decl.append_attribute("version") = "1.0";
-  decl.append_attribute("encoding") = "UTF-8";
+  pugi::xml_attribute declEncoding = decl.append_attribute("encoding");
+  declEncoding = gbk ? FEncoding.c_str() : "UTF-8";
   pugi::xml_node root = doc.append_child("Data");
   auto writeDek = [](pugi::xml_node parent, const TDek& d) {
     pugi::xml_node n = parent.append_child("Dek");
@@ -220,10 +257,28 @@ void TDekSetup::SaveAs(const std::string& FileName) {
       }
     }
   }
-  std::ostringstream text;
-  doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
-  WriteFileAtomic(FileName, text.str());
+  auto render = [&] {
+    std::ostringstream text;
+    doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
+    std::string t = text.str();
+    if (!FCrLf) return t;
+    std::string crlf;  // line breaks inside values are written as character references
+    for (char c : t) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+  };
+  std::string bytes = render();
+  if (gbk) {
+    std::string converted;
+    if (TryUtf8ToGbk(bytes, converted)) {
+      bytes = std::move(converted);
+    } else {
+      declEncoding = "UTF-8";
+      bytes = render();
+    }
+  }
+  WriteFileAtomic(FileName, bytes);
   FFileName = FileName;
+  if (gbk && !SameText(declEncoding.value(), FEncoding)) FEncoding.clear();
 }
 
 TDekDQ* TDekSetup::AddDQ(int32_t DQID) {

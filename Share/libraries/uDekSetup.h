@@ -66,10 +66,14 @@ public:
   TDekSetup();
 
   // A missing file leaves the registry empty; a file that is not XML, or whose root is not
-  // an element, raises an Exception naming the file.
+  // an element, raises an Exception naming the file. A file written on Windows is often GBK:
+  // the encodings GB2312, GBK, GB18030 and CP936 named in its declaration are read as GBK, and
+  // so is a file without a declared encoding whose bytes are not valid UTF-8.
   void LoadFromFile(const std::string& FileName);
   void Save();
-  // Drops empty groups and regions, then writes the registry (UTF-8) through a temporary file.
+  // Drops empty groups and regions, then writes the registry through a temporary file: in the
+  // encoding its declaration named when it was read (GBK kept as GBK, with its declaration and
+  // line ends) when every text has a form there, else wholly in UTF-8 with a UTF-8 declaration.
   void SaveAs(const std::string& FileName);
   const std::string& FileName() const { return FFileName; }
 
@@ -112,9 +116,16 @@ public:
   uint8_t ProductVariant = 0;
   std::string PlumoDir;  // stored form: "..\佛山<name>\"
 
+  // The text form the registry was read in, kept for writing it back: the encoding named in
+  // its declaration ("GB2312", "GBK", ...; empty for UTF-8 and for a file without one), and
+  // whether its lines end in CR LF.
+  const std::string& Encoding() const { return FEncoding; }
+
 private:
   void ApplyPlumoRule();
   std::string FFileName;
+  std::string FEncoding;
+  bool FCrLf = false;
 };
 
 // The registry of the process (empty until loaded).

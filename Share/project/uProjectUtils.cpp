@@ -292,7 +292,8 @@ void CopySysPrcAnal(TProjectData& Project, int32_t DekId, int32_t SysPrcAnalId, 
   set->PriceAnalysisName = name;
   set->DEKID = DekId;
   set->ZYLB = ZYLB;
-  set->FeeFileID = FeeFileID;
+  // FeeFileID only chooses the rates: the set is linked to a fee file by whoever copies the
+  // fee files (CopyLibraryData here), so the set and its rows keep the set's own FeeFileID.
   set->SysPriceAnalysisID = m->ID;
   if (ZYLB == 99) {
     set->ZYFYDM = "BJFX";
@@ -385,6 +386,11 @@ bool CopyLibraryData(TProjectData& Project, TLibraryCopyCounts& Counts) {
     const int32_t id = before ? before->PriceAnalysisID : sets.NewID();
     CopySysPrcAnal(Project, dekId, m.ID, id, GetIntFromStr(m.zylb), feeFile, m.Name);
     TPrcAnalMng* set = sets.Get_PrcAnalMng(id);
+    // The set took the default fee file's rates: link it, and its rows, to that fee file.
+    if (set) {
+      set->FeeFileID = feeFile;
+      for (TCustomObject* r : *set->PriceAnalList()) static_cast<TPriceAnal*>(r)->FeeFileID = feeFile;
+    }
     ++Counts.PrcAnalSets;
     Counts.PrcAnalRows += set ? set->PriceAnalList()->Count() : 0;
   });

@@ -79,7 +79,9 @@ void CopySysPrcExpr(TProjectData& Project, int32_t DekId, int32_t Offset, int32_
 // Splits a budget-rule expression "X*r" into X and the rate r*100 when both mean the same;
 // else the whole text with the rate "100".
 void SplitBudgetRuleExpr(const std::string& Expr, std::string& X, std::string& Rate);
-// Copies library price-analysis set SysPrcAnalId as the project's set NewId.
+// Copies library price-analysis set SysPrcAnalId as the project's set NewId, with the rates the
+// library gives fee file FeeFileID. The new set and its rows have FeeFileID 0 (no fee file):
+// linking the set to a fee file is the caller's (CopyLibraryData links it to FeeFileID).
 void CopySysPrcAnal(TProjectData& Project, int32_t DekId, int32_t SysPrcAnalId, int32_t NewId, int32_t ZYLB,
                     int32_t FeeFileID, const std::string& Name);
 // Creates or updates the texts record of budget item Id; the marker leaves a text as it is.

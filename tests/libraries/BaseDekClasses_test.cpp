@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cfloat>
+#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +15,7 @@
 #include "Share/platform/TextCodec.h"
 #include "interfaces/uASQLite3.h"
 #include "interfaces/uMatrix.h"
+#include "tests/core/ChildProcess.h"
 #include "tests/libraries/LibraryTestSupport.h"
 
 using namespace sharert;
@@ -40,6 +45,7 @@ public:
   }
   std::vector<std::string> savedTo;
   bool failSave = false;
+  bool writeNothing = false;  // DoSaveToFile reports that it wrote nothing
 
 protected:
   const std::vector<TDekTableDef>& TableDefs() const override {
@@ -49,6 +55,7 @@ protected:
   bool DoSaveToFile(const std::string& FileName) override {
     savedTo.push_back(FileName);
     if (failSave) throw Exception("disk full");
+    if (writeNothing) return false;
     WriteTables(FileName, "Tst", true);
     return true;
   }
@@ -95,6 +102,44 @@ TEST(PackedText, RoundTripOfEveryKind) {
   back.LoadFromString("{ID||DJ}", "{x||1,5}");
   EXPECT_EQ(back.ID, 0);
   EXPECT_EQ(back.DJ, 0);
+}
+
+// A float reads back as the same double, in a plain decimal text that any reader of numbers
+// takes as that value too.
+TEST(PackedText, FloatsReadBackBitForBit) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {{0.1 + 0.2, "0.30000000000000004"},
+               {1.0 / 3, "0.3333333333333333"},
+               {1e-300, "1E-300"},
+               {DBL_MAX, "1.7976931348623157E308"},
+               {-0.0, "-0"},
+               {0.1, "0.1"},
+               {100, "100"},
+               {-2.5e-7, "-2.5E-7"},
+               {4.9e-324, "5E-324"}};
+  TDekObjList list;
+  std::string packed;
+  for (const Case& c : cases) {
+    TTestDek r;
+    r.DJ = c.value;
+    const std::string text = r.ToString("{DJ}");
+    EXPECT_EQ(text, std::string("{") + c.text + "}");
+    TTestDek back;
+    back.LoadFromString("{DJ}", text);
+    EXPECT_EQ(std::memcmp(&back.DJ, &c.value, sizeof(double)), 0) << c.text;
+    EXPECT_EQ(std::strtod(c.text, nullptr), c.value) << c.text;  // a plain decimal for a peer
+    list.Add(r.Clone());
+  }
+  // The list form, read by the column map of the lists.
+  TDekObjList back;
+  back.LoadFromString(list.ToString("{ID||DJ}"), "{ID||DJ}", TTestDek::StaticClass());
+  ASSERT_EQ(back.Count(), int32_t(std::size(cases)));
+  for (int32_t i = 0; i < back.Count(); ++i) {
+    const double v = static_cast<TTestDek*>(back.Items(i))->DJ;
+    EXPECT_EQ(std::memcmp(&v, &cases[i].value, sizeof(double)), 0) << cases[i].text;
+  }
 }
 
 TEST(PackedText, UnknownColumnsAndValueCounts) {
@@ -224,7 +269,16 @@ TEST(BaseDek, MatrixRoundTripWithBlob) {
   }
 }
 
-class BaseDekFiles : public testlib::TempFolder {};
+class BaseDekFiles : public testlib::TempFolder {
+protected:
+  // The names in a folder of the test, sorted.
+  std::vector<std::string> Names(const std::string& Folder = "") const {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(Path(Folder))) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+};
 
 TEST_F(BaseDekFiles, SQLiteRowsAndTheUnitRule) {
   const std::string m2 = GbkUserCharToUtf8(0xAADF), m3 = GbkUserCharToUtf8(0xAADE);
@@ -333,11 +387,14 @@ TEST_F(BaseDekFiles, SaveWritesNamedTablesThroughTheTemporaryFile) {
   p.SetModified(true);
   p.Save("TB");
   ASSERT_EQ(p.savedTo.size(), 1u);
-  EXPECT_EQ(p.savedTo[0], Path("lib1.tmp"));
+  // Written beside the library under a name of its own, which then took the library's place;
+  // a file that happens to be called lib.tmp is left alone.
+  EXPECT_EQ(std::filesystem::path(p.savedTo[0]).parent_path(), std::filesystem::path(Path("lib.dek")).parent_path());
+  EXPECT_NE(p.savedTo[0], Path("lib.tmp"));
   EXPECT_FALSE(p.Modified());
   EXPECT_TRUE(notes_.texts.empty());
-  EXPECT_FALSE(std::filesystem::exists(Path("lib1.tmp")));
-  EXPECT_TRUE(std::filesystem::exists(Path("lib.tmp")));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"bin", "lib.dek", "lib.tmp"}));
+  EXPECT_EQ(ReadFileBytes(Path("lib.tmp")), "old temporary");
 
   TTestPrj q;
   q.LoadFromKvnDB(Path("lib.dek"));
@@ -377,13 +434,134 @@ TEST_F(BaseDekFiles, SaveFailuresKeepTheOldFile) {
   EXPECT_TRUE(std::filesystem::exists(Path("lib.tmp")));
   EXPECT_TRUE(p.Locked());
 
-  if (geteuid() != 0) {
-    chmod(Path("lib.dek").c_str(), 0444);
-    EXPECT_THROW(p.Save(""), EAbort);
-    EXPECT_NE(notes_.texts.back().find("只读或被占用，无法保存！"), std::string::npos);
-    EXPECT_EQ(notes_.texts.back().rfind("提示: 文件 【", 0), 0u);
-    EXPECT_TRUE(p.Locked());
+  // A read-only library, as a user without the right to write it (CI runs as root, who has).
+  std::filesystem::remove(Path("lib.tmp"));
+  chmod(Path("lib.dek").c_str(), 0444);
+  int code = sharert::testing::RunInChild(
+      [&] {
+        try {
+          p.Save("");
+          return 1;
+        } catch (const EAbort&) {
+        }
+        if (notes_.texts.back().find("只读或被占用，无法保存！") == std::string::npos) return 2;
+        if (notes_.texts.back().rfind("提示: 文件 【", 0) != 0) return 3;
+        return p.Locked() ? 0 : 4;
+      },
+      {.Unprivileged = true});
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadFileBytes(Path("lib.dek")), before);
+}
+
+// A library behind a symbolic link is saved through the link: the link stays, its target
+// gets the new content and keeps its permission bits and owner. Only regular files are
+// replaced.
+TEST_F(BaseDekFiles, SavesKeepLinksModesAndOwners) {
+  namespace fs = std::filesystem;
+  fs::create_directories(Path("real"));
+  WriteLibrary(Path("real/lib.dek"), 3);
+  WriteLibrary(Path("real/copy.dek"), 1);
+  ASSERT_EQ(chmod(Path("real/lib.dek").c_str(), 0640), 0);
+  ASSERT_EQ(chmod(Path("real/copy.dek").c_str(), 0600), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(Path("real/lib.dek").c_str(), 65534, 65534), 0);
   }
+  fs::create_symlink("real/lib.dek", Path("lib.dek"));
+  fs::create_symlink("real/copy.dek", Path("copy.dek"));
+  auto check = [&](const std::string& link, const std::string& real, mode_t mode) {
+    EXPECT_TRUE(fs::is_symlink(Path(link))) << link;
+    struct stat st {};
+    ASSERT_EQ(stat(Path(real).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << real;
+    if (root && real == "real/lib.dek") {
+      EXPECT_EQ(st.st_uid, 65534u);
+    }
+    TTestPrj q;
+    q.LoadFromKvnDB(Path(real));
+    EXPECT_FALSE(q.TableExisted("TA")) << real;  // read and emptied: deleted
+    EXPECT_EQ(q.ListByTable("TB")->Count(), 1) << real;
+  };
+
+  TTestPrj p;
+  p.LoadFromKvnDB(Path("lib.dek"));
+  p.ListByTable("TA")->Clear();
+  p.Save("TA");
+  EXPECT_TRUE(notes_.texts.empty()) << notes_.texts.front();
+  check("lib.dek", "real/lib.dek", 0640);
+  p.SaveAs(Path("copy.dek"));
+  check("copy.dek", "real/copy.dek", 0600);
+  EXPECT_EQ(p.PrjFile(), Path("copy.dek"));
+  EXPECT_EQ(Names("real"), (std::vector<std::string>{"copy.dek", "lib.dek"}));
+
+  // A folder or a FIFO in the library's place is refused; nothing is written.
+  ASSERT_EQ(mkfifo(Path("fifo.dek").c_str(), 0644), 0);
+  EXPECT_THROW(p.SaveAs(Path("fifo.dek")), Exception);
+  EXPECT_THROW(p.SaveAs(Path("real")), Exception);
+  EXPECT_EQ(fs::status(Path("fifo.dek")).type(), fs::file_type::fifo);
+  EXPECT_EQ(Names("real"), (std::vector<std::string>{"copy.dek", "lib.dek"}));
+}
+
+// A disk that fills up during a save (a file-size limit in a child process), at the copy of
+// the old file or at writing the new one: the library stays as it was and no temporary file
+// is left behind.
+TEST_F(BaseDekFiles, AFullDiskLeavesTheLibraryAndNoTemporaryFile) {
+  WriteLibrary(Path("lib.dek"), 3000);
+  const std::string before = ReadFileBytes(Path("lib.dek"));
+  for (rlim_t limit : {rlim_t(before.size() / 2), rlim_t(before.size())}) {
+    TTestPrj p;
+    p.LoadFromKvnDB(Path("lib.dek"));
+    for (int i = 0; i < 500; ++i) p.ListByTable("TB")->Add(Make(100 + i, "B" + std::to_string(i), i, true));
+    p.SetModified(true);
+    int code = sharert::testing::RunInChild(
+        [&] {
+          p.Save("TB");  // named: the old file is copied first
+          if (notes_.texts.size() != 1 || notes_.texts[0].find("保存失败！") == std::string::npos) return 1;
+          return p.Modified() ? 0 : 2;
+        },
+        {.FileSize = limit});
+    EXPECT_EQ(code, 0) << limit;
+    EXPECT_EQ(ReadFileBytes(Path("lib.dek")), before) << limit;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"bin", "lib.dek"})) << limit;
+  }
+  // Without the limit the same save goes through.
+  TTestPrj p;
+  p.LoadFromKvnDB(Path("lib.dek"));
+  for (int i = 0; i < 500; ++i) p.ListByTable("TB")->Add(Make(100 + i, "B" + std::to_string(i), i, true));
+  p.Save("TB");
+  EXPECT_TRUE(notes_.texts.empty());
+  TTestPrj q;
+  q.LoadFromKvnDB(Path("lib.dek"));
+  EXPECT_EQ(q.ListByTable("TB")->Count(), 501);
+}
+
+// A library in a folder the user may not write to: the save fails with the message, the
+// library stays, nothing is left (as an unprivileged child, so that it runs as root too).
+TEST_F(BaseDekFiles, AReadOnlyFolderFailsTheSave) {
+  std::filesystem::create_directories(Path("ro"));
+  WriteLibrary(Path("ro/lib.dek"), 3);
+  const std::string before = ReadFileBytes(Path("ro/lib.dek"));
+  ASSERT_EQ(chmod(Path("ro/lib.dek").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(Path("ro").c_str(), 0555), 0);
+  TTestPrj p;
+  p.LoadFromKvnDB(Path("ro/lib.dek"));
+  p.ListByTable("TA")->Clear();
+  int code = sharert::testing::RunInChild(
+      [&] {
+        p.Save("");
+        if (notes_.texts.size() != 1 || notes_.texts[0].find("保存失败！") == std::string::npos) return 1;
+        try {
+          p.SaveAs(Path("ro/other.dek"));
+          return 2;
+        } catch (const std::exception&) {
+        }
+        return 0;
+      },
+      {.Unprivileged = true});
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadFileBytes(Path("ro/lib.dek")), before);
+  EXPECT_EQ(Names("ro"), (std::vector<std::string>{"lib.dek"}));
+  chmod(Path("ro").c_str(), 0755);
 }
 
 TEST_F(BaseDekFiles, SaveAsWritesEveryTableAndMovesTheProject) {
@@ -392,6 +570,15 @@ TEST_F(BaseDekFiles, SaveAsWritesEveryTableAndMovesTheProject) {
   TTestPrj p;
   p.LoadFromKvnDB(Path("lib.dek"));
   p.ListByTable("TB")->Clear();
+  // A save that writes nothing fails: the target stays, the project keeps its file.
+  p.writeNothing = true;
+  EXPECT_THROW(p.SaveAs(Path("copy.dek")), Exception);
+  EXPECT_EQ(ReadFileBytes(Path("copy.dek")), "old content");
+  EXPECT_EQ(p.PrjFile(), Path("lib.dek"));
+  p.Save("");
+  ASSERT_EQ(notes_.texts.size(), 1u);
+  EXPECT_NE(notes_.texts[0].find("保存失败！"), std::string::npos);
+  p.writeNothing = false;
   p.SaveAs(Path("copy.dek"));
   EXPECT_EQ(p.PrjFile(), Path("copy.dek"));
   EXPECT_EQ(p.SaveTables(), "");

@@ -142,12 +142,20 @@ TEST_F(DekManagerTest, RefreshClosesLibrariesNoLongerRegistered) {
 }
 
 TEST_F(DekManagerTest, NamesFlagsAndTemplates) {
+  {
+    // The version row's flag differs from the letter of the id's specialty (建筑, "J").
+    TDekProject q;
+    q.LoadFromKvnDB(Libs.Quota);
+    ASSERT_EQ(q.GetTVersions()->Count(), 1);
+    static_cast<TDek_TVersion*>(q.GetTVersions()->Items(0))->SpecialtyFlag = "X";
+    q.Save("TVersion");
+  }
   TDekManager m(Setup);
   TDek* dek = nullptr;
   ASSERT_EQ(m.AddDek(Libs.Quota, dek), 0);
   EXPECT_EQ(m.GetDekName(12345678), "12345678");
   EXPECT_EQ(m.GetDekName(1), "00000001");
-  EXPECT_EQ(m.GetDekSpecialtyFlag(kQuotaLibraryId), "J");  // from the version row
+  EXPECT_EQ(m.GetDekSpecialtyFlag(kQuotaLibraryId), "X");  // from the version row
   EXPECT_EQ(m.GetDekSpecialtyFlag(14030301), "Z");         // not registered: the id's letter
   EXPECT_EQ(m.GetDekSpecialtyFlag(14031201), "");
   EXPECT_TRUE(TDekManager::IsQdk(10010001));
@@ -222,6 +230,7 @@ TEST_F(LibraryServicesTest, ProjectsFindTheirLibraries) {
   fs::create_directories(Path("SysData"));
   fs::copy_file(Libs.System, Path("SysData/SysData.sdb"));
   EXPECT_EQ(TProjectData::GetSysProject(), GetGlobalSysProject());
+  EXPECT_EQ(GetGlobalSysProject()->PrjFile(), TOrvanFiles::SysProjectFile());  // this test's, none left before
 
   // The region folders of the path rules follow the registry.
   DekSetup().GetDekDQ(kRegionId)->Dir = "../regions/hebei/";

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+
+#include "Share/libraries/BckProject.h"
+#include "Share/libraries/QdkProject.h"
+#include "Share/libraries/XXJKProject.h"
 
 #include "Share/platform/Streams.h"
 #include "interfaces/uASQLite3.h"
@@ -46,7 +51,7 @@ TDek_TGLJZM* Resource(TDekProject& p, int32_t id, const std::string& code, const
 // sub-specialties); resources R1 (region 1 price only), M1 (1 and 101), M2 (no price) and the
 // mix MIX of R1 and M2.
 void FillSample(TDekProject& p) {
-  Item(p, 1, "01-001", 1, "{1||100||10||20||30||5||0||3||0||0||0||0||0||0}{101||120||12||24||36||6||0||4||0||0||0||0||0||0}",
+  Item(p, 1, "01-001", 1, "{1||100||10||20||30||5||0||3||0||0||0||0||0||0}{101||120||12||24||36||6||7||4||8||0||0||0||0||0}",
        "{R1||2||1||-1}{M1||3||2||101}{M2||4||2||-1}");
   Item(p, 3, "01-002", 3, "{1||7}", "{M1||1||2||1}");
   Item(p, 2, "01-002", 2, "", "");
@@ -224,9 +229,18 @@ TEST(DekProject, CompositionsAndComputingObjects) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->GCL, 3);
 
+  d->BudgetRule = 4;
+  d->ZJH = 9;
   std::unique_ptr<TDezm> dezm(p.MakeDEZM(101, d));
   ASSERT_NE(dezm, nullptr);
-  EXPECT_EQ(dezm->DJs[0], 120);
+  // The region row's eight components in their order: DJ, Rgf, Clf, Jxf, Glf, Zcf, lr, Sbf.
+  EXPECT_EQ(std::vector<double>(dezm->DJs.begin(), dezm->DJs.end()),
+            (std::vector<double>{120, 12, 24, 36, 6, 7, 4, 8}));
+  EXPECT_EQ(dezm->ID, 1);
+  EXPECT_EQ(dezm->zmbh, "01-001");
+  EXPECT_EQ(dezm->FYFL, 3);
+  EXPECT_EQ(dezm->BudgetRule, 4);
+  EXPECT_EQ(dezm->ZJH, 9);
   EXPECT_EQ(dezm->DQID, 101);
   ASSERT_EQ(dezm->zmgcList()->Count(), 2);  // M2 has no price and is left out
   EXPECT_EQ(dezm->zmgcList()->Zmgcs(1)->GCBH, "M1");
@@ -256,6 +270,13 @@ TEST(DekProject, CompositionsAndComputingObjects) {
   line.reset(p.Get_ZMGC("01-001", "M1"));
   EXPECT_EQ(line->GCL, 9);
   p.GetDEZM_ZMGC(d, 101, true, lines);
+  EXPECT_EQ(lines.Count(), 3);
+  // The same resource for another region is a line of its own.
+  good.DQID = 1;
+  good.GCL = 5;
+  p.WriteDEZM_ZMGC(good, d);
+  EXPECT_EQ(d->TZMGC, "{R1||2||1||-1||}{M1||9||0||101||}{M2||4||2||-1||}{M1||5||0||1||}");
+  p.GetDEZM_ZMGC(d, 1, true, lines);
   EXPECT_EQ(lines.Count(), 3);
 }
 
@@ -394,4 +415,131 @@ TEST_F(DekFiles, SQLiteExport) {
   q.Open();
   EXPECT_EQ(q.FieldByName("n")->GetAsInteger(), 4);
   EXPECT_EQ(q.FieldByName("lo")->GetAsInteger(), 10);
+}
+
+// Codes compare case-blind in every look-up by code, in every library kind.
+TEST(LibraryLookUps, CodesCompareCaseBlind) {
+  TDekProject dek;
+  FillSample(dek);
+  TQdkProject qdk;
+  auto* zy = Row<TQdk_gb_TQDZY>(qdk.Getgb_TQDZYs());
+  zy->ZYID = 1;
+  zy->gb_TQDZMGC = "{5||Ab-01||77}";
+  TBckProject bck;
+  auto* hz = Row<TBck_TSys_GLJHZ>(bck.GetTSys_GLJHZs());
+  hz->GLJBH = "Zc-01";
+  hz->GYF = 2;
+  TXXJKProject xxjk;
+  Row<TXXJK_TGLJZM>(xxjk.GetTGLJZMs())->ZMBH = "Cl-01";
+
+  auto own = [](TBaseDek* r) {
+    std::unique_ptr<TBaseDek> kill(r);
+    return r != nullptr;
+  };
+  auto lines = [&](const std::string& code) {
+    TDekObjList l;
+    GetZYGCList(qdk, zy, l, true, code);
+    return l.Count() == 1;
+  };
+  struct Case {
+    const char* what;
+    std::function<bool(bool upper)> found;
+  } cases[] = {
+      {"Get_ZMGC(item, code, region)",
+       [&](bool u) { return own(dek.Get_ZMGC(dek.Get_DEZM("01-001"), u ? "M1" : "m1", 101)); }},
+      {"Get_ZMGC(item code, resource code)", [&](bool u) { return own(dek.Get_ZMGC("01-001", u ? "M1" : "m1")); }},
+      {"Get_GLZMGC", [&](bool u) { return own(dek.Get_GLZMGC(u ? "MIX" : "mix", u ? "R1" : "r1")); }},
+      {"Get_GLJZM(code)", [&](bool u) { return dek.Get_GLJZM(u ? "MIX" : "Mix") != nullptr; }},
+      {"GetZYGCList(code)", [&](bool u) { return lines(u ? "AB-01" : "ab-01"); }},
+      {"QDZYHaveZMGC(code)", [&](bool u) { return QDZYHaveZMGC(qdk, zy, u ? "AB-01" : "ab-01"); }},
+      {"QDZYHaveZMGC(code, library)", [&](bool u) { return QDZYHaveZMGC(qdk, zy, u ? "AB-01" : "ab-01", 77); }},
+      {"Get_GLJHZ", [&](bool u) { return bck.Get_GLJHZ(u ? "ZC-01" : "zc-01", 2) != nullptr; }},
+      {"XXJK Get_GLJZM(code)", [&](bool u) { return xxjk.Get_GLJZM(u ? "CL-01" : "cl-01") != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(c.found(true)) << c.what;
+    EXPECT_TRUE(c.found(false)) << c.what;
+  }
+  // A code that differs in more than case is not found.
+  EXPECT_FALSE(own(dek.Get_ZMGC("01-001", "M")));
+  EXPECT_FALSE(QDZYHaveZMGC(qdk, zy, "ab-0", 77));
+  EXPECT_EQ(bck.Get_GLJHZ("zc-01", 1), nullptr);
+}
+
+// The writes of keyed child rows, and the region filter of a mixture's components: each
+// case starts from the same resource and gives its packed columns.
+TEST(DekProject, KeyedChildWrites) {
+  struct Case {
+    const char* what;
+    std::function<void(TDekProject&, TDek_TGLJZM*)> op;
+    std::string prices, parts;
+  };
+  const std::string prices0 = "{1||80||5||}", parts0 = "{R1||1.5||1||-1||}{M2||1||2||-1||}{M1||2||2||101||}";
+  auto price = [](int32_t region, double dedj, double ysj) {
+    auto r = std::make_unique<TDek_TGLJZM_DJ>();
+    r->DQId = region;
+    r->DEDJ = dedj;
+    r->YSJ = ysj;
+    return r;
+  };
+  auto part = [](const char* code, double gcl, int32_t lx, int32_t region) {
+    auto l = std::make_unique<TDek_TGLZMGC>();
+    l->ZMBH = code;
+    l->GCL = gcl;
+    l->LX = lx;
+    l->DQID = region;
+    return l;
+  };
+  auto filtered = [](int32_t region) {
+    return [region](TDekProject& p, TDek_TGLJZM* g) {
+      TDekObjList l;
+      p.GetGLJZMGC(g, region, true, l);
+      p.WriteGLZMGC(l, g);
+    };
+  };
+  const Case cases[] = {
+      {"price row of a new region", [&](auto& p, auto* g) { p.WriteGLJZM_DJ(*price(101, 90, 3), g); },
+       "{1||80||5||}{101||90||3||}", parts0},
+      {"price row of a region present", [&](auto& p, auto* g) { p.WriteGLJZM_DJ(*price(1, 85, 2), g); }, "{1||85||2||}",
+       parts0},
+      {"price of a region present keeps YSJ", [&](auto& p, auto* g) { p.WriteGLJZM_DJ(1, 70, g); }, "{1||70||5||}", parts0},
+      {"price of a new region", [&](auto& p, auto* g) { p.WriteGLJZM_DJ(1001, 60, g); }, "{1||80||5||}{1001||60||0||}",
+       parts0},
+      {"component of the same code and region", [&](auto& p, auto* g) { p.WriteGLZMGC(*part("R1", 2, 1, -1), g); }, prices0,
+       "{R1||2||1||-1||}{M2||1||2||-1||}{M1||2||2||101||}"},
+      {"component code in another case", [&](auto& p, auto* g) { p.WriteGLZMGC(*part("r1", 2, 1, -1), g); }, prices0,
+       "{r1||2||1||-1||}{M2||1||2||-1||}{M1||2||2||101||}"},
+      {"component of the same code, another region", [&](auto& p, auto* g) { p.WriteGLZMGC(*part("M1", 3, 2, 1), g); },
+       prices0, "{R1||1.5||1||-1||}{M2||1||2||-1||}{M1||2||2||101||}{M1||3||2||1||}"},
+      {"component replacing the line of a code", [&](auto& p, auto* g) { p.WriteGLZMGC(*part("M3", 4, 2, -1), "m2", g); },
+       prices0, "{R1||1.5||1||-1||}{M3||4||2||-1||}{M1||2||2||101||}"},
+      {"component by a code the mixture lacks", [&](auto& p, auto* g) { p.WriteGLZMGC(*part("M3", 4, 2, -1), "M9", g); },
+       prices0, "{R1||1.5||1||-1||}{M2||1||2||-1||}{M1||2||2||101||}{M3||4||2||-1||}"},
+      {"components of region 101", filtered(101), prices0, parts0},
+      {"components of region 1", filtered(1), prices0, "{R1||1.5||1||-1||}{M2||1||2||-1||}"},
+  };
+  for (const Case& c : cases) {
+    TDekProject p;
+    TDek_TGLJZM* g = Resource(p, 20, "KEY", prices0, parts0);
+    c.op(p, g);
+    EXPECT_EQ(g->TGLJZM_DJ, c.prices) << c.what;
+    EXPECT_EQ(g->TGLZMGC, c.parts) << c.what;
+  }
+  // Components of one region only, asked for another: all of them.
+  TDekProject p;
+  TDek_TGLJZM* g = Resource(p, 21, "ONLY", "", "{A||1||1||101}{B||1||1||102}");
+  filtered(55)(p, g);
+  EXPECT_EQ(g->TGLZMGC, "{A||1||1||101||}{B||1||1||102||}");
+
+  // Union: an owning list takes copies, a list that owns nothing the records themselves.
+  TDekObjList from;
+  from.Add(part("X", 1, 1, 1).release());
+  TDekObjList copies, refs(false);
+  copies.Union(from);
+  refs.Union(from);
+  ASSERT_EQ(copies.Count(), 1);
+  ASSERT_EQ(refs.Count(), 1);
+  EXPECT_NE(copies.Items(0), from.Items(0));
+  EXPECT_EQ(static_cast<TDek_TGLZMGC*>(copies.Items(0))->ZMBH, "X");
+  EXPECT_EQ(refs.Items(0), from.Items(0));
 }

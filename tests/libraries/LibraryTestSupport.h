@@ -11,6 +11,7 @@
 
 #include "Share/files/uZELKFilePath.h"
 #include "Share/libraries/BaseDekClasses.h"
+#include "Share/libraries/SysProject.h"
 #include "Share/platform/Platform.h"
 
 namespace testlib {
@@ -32,6 +33,9 @@ class TTestDek : public sharert::TBaseDek {
 class TempFolder : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The process's system library is opened from the program folder of the test that first
+    // asks for it: each test starts without one, whatever ran before.
+    sharert::sysproject_unit::Fin();
     dir_ = sharert::platform::TempFolder() + sharert::platform::NewGuidString() + "/";
     // The program folder one level down, so that the system data folder ("../SysData/")
     // is inside the test folder too.
@@ -41,6 +45,7 @@ protected:
     prevNotifier_ = sharert::SetNotifier(&notes_);
   }
   void TearDown() override {
+    sharert::sysproject_unit::Fin();
     sharert::SetNotifier(prevNotifier_);
     sharert::SetMsgOutSink(prevSink_);
     sharert::platform::SetProgramFolder("");

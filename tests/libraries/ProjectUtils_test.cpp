@@ -220,7 +220,8 @@ TEST_F(CopyFromLibraryTest, PriceAnalysisSetsTakeTheFeeFilesRates) {
   EXPECT_EQ(set->ZYFYDM, "JZGC");
   EXPECT_EQ(set->SysPriceAnalysisID, 1);
   EXPECT_EQ(set->DEKID, kQuotaLibraryId);
-  EXPECT_EQ(set->FeeFileID, 1);
+  // The fee file chooses the rates only: the new set and its rows are linked to no fee file.
+  EXPECT_EQ(set->FeeFileID, 0);
   TPriceAnalList& rows = *set->PriceAnalList();
   ASSERT_EQ(rows.Count(), 6);
   EXPECT_EQ(rows.Rows(3)->VarCode(), "D");
@@ -228,6 +229,7 @@ TEST_F(CopyFromLibraryTest, PriceAnalysisSetsTakeTheFeeFilesRates) {
   EXPECT_DOUBLE_EQ(rows.Rows(4)->Tariff(), 12.5);
   EXPECT_EQ(rows.Rows(3)->CalExpr(), "A+C");
   EXPECT_EQ(rows.Rows(3)->PriceAnalysisID, 5);
+  EXPECT_EQ(rows.Rows(3)->FeeFileID, 0);
   EXPECT_EQ(rows.Rows(3)->UnitStr, "元");
 
   // Again under the same id, for fee file 2 and the bid-analysis kind.
@@ -285,6 +287,12 @@ TEST_F(CopyFromLibraryTest, ACopyIsOneUndoableCommand) {
   EXPECT_EQ(n.PriceExprRows, 6);
   EXPECT_EQ(n.PrcAnalSets, 1);
   EXPECT_EQ(n.PrcAnalRows, 6);
+  // A refresh links the set, and its rows, to the default fee file whose rates it took.
+  const int32_t feeFile = Prj.FeeMngList()->GetDefaultFeeFileID();
+  ASSERT_EQ(Prj.PrcAnalMngList()->Count(), 1);
+  TPrcAnalMng* set = static_cast<TPrcAnalMng*>(Prj.PrcAnalMngList()->GetItem(0));
+  EXPECT_EQ(set->FeeFileID, feeFile);
+  for (TCustomObject* r : *set->PriceAnalList()) EXPECT_EQ(static_cast<TPriceAnal*>(r)->FeeFileID, feeFile);
   std::unique_ptr<TProjectData> after(static_cast<TProjectData*>(Prj.DoClone()));
   std::string where;
   m->Undo();

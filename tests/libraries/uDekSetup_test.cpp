@@ -1,12 +1,14 @@
 #include "Share/libraries/uDekSetup.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <filesystem>
 
 #include "Share/platform/Exception.h"
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
+#include "Share/platform/TextCodec.h"
 
 using namespace sharert;
 namespace fs = std::filesystem;
@@ -63,9 +65,10 @@ TEST_F(DekSetupTest, LibraryOrderAndRegionFamilies) {
   s.AddDek(Dek(1040201, "广东2006 安装"));
   s.AddDek(Dek(1040101, "广东2006 建筑"));
   s.AddDek(Dek(1010301, "传统 装饰", "传统定额"));
-  s.AddDek(Dek(1010201, "新 安装", "新定额"));
-  s.AddDek(Dek(1010101, "新 建筑", "新定额"));
-  // Region 101 first, then 104, then 106; within 101 the "传统" group after the other.
+  s.AddDek(Dek(1010201, "一般 安装", "一般定额"));
+  s.AddDek(Dek(1010101, "一般 建筑", "一般定额"));
+  // Region 101 first, then 104, then 106; within 101 the "传统" group after the other, though
+  // by its name alone (descending) it would come first.
   EXPECT_EQ(Ids(s.LoadDekList(101)),
             (std::vector<int32_t>{1010101, 1010201, 1010301, 1040101, 1040201, 1060101}));
   // All regions at once: one sort, the higher region first.
@@ -150,4 +153,94 @@ TEST_F(DekSetupTest, PlumoEditionMovesTheGuangdongRegions) {
   EXPECT_EQ(s.GetDek(10010101)->Source, "..\\广东\\定额库\\b.dek");
   EXPECT_STREQ(s.DefaultDQInfo(106).Path, "..\\佛山三水\\");
   EXPECT_STREQ(s.DefaultDQInfo(1001).Path, "..\\河北\\");
+}
+
+// Registries written on Windows are often GBK: declared as GB2312 or GBK, or GBK bytes with no
+// declared encoding, with CR LF line ends. Their names read right; after an add and a remove
+// every other name reads back the same, and the file is well-formed XML that reads back in
+// the encoding it declares (GBK kept as GBK; an undeclared file becomes UTF-8 throughout).
+TEST_F(DekSetupTest, GbkRegistriesKeepTheirText) {
+  const std::string body =
+      "<Data>\r\n"
+      "  <DekDQ DQID=\"1001\" DQMC=\"河北\" Dir=\"..\\河北\\\">\r\n"
+      "    <DekGroup GroupName=\"传统定额\">\r\n"
+      "      <Dek DekId=\"10010101\" DekName=\"河北建筑\" VersionNumber=\"1\" SetupDate=\"2008-01-01\" "
+      "Source=\"..\\河北\\定额库\\建筑.dek\"/>\r\n"
+      "    </DekGroup>\r\n"
+      "    <Dek DekId=\"10010001\" DekName=\"河北清单规范\" VersionNumber=\"2\" SetupDate=\"\" "
+      "Source=\"..\\河北\\定额库\\清单.qdk\"/>\r\n"
+      "  </DekDQ>\r\n"
+      "</Data>\r\n";
+  struct Case {
+    const char* what;
+    std::string declaration, keeps;  // keeps: the encoding written back ("" for UTF-8)
+  } cases[] = {
+      {"GB2312", "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n", "GB2312"},
+      {"GBK", "<?xml version='1.0' encoding='gbk' standalone='yes'?>\r\n", "gbk"},
+      {"undeclared", "", ""},
+      {"a declaration without encoding", "<?xml version=\"1.0\"?>\r\n", ""},
+  };
+  auto names = [](const TDekSetup& s) {
+    std::vector<std::string> n;
+    for (const auto& dq : s.DQs) {
+      n.push_back(dq->DQMC + "|" + dq->Dir);
+      for (TDek* d : dq->AllDeks()) n.push_back(d->DekName + "|" + d->GroupName + "|" + d->Source);
+    }
+    return n;
+  };
+  for (const Case& c : cases) {
+    const std::string file = Path(std::string("reg-") + c.what + ".xml");
+    WriteFileAtomic(file, Utf8ToGbk(c.declaration + body));
+    TDekSetup s;
+    s.LoadFromFile(file);
+    EXPECT_EQ(names(s), (std::vector<std::string>{"河北|..\\河北\\", "河北建筑|传统定额|..\\河北\\定额库\\建筑.dek",
+                                                  "河北清单规范||..\\河北\\定额库\\清单.qdk"}))
+        << c.what;
+    ASSERT_TRUE(s.AddDek(Dek(10010301, "河北装饰")));
+    s.Save();
+    ASSERT_TRUE(s.RemoveDek(10010101));
+    s.Save();
+
+    const std::string bytes = ReadFileBytes(file);
+    std::string text = bytes;
+    if (!c.keeps.empty()) {
+      EXPECT_FALSE(IsValidUtf8(bytes)) << c.what;  // still GBK
+      text = GbkToUtf8(bytes);
+    } else {
+      EXPECT_TRUE(IsValidUtf8(bytes)) << c.what;
+    }
+    size_t bare = 0;  // line ends without their CR
+    for (size_t i = 0; i < bytes.size(); ++i) bare += bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r');
+    EXPECT_EQ(bare, 0u) << c.what;
+    EXPECT_NE(bytes.find("\r\n"), std::string::npos) << c.what;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration,
+                                pugi::encoding_utf8))
+        << c.what;
+    EXPECT_EQ(std::string(doc.first_child().attribute("encoding").value()), c.keeps.empty() ? "UTF-8" : c.keeps)
+        << c.what;
+    TDekSetup back;
+    back.LoadFromFile(file);
+    EXPECT_EQ(names(back), (std::vector<std::string>{"河北|..\\河北\\", "河北清单规范||..\\河北\\定额库\\清单.qdk",
+                                                     "河北装饰||..\\广东\\定额库\\河北装饰.dek"}))
+        << c.what;
+  }
+
+  // A name GBK cannot hold: the whole file becomes UTF-8, never a mix.
+  const std::string file = Path("reg-mixed.xml");
+  WriteFileAtomic(file, Utf8ToGbk(cases[0].declaration + body));
+  TDekSetup s;
+  s.LoadFromFile(file);
+  EXPECT_EQ(s.Encoding(), "GB2312");
+  ASSERT_TRUE(s.AddDek(Dek(10010301, "装饰😀")));
+  s.Save();
+  const std::string bytes = ReadFileBytes(file);
+  EXPECT_TRUE(IsValidUtf8(bytes));
+  EXPECT_NE(bytes.find("encoding=\"UTF-8\""), std::string::npos);
+  TDekSetup back;
+  back.LoadFromFile(file);
+  ASSERT_NE(back.GetDek(10010301), nullptr);
+  EXPECT_EQ(back.GetDek(10010301)->DekName, "装饰😀");
+  EXPECT_EQ(back.GetDek(10010001)->DekName, "河北清单规范");
+  EXPECT_EQ(back.Encoding(), "");
 }

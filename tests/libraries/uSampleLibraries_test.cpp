@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
+#include "Share/libraries/BckProject.h"
 #include "Share/libraries/DekProject.h"
 #include "Share/libraries/QdkProject.h"
 #include "Share/libraries/SysProject.h"
@@ -184,6 +186,53 @@ TEST_F(SampleLibraries, ProjectAgreesWithItsLibraries) {
   EXPECT_GT(bills, 500);
 }
 
+// The save-table set: a save that names one of two changed tables writes both in the bill,
+// supplementary and system libraries (they save every loaded list) and only the named one in
+// the quota and information-price libraries.
+TEST_F(SampleLibraries, SavesNamingATableByLibraryKind) {
+  TSampleLibraries libs = MakeSampleLibraries(dir, 2, 60);
+  struct Case {
+    std::string file;
+    std::function<std::unique_ptr<TBaseDekPrj>()> make;
+    const char *named, *other;
+    bool namedOnly;
+  } cases[] = {
+      {libs.Quota, [] { return std::make_unique<TDekProject>(); }, "TVersion", "TZD", true},
+      {libs.Bill, [] { return std::make_unique<TQdkProject>(); }, "TVersion", "gb_TZJMC", false},
+      {libs.Supplementary, [] { return std::make_unique<TBckProject>(); }, "TVersion", "TGLJZM", false},
+      {libs.System, [] { return std::make_unique<TSysProject>(); }, "TVersion", "TDWHS", false},
+      {libs.InfoPrice, [] { return std::make_unique<TXXJKProject>(); }, "TVersion", "TGLJFL", true},
+  };
+  // The first text column of the table's first row.
+  auto text = [](TBaseDekPrj& p, const std::string& table) -> std::string {
+    TBaseDek* r = p.ListByTable(table)->Items(0);
+    for (int32_t i = 0; i < r->PropCount(); ++i)
+      if (r->PropTypeKind(i) == ptkString) return r->Get_StrProp(i);
+    return "(no text column)";
+  };
+  auto change = [](TBaseDekPrj& p, const std::string& table) {
+    TBaseDek* r = p.ListByTable(table)->Items(0);
+    for (int32_t i = 0; i < r->PropCount(); ++i)
+      if (r->PropTypeKind(i) == ptkString) return r->Set_StrProp(i, r->Get_StrProp(i) + "改");
+  };
+  for (const Case& c : cases) {
+    std::string named0, other0;
+    {
+      auto p = c.make();
+      p->LoadFromKvnDB(c.file);
+      named0 = text(*p, c.named);
+      other0 = text(*p, c.other);
+      change(*p, c.named);
+      change(*p, c.other);
+      p->Save(c.named);
+    }
+    auto q = c.make();
+    q->LoadFromKvnDB(c.file);
+    EXPECT_EQ(text(*q, c.named), named0 + "改") << c.file;
+    EXPECT_EQ(text(*q, c.other), c.namedOnly ? other0 : other0 + "改") << c.file;
+  }
+}
+
 TEST_F(SampleLibraries, ToolWritesAndReadsLibraries) {
   Result r = Run({"new-sample", dir + "libs", "--items", "200", "--seed", "3"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -226,21 +275,110 @@ TEST_F(SampleLibraries, ToolWritesAndReadsLibraries) {
   // Export: the tables, and packed child rows in tables of their own keyed by their parent.
   r = Run({"export-sqlite", quota, dir + "q.db", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
-  TASQLite3DB db;
-  db.SetDatabase(dir + "q.db");
-  db.Open();
-  std::vector<std::string> tables;
-  db.GetTableNames(tables);
-  for (const char* t : {"TDEZM", "TGLJZM", "TDEZM_DJ", "TZMGC", "TGLJZM_DJ", "TGLZMGC", "TVersion"})
-    EXPECT_NE(std::find(tables.begin(), tables.end(), t), tables.end()) << t;
-  TASQLite3Table prices(&db);
-  prices.SetTableName("TDEZM_DJ");
-  prices.Open();
-  TASQLite3Table items(&db);
-  items.SetTableName("TDEZM");
-  items.Open();
-  EXPECT_EQ(prices.RecordCount(), 2 * items.RecordCount());  // regions 1 and 1001 for every item
-  db.Close();
+  TDekProject dek;
+  dek.LoadFromKvnDB(quota);
+  {
+    TASQLite3DB db;
+    db.SetDatabase(dir + "q.db");
+    db.Open();
+    std::vector<std::string> tables;
+    db.GetTableNames(tables);
+    for (const char* t : {"TDEZM", "TGLJZM", "TDEZM_DJ", "TZMGC", "TGLJZM_DJ", "TGLZMGC", "TVersion", "TFeeFileTariff",
+                          "TFeeFrameTariff"})
+      EXPECT_NE(std::find(tables.begin(), tables.end(), t), tables.end()) << t;
+    // The join of docs/libraries.md: each composition line with its item, in the library's
+    // order, as the library itself gives them.
+    TASQLite3Query q(&db);
+    q.SetSQL(
+        "SELECT d.ZMBH AS Item, z.ZMBH, z.GCL, z.LX, z.DQID FROM TZMGC z "
+        "JOIN TDEZM d ON z.ParentTable = 'TDEZM' AND d.rowid = z.ParentKey ORDER BY d.rowid, z.rowid");
+    q.Open();
+    int32_t lines = 0;
+    for (TCustomObject* o : *dek.GetTDEZMs()) {
+      auto* item = static_cast<TDek_TDEZM*>(o);
+      TDekObjList want;
+      GetDEZM_ZMGC(dek, item, want);
+      for (TCustomObject* w : want) {
+        auto* line = static_cast<TDek_TZMGC*>(w);
+        ASSERT_FALSE(q.Eof()) << item->ZMBH;
+        EXPECT_EQ(q.FieldByName("Item")->GetAsString(), item->ZMBH);
+        EXPECT_EQ(q.FieldByName("ZMBH")->GetAsString(), line->ZMBH) << item->ZMBH;
+        EXPECT_EQ(q.FieldByName("GCL")->GetAsFloat(), line->GCL) << item->ZMBH;
+        EXPECT_EQ(q.FieldByName("LX")->GetAsInteger(), line->LX) << item->ZMBH;
+        EXPECT_EQ(q.FieldByName("DQID")->GetAsInteger(), line->DQID) << item->ZMBH;
+        q.Next();
+        ++lines;
+      }
+    }
+    EXPECT_TRUE(q.Eof());
+    EXPECT_GT(lines, dek.GetTDEZMs()->Count());
+    // Every rate of a fee frame line joins exactly its own line (a frame has several lines).
+    q.SetSQL(
+        "SELECT f.FeeFrameID, f.ID, f.VarCode, t.Name, t.Tariff FROM TFeeFrameTariff t "
+        "JOIN TFeeFrameFile f ON t.ParentTable = 'TFeeFrameFile' AND f.rowid = t.ParentKey ORDER BY t.rowid");
+    q.Open();
+    int32_t rates = 0;
+    for (TCustomObject* o : *dek.GetTFeeFrameFiles()) {
+      auto* line = static_cast<TDek_TFeeFrameFile*>(o);
+      TDekObjList want;
+      dek.GetFeeFrameTariff(line, want);
+      for (TCustomObject* w : want) {
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldByName("FeeFrameID")->GetAsInteger(), line->FeeFrameID);
+        EXPECT_EQ(q.FieldByName("ID")->GetAsInteger(), line->ID);
+        EXPECT_EQ(q.FieldByName("VarCode")->GetAsString(), line->VarCode);
+        EXPECT_EQ(q.FieldByName("Name")->GetAsString(), static_cast<TDek_TFeeFrameTariff*>(w)->Name);
+        EXPECT_EQ(q.FieldByName("Tariff")->GetAsFloat(), static_cast<TDek_TFeeFrameTariff*>(w)->Tariff);
+        q.Next();
+        ++rates;
+      }
+    }
+    EXPECT_TRUE(q.Eof());
+    EXPECT_GT(rates, 1);
+    q.SetSQL("SELECT COUNT(*) AS n FROM TDEZM_DJ p JOIN TDEZM d ON d.rowid = p.ParentKey WHERE p.DQID = 1001");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("n")->GetAsInteger(), dek.GetTDEZMs()->Count());  // a 1001 row for every item
+  }
+  // A child table named alone gives its rows from the parents that pack them.
+  r = Run({"export-sqlite", quota, dir + "z.db", "TZMGC", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("{\"name\": \"TZMGC\", \"rows\": "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("{\"name\": \"TZMGC\", \"rows\": 0}"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\"TDEZM\""), std::string::npos) << r.out;
+
+  // The bill library's packed quota-item lists, of bill items and of work items.
+  r = Run({"export-sqlite", bill, dir + "b.db"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  {
+    TQdkProject qdk;
+    qdk.LoadFromKvnDB(bill);
+    TASQLite3DB db;
+    db.SetDatabase(dir + "b.db");
+    db.Open();
+    TASQLite3Query q(&db);
+    q.SetSQL(
+        "SELECT w.ZYID, g.ZMID, g.ZMBH, g.DEKID FROM gb_TQDZMGC g "
+        "JOIN gb_TQDZY w ON g.ParentTable = 'gb_TQDZY' AND w.rowid = g.ParentKey ORDER BY g.rowid");
+    q.Open();
+    int32_t n = 0;
+    for (TCustomObject* o : *qdk.Getgb_TQDZYs()) {
+      auto* zy = static_cast<TQdk_gb_TQDZY*>(o);
+      TDekObjList want;
+      GetZYGCList(qdk, zy, want);
+      for (TCustomObject* w : want) {
+        auto* l = static_cast<TQdk_gb_TQDZMGC*>(w);
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldByName("ZYID")->GetAsInteger(), zy->ZYID);
+        EXPECT_EQ(q.FieldByName("ZMID")->GetAsInteger(), l->ZMID);
+        EXPECT_EQ(q.FieldByName("ZMBH")->GetAsString(), l->ZMBH);
+        EXPECT_EQ(q.FieldByName("DEKID")->GetAsInteger(), l->DEKID);
+        q.Next();
+        ++n;
+      }
+    }
+    EXPECT_TRUE(q.Eof());
+    EXPECT_GT(n, 0);
+  }
   EXPECT_EQ(Run({"export-sqlite", quota, dir + "q.db"}).code, 1);  // exists: needs --force
   r = Run({"export-sqlite", quota, dir + "t.db", "TVersion", "NoSuchTable"});
   EXPECT_EQ(r.code, 2) << r.err;

@@ -424,18 +424,36 @@ int ExportSqlite(std::ostream& out) {
   TOutputFile target(o.out, o.force);
   TOpened lib = OpenLibrary(in);
   TBaseDekPrj& p = *lib.Project;
+  const std::vector<TBaseDekPrj::TPackedColumn> packed = p.PackedColumns();
+  // What to write: stored tables, and packed child lists (parent table, column) to unpack.
   std::vector<int32_t> chosen;
+  std::vector<size_t> unpack;  // indexes into packed
+  auto choose = [](auto& v, auto x) {
+    if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
+  };
+  auto unpackAll = [&](auto&& which) {
+    for (size_t k = 0; k < packed.size(); ++k)
+      if (which(packed[k])) choose(unpack, k);
+  };
   for (const std::string& t : o.tables) {
     int32_t i = p.IndexOfList(t + "s");
     if (i < 0)
       for (int32_t k = 0; k < p.TableCount(); ++k)
         if (SameText(p.TableDef(k).Table, t)) i = k;
-    if (i < 0) throw UsageError("no table " + Quoted(t) + " in a " + std::string(KindName(lib.Kind)) + " library");
-    if (std::find(chosen.begin(), chosen.end(), i) == chosen.end()) chosen.push_back(i);
+    // A child table named gives its rows from every parent that packs them.
+    bool child = false;
+    for (const auto& c : packed) child = child || SameText(c.Column, t);
+    if (i < 0 && !child)
+      throw UsageError("no table " + Quoted(t) + " in a " + std::string(KindName(lib.Kind)) + " library");
+    if (i >= 0 && (!child || p.TableExisted(p.TableDef(i).Table))) choose(chosen, i);
+    if (child) unpackAll([&t](const TBaseDekPrj::TPackedColumn& c) { return SameText(c.Column, t); });
   }
-  if (chosen.empty())
+  if (o.tables.empty())
     for (int32_t k = 0; k < p.TableCount(); ++k)
       if (p.TableExisted(p.TableDef(k).Table)) chosen.push_back(k);
+  // A table written gives its packed child lists too.
+  for (int32_t k : chosen) unpackAll([k](const TBaseDekPrj::TPackedColumn& c) { return c.Table == k; });
+
   // The database is built in a temporary file that replaces the target only when complete.
   platform::TFileReplacement replacement(target.Path());
   std::vector<std::pair<std::string, int64_t>> written;
@@ -445,60 +463,43 @@ int ExportSqlite(std::ostream& out) {
     db.Open();
     db.StartTransaction();
     TProgressLine progress("exporting");
-    std::vector<std::string> created;
-    std::vector<std::pair<std::string, int64_t>> childRows;  // unpacked tables, in order made
-    auto made = [&created](const std::string& n) {
-      for (const std::string& c : created)
-        if (SameText(c, n)) return true;
-      created.push_back(n);
-      return false;
-    };
+    const size_t steps = chosen.size() + unpack.size();
     for (size_t c = 0; c < chosen.size(); ++c) {
       const int32_t k = chosen[c];
-      progress.Percent(int(c * 100 / chosen.size()));
+      progress.Percent(int(c * 100 / steps));
       const std::string table = p.TableDef(k).Table;
       TDekObjList& rows = Rows(p, k, in.Name());
       TCustomObjectClass cls = p.ClassByTable(table);
       if (!cls) continue;
       std::unique_ptr<TBaseDek> proto(static_cast<TBaseDek*>(cls->Create()));
-      const bool existed = made(table);
-      written.emplace_back(table, WriteTable(db, table, *proto, rows, {}, !existed));
-      // Child rows packed in a column named after their table go to that table, each with
-      // the parent table and the parent's first column.
-      for (int32_t i = 0; i < proto->PropCount(); ++i) {
-        const std::string col = proto->PropName(i);
-        if (proto->PropTypeKind(i) != ptkString) continue;
-        std::string structon;
-        try {
-          structon = p.DetailTableStructon(col);
-        } catch (const std::exception&) {
-          continue;
-        }
-        TCustomObjectClass childCls = p.ClassByTable(col);
-        if (!childCls) continue;
-        std::unique_ptr<TBaseDek> child(static_cast<TBaseDek*>(childCls->Create()));
-        const std::string key = proto->PropName(0);
-        // Beside a stored table of the child's name, the unpacked rows get a name of their own.
-        const std::string into = p.TableExisted(col) ? col + "_unpacked" : col;
-        const std::vector<std::pair<std::string, Variant>> shape{{"ParentTable", Variant(table)},
-                                                                 {"ParentKey", Variant(int32_t(0))}};
-        if (!made(into)) {
-          WriteTable(db, into, *child, TDekObjList(), shape, true);
-          childRows.emplace_back(into, 0);
-        }
-        int64_t n = 0;
-        for (int32_t r = 0; r < rows.Count(); ++r) {
-          TBaseDek& parent = *rows.Items(r);
-          TDekObjList kids;
-          p.LoadDetail(parent.GetPropValue(col).AsString(), col, kids);
-          n += WriteTable(db, into, *child, kids, {{"ParentTable", Variant(table)}, {"ParentKey", parent.GetPropValue(key)}},
-                          false);
-        }
-        for (auto& [name, count] : childRows)
-          if (name == into) count += n;
-      }
+      written.emplace_back(table, WriteTable(db, table, *proto, rows, {}, true));
     }
-    written.insert(written.end(), childRows.begin(), childRows.end());
+    // Child rows go to a table named after the child (beside a stored table of that name,
+    // "<child>_unpacked"), each with its parent table and the parent's position in it (1 for
+    // the first row: the parent's rowid in its exported table), so that a join finds exactly
+    // one parent.
+    for (size_t u = 0; u < unpack.size(); ++u) {
+      progress.Percent(int((chosen.size() + u) * 100 / steps));
+      const auto& [k, col] = packed[unpack[u]];
+      const std::string table = p.TableDef(k).Table;
+      TDekObjList& rows = Rows(p, k, in.Name());
+      std::unique_ptr<TBaseDek> child(static_cast<TBaseDek*>(p.DetailInfo(col).Class->Create()));
+      const std::string into = p.TableExisted(col) ? col + "_unpacked" : col;
+      auto slot = std::find_if(written.begin(), written.end(), [&](const auto& w) { return SameText(w.first, into); });
+      if (slot == written.end()) {
+        WriteTable(db, into, *child, TDekObjList(), {{"ParentTable", Variant(table)}, {"ParentKey", Variant(int32_t(0))}},
+                   true);
+        written.emplace_back(into, 0);
+        slot = written.end() - 1;
+      }
+      int64_t n = 0;
+      TDekObjList kids;
+      for (int32_t r = 0; r < rows.Count(); ++r) {
+        p.LoadDetail(rows.Items(r)->GetPropValue(col).AsString(), col, kids);
+        n += WriteTable(db, into, *child, kids, {{"ParentTable", Variant(table)}, {"ParentKey", Variant(r + 1)}}, false);
+      }
+      slot->second += n;
+    }
     db.Commit();
   }
   replacement.Commit();
