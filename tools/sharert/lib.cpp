@@ -215,9 +215,9 @@ struct TJson {
   }
 };
 
-void QuotaItem(TDekProject& P, std::ostream& out) {
+void QuotaItem(TDekProject& P, const std::string& File, std::ostream& out) {
   TDek_TDEZM* x = P.Get_DEZM(o.code);
-  if (!x) throw Exception("no quota item " + Quoted(o.code) + " in " + Quoted(o.file));
+  if (!x) throw Exception("no quota item " + Quoted(o.code) + " in " + Quoted(File));
   std::unique_ptr<TDek_TDEZM_DJ> price(P.Get_DEZM_DJ(x, o.region));
   TDekObjList lines;
   P.GetDEZM_ZMGC(x, o.region, true, lines);
@@ -274,9 +274,9 @@ void QuotaItem(TDekProject& P, std::ostream& out) {
         << (r.Priced ? Number(r.Price) : std::string("no price")) << "\n";
 }
 
-void BillItem(TQdkProject& P, std::ostream& out) {
+void BillItem(TQdkProject& P, const std::string& File, std::ostream& out) {
   TQdk_gb_TQDZM* x = P.Get_QDZM(o.code);
-  if (!x) throw Exception("no bill item " + Quoted(o.code) + " in " + Quoted(o.file));
+  if (!x) throw Exception("no bill item " + Quoted(o.code) + " in " + Quoted(File));
   TDekObjList work(false), features(false);  // rows the library owns
   GetZYList(P, x, work);
   GetZMXMTZList(P, x->ID, features);
@@ -329,9 +329,9 @@ int Item(std::ostream& out) {
   TInputFile in(o.file);
   TOpened lib = OpenLibrary(in);
   if (lib.Kind == TLibKind::Quota)
-    QuotaItem(static_cast<TDekProject&>(*lib.Project), out);
+    QuotaItem(static_cast<TDekProject&>(*lib.Project), in.Name(), out);
   else if (lib.Kind == TLibKind::Bill)
-    BillItem(static_cast<TQdkProject&>(*lib.Project), out);
+    BillItem(static_cast<TQdkProject&>(*lib.Project), in.Name(), out);
   else
     throw Exception(Quoted(in.Name()) + " is a " + KindName(lib.Kind) + " library: items are in quota and bill libraries");
   return 0;
