@@ -10,6 +10,7 @@ TKvnFileKind KvnFileKindOfIdent(std::string_view ident) {
     return TKvnFileKind::UnitProjectWithCopies;
   if (ident == IDENT_ZKG2016 || ident == IDENT_ZKG2013 || ident == IDENT_PM)
     return TKvnFileKind::ConstructionProject;
+  if (ident == IDENT_DEK || ident == IDENT_QDK || ident == IDENT_BCK || ident == IDENT_SYS) return TKvnFileKind::Library;
   return TKvnFileKind::Unknown;
 }
 

@@ -16,12 +16,18 @@ inline constexpr const char* IDENT_ZKG2013 = "2013Zkg";
 inline constexpr const char* IDENT_ZKG2016 = "2016Zkg";  // construction project
 inline constexpr const char* IDENT_PM = "PM";
 inline constexpr const char* IDENT_VARN = "varn";        // the sibling product's unit project
+// Library files: quota (and information-price), bill, supplementary and system libraries.
+inline constexpr const char* IDENT_DEK = "Dek";
+inline constexpr const char* IDENT_QDK = "Qdk";
+inline constexpr const char* IDENT_BCK = "Bck";
+inline constexpr const char* IDENT_SYS = "Sys";
 
 enum class TKvnFileKind {
   Unknown,
   UnitProject,          // "2016Zky", "2013Zky", "varn"
   UnitProjectWithCopies,  // "2016Zel", "2013Zel", "Zel2": audit projects carrying submitted copies
   ConstructionProject,  // "2016Zkg", "2013Zkg", "PM"
+  Library,              // "Dek", "Qdk", "Bck", "Sys"
 };
 
 // Idents compare exactly: the loaders tell kinds apart by case too.

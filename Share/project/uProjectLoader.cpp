@@ -44,6 +44,52 @@ constexpr TIdentType kIdentTypes[] = {{"varn", "Zky2"}, {"2013Zky", "Zky3"}, {"2
 
 bool IsZelIdent(const std::string& Ident) { return Ident == "Zel2" || Ident == "2013Zel" || Ident == "2016Zel"; }
 
+// The file blocks that hold embedded copies of the project, by the container's ident.
+std::vector<const char*> EmbeddedCopies(const std::string& Ident) {
+  std::vector<const char*> names;
+  if (IsZelIdent(Ident)) names = {"SndPrj", "OldSndPrj"};
+  names.push_back("OldAudPrj");
+  return names;
+}
+
+// What is wrong with an embedded copy at a glance, as the outer file is checked without being
+// read: its head, every block's frame and stated row count, bytes outside its blocks, and so
+// on for the copies it embeds. Empty when nothing is.
+std::string EmbeddedFrameProblem(TMemoryStream& Bytes, int Depth) {
+  std::unique_ptr<TFileDB> db;
+  try {
+    Bytes.SetPosition(0);
+    db = std::make_unique<TFileDB>(Bytes);
+  } catch (const std::exception& e) {
+    return std::string("the embedded project is no readable container: ") + e.what();
+  }
+  for (int i = 0; i < db->GetCount(); ++i) {
+    std::string why;
+    TFileDBBlockKind kind = db->BlockKind(i, &why, false);
+    if (kind == TFileDBBlockKind::Table && db->StoredRowCount(i, &why) < 0) kind = TFileDBBlockKind::Damaged;
+    if (kind == TFileDBBlockKind::Damaged)
+      return "in the embedded project, block " + std::to_string(i) + " \"" + db->GetTableName(i) + "\": " + why;
+  }
+  const std::vector<TFileDBSpan> stray = db->StrayBytes();
+  if (!stray.empty())
+    return "in the embedded project, " + std::to_string(stray[0].Size) + " bytes at offset " +
+           std::to_string(stray[0].Offset) + " belong to no block";
+  for (const char* name : EmbeddedCopies(db->GetIdent())) {
+    if (db->IndexOf(name) < 0) continue;
+    if (Depth >= kMaxSubProjectDepth) return std::string("工程文件中的审核工程嵌套过深: ") + name;
+    std::unique_ptr<TMemoryStream> inner;
+    try {
+      inner = db->GetFile(name);
+    } catch (const std::exception& e) {
+      return std::string("in the embedded project, ") + e.what();
+    }
+    if (inner->GetSize() == 0) continue;
+    std::string why = EmbeddedFrameProblem(*inner, Depth + 1);
+    if (!why.empty()) return std::string("in the embedded project's ") + name + ", " + why;
+  }
+  return {};
+}
+
 struct TPriceMapDefault {
   const char* Code;
   const char* Name;
@@ -121,6 +167,22 @@ std::vector<TStoredTable> TProjectLoader::LoadSummary(const std::string& Tables)
     if (seen[size_t(i)]) continue;
     std::string why;
     if (FFileDB->BlockKind(i, &why, false) == TFileDBBlockKind::Damaged) AddDamage(i, why);
+  }
+  // The embedded copies are not loaded here, but a copy that is no container or is cut short
+  // shows in its head and frames, as cheap to check as the outer file's.
+  for (const char* name : EmbeddedCopies(FFileDB->GetIdent())) {
+    const int index = FFileDB->IndexOf(name);
+    if (index < 0) continue;
+    std::unique_ptr<TMemoryStream> s;
+    try {
+      s = FFileDB->GetFile(name);
+    } catch (const std::exception& e) {
+      AddDamage(index, e.what());
+      continue;
+    }
+    if (s->GetSize() == 0) continue;
+    std::string why = EmbeddedFrameProblem(*s, 1);
+    if (!why.empty()) AddDamage(index, why);
   }
   AddStrayBytes();
   return out;

@@ -1127,6 +1127,11 @@ int64_t TFileDB::StoredRowCount(int index, std::string* reason) {
   std::memcpy(&rows, head + 12, 4);
   if (magic != TMatrix::kStreamMagic || version != 1 || flags != 0) return damaged("the data is no table stream");
   if (rows > uint32_t(INT32_MAX) || (columns == 0 && rows != 0)) return damaged("the table head states " + std::to_string(rows) + " rows");
+  // Every column takes at least 13 bytes (directory entry and block size) and a bit a row (a
+  // column of booleans): a count that the expanded size cannot hold is damage, not a table.
+  if (rows > 0 && uint64_t(columns) * (13 + (uint64_t(rows) + 7) / 8) > uint64_t(dataSize) - kHead)
+    return damaged("the table head states " + std::to_string(rows) + " rows, more than its " +
+                   std::to_string(dataSize) + " bytes can hold");
   if (reason) reason->clear();
   return rows;
 }

@@ -255,9 +255,9 @@ TEST_F(SampleLibraries, ToolWritesAndReadsLibraries) {
   // An item of region 1001 has its own row; region 1403 falls back to the default row.
   r = Run({"item", quota, "A1-1", "--region", "1001", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("\"price\": {\"region\": 1001"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"priceRegion\": 1001, \"price\": {\"total\": "), std::string::npos) << r.out;
   r = Run({"item", quota, "A1-1", "--region", "1403", "--json"});
-  EXPECT_NE(r.out.find("\"price\": {\"region\": 1,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"priceRegion\": 1, \"price\": {\"total\": "), std::string::npos) << r.out;
   r = Run({"item", bill, sample::BillCode("0101", 1, 1), "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\"quotaItems\": [{\"id\": 1001"), std::string::npos) << r.out;
@@ -406,7 +406,7 @@ TEST_F(SampleLibraries, ToolRegistryAndProjectRefresh) {
   r = Run({"registry", "list", "--xml", xml, "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string listed = r.out;
-  EXPECT_NE(listed.find("{\"dqid\": 1001, \"name\": \"河北\""), std::string::npos) << listed;
+  EXPECT_NE(listed.find("{\"region\": 1001, \"name\": \"河北\""), std::string::npos) << listed;
   EXPECT_LT(listed.find("10010101"), listed.find("10010001"));  // the grouped library first
 
   ASSERT_EQ(RunGroup("project", {"new", dir + "p.Zky4", "--items", "100"}).code, 0);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "Share/platform/Platform.h"
@@ -296,7 +298,7 @@ TEST_F(ProjectTool, MissingAndDamagedFilesGiveAMessageAndExit1) {
   // A report database is never written over the project it comes from.
   Result r = Run({"export-sqlite", file, file, "--force"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("over the project file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("over its own input"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFileBytes(file), bytes);
 
   // new keeps an existing file unless told otherwise.
@@ -384,6 +386,69 @@ TEST_F(ProjectTool, ReviewFilesAndParentLoops) {
   EXPECT_NE(r.out.find(std::to_string(count) + " of " + std::to_string(count) + " items shown"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("shown as top-level items"), std::string::npos) << r.out;
+}
+
+// info and tree read only what they print, yet two kinds of damage show in what they check:
+// a stated row count that the table's expanded size cannot hold, and an embedded submitted
+// copy that is no container at all or is cut short.
+TEST_F(ProjectTool, StatedRowCountsAndEmbeddedCopiesAreChecked) {
+  std::string review = dir + "review.Zel4";
+  {
+    std::unique_ptr<TProjectData> p = NewSampleProject(11, 40);
+    TProjectData::SaveAsAuditPrj(p, false);
+    ASSERT_NE(p->SndPrjData(), nullptr);
+    p->SaveAs(review);
+  }
+  auto changed = [&](const std::string& name, const std::function<void(TFileDB&)>& change) {
+    TFileDB db(review);
+    change(db);
+    db.SaveToFile(dir + name);
+    return dir + name;
+  };
+  std::string rows = changed("rows.Zel4", [](TFileDB& db) {
+    std::string s;
+    ASSERT_TRUE(db.GetTableStream("TGLJHZ", s));
+    const uint32_t huge = 0x7FFFFFFF;
+    std::memcpy(s.data() + 12, &huge, 4);  // the row count of the table head
+    db.PutTableStream("TGLJHZ", s, huge);
+  });
+  auto embed = [](TFileDB& db, const std::string& bytes) {
+    TMemoryStream m;
+    m.WriteBytes(bytes);
+    db.PutFile("SndPrj", m);
+  };
+  std::string garbage = changed("garbage.Zel4", [&](TFileDB& db) { embed(db, std::string(5000, 'x')); });
+  std::string cut = changed("cut.Zel4", [&](TFileDB& db) {
+    std::string whole = db.GetFile("SndPrj")->Data();
+    embed(db, whole.substr(0, whole.size() * 2 / 3));
+  });
+  std::string frame = changed("frame.Zel4", [&](TFileDB& db) {
+    std::string inner = db.GetFile("SndPrj")->Data();
+    TMemoryStream m;
+    m.WriteBytes(inner);
+    TFileDB copy(m);
+    const TFileDBEntry& e = copy.Head().Entries[size_t(copy.IndexOf("TXMJJ_Zky") >= 0 ? copy.IndexOf("TXMJJ_Zky")
+                                                                                       : copy.IndexOf("TXMJJ"))];
+    inner[size_t(e.Offset)] ^= 0x01;  // the block magic
+    embed(db, inner);
+  });
+  const struct {
+    std::string file, message;
+  } cases[] = {
+      {rows, "\"TGLJHZ\" (table TGLJHZ): the table head states 2147483647 rows, more than its"},
+      {garbage, "\"SndPrj\""},
+      {cut, "\"SndPrj\""},
+      {frame, "\"SndPrj\""},
+  };
+  for (const auto& c : cases) {
+    for (const char* cmd : {"info", "tree"}) {
+      Result r = Run({cmd, c.file});
+      EXPECT_EQ(r.code, 1) << cmd << " " << c.file << "\n" << r.out;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << cmd << " " << c.file << "\n" << r.err;
+    }
+  }
+  EXPECT_EQ(Run({"info", review}).code, 0);
+  EXPECT_EQ(Run({"tree", review}).code, 0);
 }
 
 }  // namespace

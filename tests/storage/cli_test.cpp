@@ -1,18 +1,24 @@
 // The conventions every command of `sharert` shares (docs/cli.md), tried on the built tool as
 // a user meets them: help on every level, one-line usage errors, `--`, `-` for standard input
-// and output, --force, locked files, quiet closed pipes, JSON keys, progress on a terminal.
+// and output, --force, locked files, quiet closed pipes, JSON keys, progress on a terminal,
+// decimal numbers, files of the wrong kind, and the `lib` commands under the same rules.
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
 #include "Share/platform/TextCodec.h"
+#include "Share/project/uSampleVocabulary.h"
+#include "Share/storage/KvnDatabase.h"
 
 using namespace sharert;
 namespace fs = std::filesystem;
@@ -27,7 +33,9 @@ struct Result {
 class Cli : public ::testing::Test {
 protected:
   std::string dir = platform::TempFolder() + "cli-" + platform::NewGuidString() + "/";
-  void SetUp() override { fs::create_directories(dir); }
+  // The tool's temporary folder (TMPDIR): copies of standard input and output go there.
+  std::string tmp = dir + ".tmp/";
+  void SetUp() override { fs::create_directories(tmp); }
   void TearDown() override { fs::remove_all(dir); }
 
   static std::string Quote(const std::string& s) {
@@ -35,9 +43,10 @@ protected:
     for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return r + "'";
   }
-  // Runs the tool in the test's folder; `in` is its standard input.
-  Result Run(const std::vector<std::string>& args, const std::string& in = "") {
-    std::string cmd = "cd " + Quote(dir) + " && " + Quote(SHARERT_TEST_TOOL);
+  // Runs the tool in the test's folder; `in` is its standard input; env: assignments to put
+  // before the command ("SHARERT_HOME=...").
+  Result Run(const std::vector<std::string>& args, const std::string& in = "", const std::string& env = "") {
+    std::string cmd = "cd " + Quote(dir) + " && TMPDIR=" + Quote(tmp) + " " + env + " " + Quote(SHARERT_TEST_TOOL);
     for (const auto& a : args) cmd += " " + Quote(a);
     WriteFileAtomic(dir + ".stdin", in);
     cmd += " <.stdin >.stdout 2>.stderr";
@@ -138,7 +147,9 @@ TEST_F(Cli, DoubleDashAndStandardStreams) {
   EXPECT_FALSE(fs::exists(dir + "-"));
   r = Run({"project", "info", "-", "--json"}, ReadFileBytes(dir + "p.Zky4"));
   EXPECT_NE(r.out.find("\"file\": \"standard input\""), std::string::npos) << r.err;
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 5);  // no copies of standard input or output left
+  // No copies of standard input or output are left where the tool makes them.
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp), {}), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 6);  // .tmp and the files made above
 }
 
 // Nothing is replaced without --force; targets that are folders or lie in missing folders are
@@ -251,6 +262,328 @@ TEST_F(Cli, ProgressOnATerminalOnly) {
   EXPECT_NE(tty.find("generating the sample project..."), std::string::npos) << tty;
   EXPECT_NE(tty.find("saving..."), std::string::npos) << tty;
   EXPECT_EQ(tty.find("finalization"), std::string::npos) << tty;
+}
+
+// Every integer argument and option of every command is decimal, through one reader: leading
+// zeros allowed, no octal, hex, sign, blanks or clamping; otherwise a usage error naming the
+// option and the reason.
+TEST_F(Cli, NumbersAreDecimalEverywhere) {
+  const struct {
+    std::vector<std::string> args;  // "N" stands for the value
+    std::string option;
+    std::string range;  // the range the message names
+  } commands[] = {
+      {{"lib", "new-sample", "libs", "--items", "N"}, "--items", "3 to 1000000"},
+      {{"lib", "new-sample", "libs", "--seed", "N"}, "--seed", "0 to 18446744073709551615"},
+      {{"lib", "item", "l.dek", "A1-1", "--region", "N"}, "--region", "0 to 2147483647"},
+      {{"lib", "resource", "l.dek", "800101", "--region", "N"}, "--region", "0 to 2147483647"},
+      {{"lib", "registry", "rm", "N", "--xml", "r.xml"}, "DEKID", "1 to 2147483647"},
+      {{"project", "sample", "--items", "N"}, "--items", "3 to 1000000"},
+      {{"project", "undo", "--seed", "N"}, "--seed", "0 to 18446744073709551615"},
+      {{"project", "new", "p.Zky4", "--items", "N"}, "--items", "3 to 1000000"},
+      {{"project", "tree", "p.Zky4", "--depth", "N"}, "--depth", "1 to 1000000"},
+      {{"project", "export-sqlite", "p.Zky4", "o.db", "--ddl", "d.xml", "--type", "N"}, "--type", "0 to 2147483647"},
+      {{"archive", "extract", "a.kvn", "--index", "N", "o.bin"}, "--index", "0 to 2147483647"},
+      {{"demo", "--items", "N"}, "--items", "1 to 1000000"},
+  };
+  const struct {
+    std::string value, reason;
+  } values[] = {
+      {"0x10", "not a whole number"}, {"010e1", "not a whole number"}, {"1.5", "not a whole number"},
+      {"+5", "not a whole number"},   {" 5", "not a whole number"},    {"5 ", "not a whole number"},
+      {"", "not a whole number"},     {"-1", "out of range"},          {"-0", "out of range"},
+      {"18446744073709551616", "out of range"}, {"99999999999999999999999", "out of range"},
+  };
+  for (const auto& c : commands) {
+    for (const auto& v : values) {
+      std::vector<std::string> args = c.args;
+      std::replace(args.begin(), args.end(), std::string("N"), v.value);
+      Result r = Run(args);
+      const std::string want = c.option + ": " + v.reason + (v.reason == "out of range" ? " " + c.range : "") + ": " + v.value;
+      EXPECT_EQ(r.code, 2) << args[1] << " " << c.option << " '" << v.value << "'\n" << r.err;
+      EXPECT_NE(r.err.find(want), std::string::npos) << want << "\n" << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
+  Result r = Run({"lib", "new-sample", "libs", "--items", "0"});
+  EXPECT_EQ(r.err, "sharert lib new-sample: --items: out of range 3 to 1000000: 0 (see 'sharert lib new-sample --help')\n");
+  EXPECT_FALSE(fs::exists(dir + "libs"));
+
+  // Leading zeros are decimal: 010 items are ten, not eight.
+  EXPECT_EQ(Run({"project", "sample", "--items", "010", "--seed", "007", "--json"}).out,
+            Run({"project", "sample", "--items", "10", "--seed", "7", "--json"}).out);
+  ASSERT_EQ(Run({"archive", "new", "a.kvn"}).code, 0);
+  ASSERT_EQ(Run({"archive", "add", "a.kvn", "-", "--name", "R"}, "first").code, 0);
+  EXPECT_EQ(Run({"archive", "extract", "a.kvn", "--index", "00", "-"}).out, "first");
+}
+
+// The library files and the registry under the rules of every command: locks, --force, the
+// own input, standard output, the right kind of file, damage, messages, help on every level.
+class LibCli : public Cli {
+protected:
+  std::string libs = dir + "libs/", quota = libs + "10010101.dek", bill = libs + "10010001.qdk";
+  void SetUp() override {
+    Cli::SetUp();
+    Result r = Run({"lib", "new-sample", libs, "--items", "60"});
+    ASSERT_EQ(r.code, 0) << r.err;
+  }
+  // A copy of the quota library with one block changed by Change (on the container).
+  std::string Damaged(const std::string& name, const std::function<void(TFileDB&)>& Change) {
+    TFileDB db(quota);
+    Change(db);
+    db.SaveToFile(dir + name);
+    return dir + name;
+  }
+};
+
+TEST_F(LibCli, WritesFollowTheRules) {
+  // A library file another process holds locked is not replaced, --force or not.
+  const std::string before = ReadFileBytes(quota);
+  int fd = ::open(quota.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
+  Result r = Run({"lib", "new-sample", libs, "--items", "70", "--force"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("\"" + quota + "\" is locked by process " + std::to_string(::getpid())), std::string::npos) << r.err;
+  ::close(fd);
+  EXPECT_EQ(ReadFileBytes(quota), before);
+  EXPECT_EQ(ReadFileBytes(libs + "10010001.qdk").empty(), false);
+
+  // export-sqlite never writes over its own input, also through a link, --force or not.
+  fs::create_symlink(quota, dir + "link.db");
+  for (const std::string& out : {quota, dir + "link.db", libs + "./10010101.dek"}) {
+    r = Run({"lib", "export-sqlite", quota, out, "--force"});
+    EXPECT_EQ(r.code, 1) << out;
+    EXPECT_NE(r.err.find("over its own input"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadFileBytes(quota), before);
+  // OUT '-': the database alone goes to standard output, with --json too.
+  r = Run({"lib", "export-sqlite", quota, "-", "TVersion", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("SQLite format 3", 0), 0u);
+  WriteFileAtomic(dir + "out.db", r.out);
+  Result q = Run({"lib", "export-sqlite", quota, dir + "file.db", "TVersion", "--json"});
+  EXPECT_EQ(q.out.rfind("{\"file\": ", 0), 0u) << q.out;
+  EXPECT_EQ(r.out.size(), fs::file_size(dir + "file.db"));
+
+  // new-sample --json says what it wrote.
+  r = Run({"lib", "new-sample", dir + "more", "--items", "30", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("{\"folder\": \"" + dir + "more\", \"libraries\": [{\"kind\": \"quota\", \"file\": ", 0), 0u) << r.out;
+}
+
+// A folder that may not be written into is named as such, by every command that writes; run
+// as an unprivileged user, since root may write anywhere.
+TEST_F(LibCli, ReadOnlyFolderIsNamed) {
+  const std::string ro = dir + "ro";
+  fs::create_directories(ro);
+  fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir, fs::perms::all);
+  fs::permissions(tmp, fs::perms::all);
+  std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  if (!as.empty() && std::system(("setpriv --reuid=65534 --regid=65534 --clear-groups " + Quote(SHARERT_TEST_TOOL) +
+                                  " --version >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "cannot run the tool as an unprivileged user";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"lib", "new-sample", ro, "--items", "30"},
+        {"lib", "export-sqlite", quota, ro + "/q.db", "TVersion"},
+        {"db", "new", ro + "/x.kvd"},
+        {"project", "new", ro + "/p.Zky4", "--items", "10"}}) {
+    std::string cmd = "cd " + Quote(dir) + " && TMPDIR=" + Quote(tmp) + " " + as + Quote(SHARERT_TEST_TOOL);
+    for (const auto& a : args) cmd += " " + Quote(a);
+    cmd += " >/dev/null 2>" + Quote(dir + "err");
+    int st = std::system(cmd.c_str());
+    std::string err = ReadFileBytes(dir + "err");
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1) << args[1] << " " << err;
+    EXPECT_NE(err.find("the folder \"" + ro + "\" is read-only"), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("sharert " + args[0] + " " + args[1] + ": ", 0), 0u) << err;
+    EXPECT_EQ(err.find(".tmp"), std::string::npos) << err;
+    EXPECT_EQ(err.find("filesystem error"), std::string::npos) << err;
+  }
+  EXPECT_TRUE(fs::is_empty(ro));
+}
+
+// Each group takes its own kind of file and says what another file is.
+TEST_F(LibCli, FilesOfTheWrongKindAreNamed) {
+  ASSERT_EQ(Run({"project", "new", "p.Zky4", "--items", "10"}).code, 0);
+  const std::string xml = dir + "DekSetup.xml";
+  ASSERT_EQ(Run({"lib", "registry", "add", quota, "--xml", xml}).code, 0);
+  const std::string project = dir + "p.Zky4";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"project", "info", quota}, "\"" + quota + "\" is a quota library, not a unit project"},
+      {{"project", "tree", bill}, "\"" + bill + "\" is a bill library, not a unit project"},
+      {{"project", "check", libs + "SysData.sdb"}, "is a system library, not a unit project"},
+      {{"project", "export-sqlite", libs + "xxjk.xjk", "o.db"}, "is an information-price library, not a unit project"},
+      {{"project", "refresh", libs + "userdata.bck"}, "is a supplementary library, not a unit project"},
+      {{"lib", "info", project}, "\"" + project + "\" is a unit project, not a library"},
+      {{"lib", "item", project, "A1-1"}, "is a unit project, not a library"},
+      {{"lib", "resource", project, "800101"}, "is a unit project, not a library"},
+      {{"lib", "export-sqlite", project, "o.db"}, "is a unit project, not a library"},
+      {{"lib", "registry", "add", project, "--xml", xml}, "is a unit project, not a library"},
+  };
+  for (const auto& c : cases) {
+    Result r = Run(c.args);
+    EXPECT_EQ(r.code, 1) << c.args[1] << "\n" << r.out;
+    EXPECT_EQ(r.err.rfind("sharert " + c.args[0] + " " + c.args[1], 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir + "o.db"));
+  // The manager's own text follows the file's name.
+  ASSERT_EQ(Run({"db", "new", "x.kvd"}).code, 0);
+  Result r = Run({"lib", "registry", "add", "x.kvd", "--xml", xml});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "sharert lib registry add: \"x.kvd\": 指定的文件不是定额库文件！\n");
+}
+
+// lib info checks every block's frame as project info does, and makes up no library id.
+TEST_F(LibCli, InfoNamesDamagedBlocks) {
+  std::string rows = Damaged("rows.dek", [](TFileDB& db) {
+    std::string s;
+    ASSERT_TRUE(db.GetTableStream("TDEZM", s));
+    const uint32_t huge = 0x7FFFFFFF;
+    std::memcpy(s.data() + 12, &huge, 4);  // the row count of the table head
+    db.PutTableStream("TDEZM", s, huge);
+  });
+  std::string name = Damaged("name.dek", [](TFileDB&) {});
+  {
+    std::string b = ReadFileBytes(name);
+    TFileDB db(name);
+    const TFileDBEntry& e = db.Head().Entries[size_t(db.IndexOf("TVersion"))];
+    b[size_t(e.Offset) + 9] ^= 0x01;  // a letter of the block's name
+    WriteFileAtomic(name, b);
+  }
+  std::string tail = Damaged("tail.dek", [](TFileDB&) {});
+  WriteFileAtomic(tail, ReadFileBytes(tail) + "tail");
+  const struct {
+    std::string file, message;
+  } cases[] = {
+      {rows, "\"TDEZM\": the table head states 2147483647 rows, more than its"},
+      {name, "has no version row"},
+      {tail, "4 bytes at offset"},
+  };
+  for (const auto& c : cases) {
+    for (const char* json : {"", "--json"}) {
+      std::vector<std::string> args{"lib", "info", c.file};
+      if (*json) args.push_back(json);
+      Result r = Run(args);
+      EXPECT_EQ(r.code, 1) << c.file << "\n" << r.out;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  EXPECT_EQ(Run({"lib", "info", quota}).code, 0);
+}
+
+TEST_F(LibCli, RegistryFilesAndMessages) {
+  const std::string xml = dir + "DekSetup.xml";
+  ASSERT_EQ(Run({"lib", "registry", "add", quota, "--xml", xml}).code, 0);
+  ASSERT_EQ(Run({"lib", "registry", "add", bill, "--xml", xml}).code, 0);
+  // Only the default registry may be missing; a named one must be there, and be a file.
+  Result r = Run({"lib", "registry", "list", "--xml", dir + "none.xml"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no such file: " + dir + "none.xml"), std::string::npos) << r.err;
+  r = Run({"lib", "registry", "rm", "10010101", "--xml", dir + "none.xml"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no such file: " + dir + "none.xml"), std::string::npos) << r.err;
+  r = Run({"lib", "registry", "list", "--xml", libs});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+  fs::create_directories(dir + "home");
+  r = Run({"lib", "registry", "list", "--json"}, "", "SHARERT_HOME=" + Quote(dir + "home"));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"file\": \"" + dir + "home/DekSetup.xml\", \"regions\": []}\n");
+  // '-' and pipes are read where nothing is written back.
+  const std::string listed = Run({"lib", "registry", "list", "--xml", xml}).out;
+  EXPECT_NE(listed.find("10010101"), std::string::npos) << listed;
+  r = Run({"lib", "registry", "list", "--xml", "-"}, ReadFileBytes(xml));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, listed);
+  r = Run({"lib", "registry", "list", "--xml", "-", "--json"}, ReadFileBytes(xml));
+  EXPECT_EQ(r.out.rfind("{\"file\": \"standard input\", \"regions\": [{\"region\": 1001, ", 0), 0u) << r.out;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"lib", "registry", "add", quota, "--xml", "-"}, {"lib", "registry", "rm", "10010101", "--xml", "-"}}) {
+    r = Run(args, ReadFileBytes(xml));
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("'-' cannot stand for it"), std::string::npos) << r.err;
+  }
+  // Help on every level.
+  r = Run({"lib", "registry", "help", "add"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, Run({"lib", "registry", "add", "--help"}).out);
+  EXPECT_NE(r.out.find("Usage: sharert lib registry add"), std::string::npos) << r.out;
+  r = Run({"project", "refresh", "--help"});
+  EXPECT_EQ(r.out.find("--salvage"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("OUT '-'"), std::string::npos) << r.out;
+
+  // A library id with a leading zero is decimal: 010010101 is 10010101.
+  r = Run({"lib", "registry", "rm", "010010101", "--xml", xml, "--json"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"file\": \"" + xml + "\", \"dekId\": 10010101}\n");
+  r = Run({"lib", "registry", "rm", "10010101", "--xml", xml});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err.rfind("sharert lib registry rm: \"" + xml + "\": 没有找到编号为'10010101'的定额库", 0), 0u) << r.err;
+
+  // refresh names the library it could not read.
+  ASSERT_EQ(Run({"lib", "registry", "add", quota, "--xml", xml}).code, 0);
+  ASSERT_EQ(Run({"project", "new", "p.Zky4", "--items", "60"}).code, 0);
+  fs::rename(quota, dir + "moved.dek");
+  r = Run({"project", "refresh", "p.Zky4", "--xml", xml});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot read the quota library 10010101 \"" + quota + "\": no such file"), std::string::npos) << r.err;
+  WriteFileAtomic(quota, "not a container at all");
+  r = Run({"project", "refresh", "p.Zky4", "--xml", xml});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot read the quota library 10010101 \"" + quota + "\": "), std::string::npos) << r.err;
+}
+
+// The lib commands print JSON with camelCase keys that say what a value is.
+TEST_F(LibCli, JsonKeysAreCamelCase) {
+  const std::string xml = dir + "DekSetup.xml";
+  const std::vector<std::vector<std::string>> commands = {
+      {"lib", "new-sample", dir + "more", "--items", "30"},
+      {"lib", "info", quota},
+      {"lib", "item", quota, "A1-1"},
+      {"lib", "item", bill, sample::BillCode("0101", 1, 1)},
+      {"lib", "resource", quota, sample::MixtureCode(0)},
+      {"lib", "export-sqlite", quota, dir + "q.db", "TVersion"},
+      {"lib", "registry", "add", quota, "--xml", xml},
+      {"lib", "registry", "list", "--xml", xml},
+      {"lib", "registry", "rm", "10010101", "--xml", xml},
+  };
+  const std::regex key("[{,]\\s*\"([^\"\\\\]*)\": ");
+  for (auto args : commands) {
+    args.push_back("--json");
+    Result r = Run(args);
+    EXPECT_EQ(r.code, 0) << args[1] << " " << r.err;
+    EXPECT_EQ(r.out.front(), '{') << args[1] << " " << r.out;
+    size_t keys = 0;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), key), end; it != end; ++it, ++keys)
+      EXPECT_TRUE(std::regex_match((*it)[1].str(), std::regex("[a-z][A-Za-z0-9]*"))) << args[1] << ": key " << (*it)[1];
+    EXPECT_GT(keys, 1u) << r.out;
+  }
+}
+
+// A price from the library's default row says so, in lib item and lib resource alike.
+TEST_F(LibCli, PriceRegionSaysWhichRowPriced) {
+  Result r = Run({"lib", "item", quota, "A1-1", "--region", "01001", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"region\": 1001, \"priceRegion\": 1001, \"price\": {\"total\": "), std::string::npos) << r.out;
+  r = Run({"lib", "item", quota, "A1-1", "--region", "1403", "--json"});
+  EXPECT_NE(r.out.find("\"region\": 1403, \"priceRegion\": 1, \"price\": {\"total\": "), std::string::npos) << r.out;
+  for (const std::string& code : {sample::MixtureCode(0), sample::MaterialCode(0)}) {
+    r = Run({"lib", "resource", quota, code, "--region", "1001", "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"region\": 1001, \"priceRegion\": 1001, \"price\": "), std::string::npos) << r.out;
+    r = Run({"lib", "resource", quota, code, "--region", "1403", "--json"});
+    EXPECT_NE(r.out.find("\"region\": 1403, \"priceRegion\": 1, \"price\": "), std::string::npos) << r.out;
+    r = Run({"lib", "resource", quota, code, "--region", "1403"});
+    EXPECT_NE(r.out.find("price for region 1403 (the library's default row): "), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

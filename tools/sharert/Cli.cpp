@@ -16,6 +16,7 @@
 
 #include "Share/platform/Exception.h"
 #include "Share/platform/Platform.h"
+#include "Share/storage/KvnDatabase.h"
 
 namespace sharert::cli {
 
@@ -60,6 +61,39 @@ CLI::Option* AddJson(CLI::App* cmd, bool& json) { return cmd->add_flag("--json",
 
 CLI::Option* AddForce(CLI::App* cmd, bool& force) {
   return cmd->add_flag("--force", force, "replace what is already there");
+}
+
+// ---- numbers ----
+
+CLI::Validator DecimalInteger(int64_t Min, uint64_t Max) {
+  auto check = [Min, Max](std::string& text) -> std::string {
+    const std::string given = text;
+    const std::string range = "out of range " + std::to_string(Min) + " to " + std::to_string(Max) + ": " + given;
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) i = 1;
+    if (i == text.size()) return "not a whole number: " + given;
+    uint64_t magnitude = 0;
+    bool tooLarge = false;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c < '0' || c > '9') return "not a whole number: " + given;
+      const uint64_t d = uint64_t(c - '0');
+      if (magnitude > (UINT64_MAX - d) / 10) tooLarge = true;
+      else magnitude = magnitude * 10 + d;
+    }
+    if (tooLarge) return range;
+    if (negative) {
+      // Where the value cannot be negative even "-0" is refused: no sign at all.
+      if (Min >= 0 || magnitude > uint64_t(-(Min + 1)) + 1) return range;
+      text = magnitude == 0 ? "0" : "-" + std::to_string(magnitude);
+    } else {
+      if (magnitude > Max || (Min > 0 && magnitude < uint64_t(Min))) return range;
+      text = std::to_string(magnitude);
+    }
+    return {};
+  };
+  return CLI::Validator(check, "", "decimal");
 }
 
 // ---- files ----
@@ -133,8 +167,12 @@ static void RefuseClosedFolder(const std::string& file) {
   std::filesystem::path real = std::filesystem::weakly_canonical(file, ec);  // a link's target
   std::filesystem::path parent = (ec ? std::filesystem::path(file) : real).parent_path();
   const std::string folder = parent.empty() ? std::string(".") : parent.string();
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    throw Exception("Cannot write " + Quoted(file) + ": " + std::strerror(errno));
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    const int e = errno;
+    if (e == EACCES || e == EROFS || e == EPERM)
+      throw Exception("Cannot write " + Quoted(file) + ": the folder " + Quoted(folder) + " is read-only");
+    throw Exception("Cannot write " + Quoted(file) + ": " + std::strerror(e));
+  }
 }
 
 TOutputFile::TOutputFile(const std::string& arg, bool force) : name_(arg), path_(arg) {
@@ -211,6 +249,49 @@ std::string LockHolder(const std::string& file) {
   }
   return "another process";
 }
+
+void RefuseOwnInput(const std::string& Out, const std::string& In, const std::string& InName) {
+  std::error_code ec;
+  if (Out == "-" || In.empty() || !std::filesystem::exists(Out, ec)) return;
+  if (std::filesystem::equivalent(Out, In, ec))
+    throw Exception("refusing to write " + Quoted(Out) + " over its own input " + Quoted(InName));
+}
+
+std::string FileKindText(TFileDB& Db) {
+  const std::string ident = Db.GetIdent();
+  switch (KvnFileKindOfIdent(ident)) {
+    case TKvnFileKind::UnitProject: return "a unit project";
+    case TKvnFileKind::UnitProjectWithCopies: return "a unit project with review copies";
+    case TKvnFileKind::ConstructionProject: return "a construction project";
+    case TKvnFileKind::Library: break;
+    case TKvnFileKind::Unknown: return {};
+  }
+  if (ident == IDENT_QDK) return "a bill library";
+  if (ident == IDENT_BCK) return "a supplementary library";
+  if (ident == IDENT_SYS) return "a system library";
+  // An information-price library shares the quota library's ident; its yearly price tables
+  // tell it apart.
+  for (int i = 0; i < Db.GetCount(); ++i) {
+    const std::string t = Db.GetTableName(i);
+    if (t == "ZD_UseMethod" || (t.size() == 8 && t.rfind("TXXJ20", 0) == 0)) return "an information-price library";
+  }
+  return "a quota library";
+}
+
+void CheckFileKind(TFileDB& Db, const std::string& Name, TKvnFileKind Wanted) {
+  TKvnFileKind kind = KvnFileKindOfIdent(Db.GetIdent());
+  if (kind == TKvnFileKind::UnitProjectWithCopies) kind = TKvnFileKind::UnitProject;
+  if (kind == TKvnFileKind::Unknown || kind == Wanted) return;
+  const char* wanted = Wanted == TKvnFileKind::Library               ? "a library"
+                       : Wanted == TKvnFileKind::ConstructionProject ? "a construction project"
+                                                                     : "a unit project";
+  throw Exception(Quoted(Name) + " is " + FileKindText(Db) + ", not " + wanted + " (container ident " +
+                  Quoted(Db.GetIdent()) + ")");
+}
+
+TCollectedMessages::TCollectedMessages() : previous_(SetNotifier(this)) {}
+TCollectedMessages::~TCollectedMessages() { SetNotifier(previous_); }
+void TCollectedMessages::Notify(Kind, const std::string& text) { text_ += (text_.empty() ? "" : "; ") + text; }
 
 void CheckName(const std::string& name, const char* what) {
   if (name.find_first_not_of(" \t\r\n") == std::string::npos)

@@ -21,15 +21,26 @@
 // command) exit 2 with one line; an Exception exits 1 naming the file; `--` ends the options;
 // "-" is standard input or output (TInputFile, TOutputFile); an existing output is replaced
 // only with --force (TOutputFile); a file changed in place must be a regular file that no
-// other process holds locked (CheckInPlace); --json prints camelCase keys (JsonString).
+// other process holds locked (CheckInPlace); --json prints camelCase keys (JsonString); every
+// integer is read as decimal (AddInt); a file of the wrong kind is refused by its container
+// ident (CheckFileKind).
 #pragma once
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "Share/files/uKvnFileType.h"
+#include "Share/platform/Platform.h"
+
+namespace sharert {
+class TFileDB;
+}
 
 namespace sharert::cli {
 
@@ -59,6 +70,19 @@ CLI::App* AddCommand(CLI::App& parent, const std::string& name, const std::strin
 CLI::Option* AddFile(CLI::App* cmd, const std::string& name, std::string& value, const std::string& what);
 CLI::Option* AddJson(CLI::App* cmd, bool& json);
 CLI::Option* AddForce(CLI::App* cmd, bool& force);
+
+// An integer argument or option; every one goes through here. The text is decimal digits
+// only: leading zeros are allowed ("01040101" is 1040101), octal and hex are not, nor blanks on
+// either side, nor a sign ('-' only where Min is below zero). A text that is no whole number
+// or lies outside Min..Max is a usage error naming the option and the reason:
+// "--items: not a whole number: 0x10", "--items: out of range 3 to 1000000: 0".
+CLI::Validator DecimalInteger(int64_t Min, uint64_t Max);
+template <typename T>
+CLI::Option* AddInt(CLI::App* cmd, const std::string& name, T& value, T min, T max, const std::string& what) {
+  static_assert(std::is_integral_v<T> && sizeof(T) <= 8 && !std::is_same_v<T, bool>);
+  // The validator leaves plain decimal digits, which CLI11's own conversion reads as decimal.
+  return cmd->add_option(name, value, what)->transform(DecimalInteger(int64_t(min), uint64_t(max)));
+}
 
 // Makes a group (or command) run body when no command of its own is named.
 void SetBody(CLI::App& cmd, CommandBody body);
@@ -109,6 +133,35 @@ void CheckInPlace(const std::string& file);
 // Who holds a lock on the file, as far as the system tells ("process 123 (name)"); empty
 // when the file is not locked by another process.
 std::string LockHolder(const std::string& file);
+
+// Refuses to write Out over the file In (the same file, also through a link or another name),
+// whatever --force says: the input would be lost with the output half written.
+void RefuseOwnInput(const std::string& Out, const std::string& In, const std::string& InName);
+
+// What a container holds, for messages: "a unit project", "a quota library", "an
+// information-price library"...; empty for an ident of no known kind.
+std::string FileKindText(TFileDB& Db);
+// The commands of a group take one kind of file (a unit project also with review copies): a
+// container of another kind is refused, saying what it is ("\"10010101.dek\" is a quota
+// library, not a unit project"). A container whose ident is of no known kind is left to the
+// command's own checks. Name: the file as the user named it.
+void CheckFileKind(TFileDB& Db, const std::string& Name, TKvnFileKind Wanted);
+
+// While it lives, the library's messages to the user (ShowMessage...) are collected instead of
+// printed, so that a command can raise them after the name of its file.
+class TCollectedMessages : public INotifier {
+public:
+  TCollectedMessages();
+  ~TCollectedMessages() override;
+  TCollectedMessages(const TCollectedMessages&) = delete;
+  TCollectedMessages& operator=(const TCollectedMessages&) = delete;
+  void Notify(Kind kind, const std::string& text) override;
+  const std::string& Text() const { return text_; }
+
+private:
+  INotifier* previous_;
+  std::string text_;
+};
 
 // Raises UsageError for an empty or blank block or record name.
 void CheckName(const std::string& name, const char* what);

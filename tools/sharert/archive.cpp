@@ -186,7 +186,7 @@ void Define(CLI::App& g) {
   file(c);
   AddFile(c, "NAME", o.name, "the record name (with --index: DEST)");
   c->add_option("DEST", o.dest, "where to write it ('-': standard output)");
-  c->add_option("--index", o.index, "the record by index, deleted records included")->each([](const std::string&) {
+  AddInt(c, "--index", o.index, 0, INT32_MAX, "the record by index, deleted records included")->each([](const std::string&) {
     o.byIndex = true;
   });
   AddForce(c, o.force);

@@ -398,7 +398,7 @@ void Define(CLI::App& g) {
            "database, an archive and an SQLite report in a temporary folder; then a generated unit\n"
            "project is edited with undo and redo, saved as a project file, reloaded and compared, and\n"
            "exported to a report database.");
-  g.add_option("--items", o.items, "budget lines (1 to 1000000)")->check(CLI::Range(1, 1000000));
+  AddInt(&g, "--items", o.items, 1, 1000000, "budget lines (1 to 1000000)");
   g.add_flag("--keep", o.keep, "keep the temporary folder");
   AddJson(&g, o.json);
   SetBody(g, Run);

@@ -60,29 +60,28 @@ const char* KindName(TLibKind K) {
   return "";
 }
 
-// The kind of library a container holds, from its identity (an information-price library
-// shares the quota library's "Dek" and is told by its yearly price tables).
+// The kind of library a container holds, from its ident (an information-price library shares
+// the quota library's and is told by its yearly price tables: FileKindText). A container of
+// another kind is refused, saying what it is.
 TLibKind KindOf(TFileDB& Db, const std::string& Name) {
+  CheckFileKind(Db, Name, TKvnFileKind::Library);
   const std::string ident = Db.GetIdent();
-  if (ident == "Qdk") return TLibKind::Bill;
-  if (ident == "Bck") return TLibKind::Supplementary;
-  if (ident == "Sys") return TLibKind::System;
-  if (ident == "Dek") {
-    for (int i = 0; i < Db.GetCount(); ++i) {
-      const std::string t = Db.GetTableName(i);
-      if (t == "ZD_UseMethod" || (t.size() == 8 && t.rfind("TXXJ20", 0) == 0)) return TLibKind::InfoPrice;
-    }
-    return TLibKind::Quota;
-  }
+  if (ident == IDENT_QDK) return TLibKind::Bill;
+  if (ident == IDENT_BCK) return TLibKind::Supplementary;
+  if (ident == IDENT_SYS) return TLibKind::System;
+  if (ident == IDENT_DEK) return FileKindText(Db) == "a quota library" ? TLibKind::Quota : TLibKind::InfoPrice;
   throw Exception(Quoted(Name) + " is not a library file (container ident " + Quoted(ident) + ")");
 }
 
 struct TOpened {
   TLibKind Kind;
   std::unique_ptr<TBaseDekPrj> Project;
+  std::vector<std::pair<std::string, int64_t>> Tables;  // every table block's stated rows
 };
 
-// Opens a library file; a file that is no container or no library raises naming the file.
+// Opens a library file; a file that is no container or no library raises naming the file. So
+// does damage that shows without reading the tables, as for project files: a block whose frame
+// or stated row count is wrong, bytes outside every block (each damaged block is named).
 TOpened OpenLibrary(const TInputFile& In) {
   std::unique_ptr<TFileDB> db;
   try {
@@ -91,8 +90,23 @@ TOpened OpenLibrary(const TInputFile& In) {
     throw Exception(Quoted(In.Name()) + " is not a readable library file: " + e.what());
   }
   const TLibKind kind = KindOf(*db, In.Name());
+  std::vector<std::pair<std::string, int64_t>> tables;
+  std::string damage;
+  for (int i = 0; i < db->GetCount(); ++i) {
+    std::string why;
+    const TFileDBBlockKind k = db->BlockKind(i, &why, false);
+    if (k == TFileDBBlockKind::File) continue;
+    const int64_t rows = k == TFileDBBlockKind::Table ? db->StoredRowCount(i, &why) : -1;
+    if (rows < 0)
+      damage += "\n  block " + std::to_string(i) + " " + Quoted(db->GetTableName(i)) + ": " + why;
+    else
+      tables.emplace_back(db->GetTableName(i), rows);
+  }
+  for (const TFileDBSpan& s : db->StrayBytes())
+    damage += "\n  " + std::to_string(s.Size) + " bytes at offset " + std::to_string(s.Offset) + " belong to no block";
+  if (!damage.empty()) throw Exception(Quoted(In.Name()) + " is damaged:" + damage);
   db.reset();
-  TOpened r{kind, nullptr};
+  TOpened r{kind, nullptr, {}};
   switch (kind) {
     case TLibKind::Quota: r.Project = std::make_unique<TDekProject>(); break;
     case TLibKind::Bill: r.Project = std::make_unique<TQdkProject>(); break;
@@ -101,6 +115,7 @@ TOpened OpenLibrary(const TInputFile& In) {
     case TLibKind::InfoPrice: r.Project = std::make_unique<TXXJKProject>(); break;
   }
   r.Project->LoadFromKvnDB(In.Path());
+  r.Tables = std::move(tables);
   return r;
 }
 
@@ -118,19 +133,36 @@ TDekObjList& Rows(TBaseDekPrj& P, int32_t Index, const std::string& File) {
 int NewSample(std::ostream& out) {
   namespace fs = std::filesystem;
   switch (platform::GetPathKind(o.dir)) {
-    case platform::PathKind::None: fs::create_directories(o.dir); break;
+    case platform::PathKind::None: {
+      std::error_code ec;
+      fs::create_directories(o.dir, ec);
+      if (ec) throw Exception("cannot make the folder " + Quoted(o.dir) + ": " + ec.message());
+      break;
+    }
     case platform::PathKind::Directory: break;
     default: throw Exception(Quoted(o.dir) + " is not a folder");
   }
-  for (const std::string& f : SampleLibraryFiles(o.dir).Files()) {
-    platform::PathKind k = platform::GetPathKind(f);
-    if (k != platform::PathKind::None && !o.force)
-      throw Exception(Quoted(f) + " already exists (use --force to replace it)");
-    if (k != platform::PathKind::None && k != platform::PathKind::File) throw Exception(Quoted(f) + " is not a regular file");
+  // Each library file gets the checks of every file written whole before any is written: no
+  // replacing without --force, nor a folder, a special file, a file another process holds
+  // locked or one in a folder closed to us.
+  for (const std::string& f : SampleLibraryFiles(o.dir).Files()) TOutputFile check(f, o.force);
+  TSampleLibraries made;
+  {
+    TProgressLine progress("generating sample libraries");
+    made = MakeSampleLibraries(o.dir, o.seed, o.items);
   }
-  TProgressLine progress("generating sample libraries");
-  TSampleLibraries made = MakeSampleLibraries(o.dir, o.seed, o.items);
-  for (const std::string& f : made.Files()) out << f << "\n";
+  if (!o.json) {
+    for (const std::string& f : made.Files()) out << f << "\n";
+    return 0;
+  }
+  const std::pair<const char*, const std::string*> files[] = {
+      {"quota", &made.Quota},     {"bill", &made.Bill},           {"supplementary", &made.Supplementary},
+      {"system", &made.System},   {"infoPrice", &made.InfoPrice}};
+  out << "{\"folder\": " << JsonString(o.dir) << ", \"libraries\": [";
+  for (size_t i = 0; i < std::size(files); ++i)
+    out << (i ? ", " : "") << "{\"kind\": \"" << files[i].first << "\", \"file\": " << JsonString(*files[i].second) << "}";
+  out << "], \"quotaItems\": " << made.QuotaItems << ", \"resources\": " << made.Resources
+      << ", \"billItems\": " << made.BillItems << "}\n";
   return 0;
 }
 
@@ -139,30 +171,18 @@ int NewSample(std::ostream& out) {
 int Info(std::ostream& out) {
   TInputFile in(o.file);
   TOpened lib = OpenLibrary(in);
-  TFileDB& db = *lib.Project->FileDB();
-  // Row counts from every table's head; a block that cannot be read is an error.
-  std::vector<std::pair<std::string, int64_t>> tables;
-  std::string damage;
-  for (int i = 0; i < db.GetCount(); ++i) {
-    std::string why;
-    if (db.BlockKind(i, &why, false) == TFileDBBlockKind::File) continue;
-    int64_t rows = why.empty() ? db.StoredRowCount(i, &why) : -1;
-    if (rows < 0)
-      damage += "\n  block " + std::to_string(i) + " " + Quoted(db.GetTableName(i)) + ": " + why;
-    else
-      tables.emplace_back(db.GetTableName(i), rows);
-  }
-  if (!damage.empty()) throw Exception(Quoted(in.Name()) + " is damaged:" + damage);
-  int32_t dekId = 0, version = 0;
-  std::string name;
-  TDekObjList* v = lib.Project->ListByTable("TVersion");
-  if (v && v->Count() > 0) {
-    TBaseDek& row = *v->Items(0);
-    dekId = row.GetPropValue("DEKID").AsInteger(0);
-    version = row.GetPropValue("VersionNumber").AsInteger(0);
-    Variant n = row.GetPropValue("DEKMC");
-    name = n.IsNull() ? row.GetPropValue("Remark").AsString() : n.AsString();
-  }
+  const auto& tables = lib.Tables;
+  // Every library holds its identity in its version row: without one (a lost or renamed
+  // block) there is no library id to show, and none is made up.
+  const int32_t versionTable = lib.Project->IndexOfList("TVersions");
+  TDekObjList* v = versionTable < 0 ? nullptr : &Rows(*lib.Project, versionTable, in.Name());
+  if (!v || v->Count() == 0)
+    throw Exception(Quoted(in.Name()) + " has no version row (table TVersion is missing or empty): no library id");
+  TBaseDek& row = *v->Items(0);
+  const int32_t dekId = row.GetPropValue("DEKID").AsInteger(0);
+  const int32_t version = row.GetPropValue("VersionNumber").AsInteger(0);
+  Variant n = row.GetPropValue("DEKMC");
+  const std::string name = n.IsNull() ? row.GetPropValue("Remark").AsString() : n.AsString();
   if (o.json) {
     out << "{\n  \"file\": " << JsonString(in.Name()) << ",\n  \"kind\": " << JsonString(KindName(lib.Kind))
         << ",\n  \"dekId\": " << dekId << ",\n  \"name\": " << JsonString(name) << ",\n  \"version\": " << version
@@ -195,9 +215,9 @@ struct TJson {
   }
 };
 
-void QuotaItem(TDekProject& P, std::ostream& out) {
+void QuotaItem(TDekProject& P, const std::string& File, std::ostream& out) {
   TDek_TDEZM* x = P.Get_DEZM(o.code);
-  if (!x) throw Exception("no quota item " + Quoted(o.code) + " in " + Quoted(o.file));
+  if (!x) throw Exception("no quota item " + Quoted(o.code) + " in " + Quoted(File));
   std::unique_ptr<TDek_TDEZM_DJ> price(P.Get_DEZM_DJ(x, o.region));
   TDekObjList lines;
   P.GetDEZM_ZMGC(x, o.region, true, lines);
@@ -218,11 +238,13 @@ void QuotaItem(TDekProject& P, std::ostream& out) {
   if (o.json) {
     out << "{\"kind\": \"quota\", \"id\": " << x->ID << ", \"code\": " << JsonString(x->ZMBH)
         << ", \"name\": " << JsonString(x->ZMMC) << ", \"unit\": " << JsonString(x->DW) << ", \"chapter\": " << x->ZJH
-        << ", \"region\": " << o.region << ", \"price\": ";
+        << ", \"region\": " << o.region << ", \"priceRegion\": " << (price ? std::to_string(price->DQID) : "null")
+        << ", \"price\": ";
     if (price)
-      out << "{\"region\": " << price->DQID << ", \"DJ\": " << Number(price->DJ) << ", \"Rgf\": " << Number(price->Rgf)
-          << ", \"Clf\": " << Number(price->Clf) << ", \"Jxf\": " << Number(price->Jxf) << ", \"Glf\": " << Number(price->Glf)
-          << ", \"Zcf\": " << Number(price->Zcf) << ", \"lr\": " << Number(price->lr) << ", \"Sbf\": " << Number(price->Sbf) << "}";
+      out << "{\"total\": " << Number(price->DJ) << ", \"labour\": " << Number(price->Rgf)
+          << ", \"materials\": " << Number(price->Clf) << ", \"machines\": " << Number(price->Jxf)
+          << ", \"management\": " << Number(price->Glf) << ", \"mainMaterials\": " << Number(price->Zcf)
+          << ", \"profit\": " << Number(price->lr) << ", \"equipment\": " << Number(price->Sbf) << "}";
     else
       out << "null";
     out << ", \"compositions\": [";
@@ -252,9 +274,9 @@ void QuotaItem(TDekProject& P, std::ostream& out) {
         << (r.Priced ? Number(r.Price) : std::string("no price")) << "\n";
 }
 
-void BillItem(TQdkProject& P, std::ostream& out) {
+void BillItem(TQdkProject& P, const std::string& File, std::ostream& out) {
   TQdk_gb_TQDZM* x = P.Get_QDZM(o.code);
-  if (!x) throw Exception("no bill item " + Quoted(o.code) + " in " + Quoted(o.file));
+  if (!x) throw Exception("no bill item " + Quoted(o.code) + " in " + Quoted(File));
   TDekObjList work(false), features(false);  // rows the library owns
   GetZYList(P, x, work);
   GetZMXMTZList(P, x->ID, features);
@@ -307,9 +329,9 @@ int Item(std::ostream& out) {
   TInputFile in(o.file);
   TOpened lib = OpenLibrary(in);
   if (lib.Kind == TLibKind::Quota)
-    QuotaItem(static_cast<TDekProject&>(*lib.Project), out);
+    QuotaItem(static_cast<TDekProject&>(*lib.Project), in.Name(), out);
   else if (lib.Kind == TLibKind::Bill)
-    BillItem(static_cast<TQdkProject&>(*lib.Project), out);
+    BillItem(static_cast<TQdkProject&>(*lib.Project), in.Name(), out);
   else
     throw Exception(Quoted(in.Name()) + " is a " + KindName(lib.Kind) + " library: items are in quota and bill libraries");
   return 0;
@@ -323,8 +345,8 @@ int Resource(std::ostream& out) {
   auto& p = static_cast<TDekProject&>(*lib.Project);
   TDek_TGLJZM* r = p.Get_GLJZM(o.code);
   if (!r) throw Exception("no resource " + Quoted(o.code) + " in " + Quoted(in.Name()));
-  double dj = 0;
-  const bool priced = GetGLJZM_DEDJ(p, r, o.region, dj);
+  // The region's price row, else the library's default row (region 1), as for quota items.
+  std::unique_ptr<TDek_TGLJZM_DJ> price(p.Get_GLJZM_DJ(r, o.region));
   TDekObjList parts;
   p.GetGLJZMGC(r, o.region, true, parts);
   struct TPart {
@@ -344,7 +366,8 @@ int Resource(std::ostream& out) {
   if (o.json) {
     out << "{\"id\": " << r->ID << ", \"code\": " << JsonString(r->ZMBH) << ", \"name\": " << JsonString(r->ZMMC)
         << ", \"size\": " << JsonString(r->GG) << ", \"unit\": " << JsonString(r->DW) << ", \"type\": " << r->LX
-        << ", \"region\": " << o.region << ", \"price\": " << (priced ? Number(dj) : "null") << ", \"components\": [";
+        << ", \"region\": " << o.region << ", \"priceRegion\": " << (price ? std::to_string(price->DQId) : "null")
+        << ", \"price\": " << (price ? Number(price->DEDJ) : "null") << ", \"components\": [";
     for (size_t i = 0; i < rows.size(); ++i)
       out << (i ? ", " : "") << "{\"code\": " << JsonString(rows[i].Line->ZMBH) << ", \"name\": "
           << JsonString(rows[i].Res ? rows[i].Res->ZMMC : std::string()) << ", \"quantity\": " << Number(rows[i].Line->GCL)
@@ -354,7 +377,8 @@ int Resource(std::ostream& out) {
   }
   out << "resource " << r->ZMBH << " " << r->ZMMC << (r->GG.empty() ? "" : " " + r->GG) << " (unit " << r->DW
       << ", type " << r->LX << ", id " << r->ID << ")\n"
-      << "price for region " << o.region << ": " << (priced ? Number(dj) : std::string("none")) << "\n";
+      << "price for region " << o.region << (price && price->DQId != o.region ? " (the library's default row)" : "")
+      << ": " << (price ? Number(price->DEDJ) : std::string("none")) << "\n";
   if (!rows.empty()) out << "components (" << rows.size() << "):\n";
   for (const TPart& c : rows)
     out << "  " << c.Line->ZMBH << "  " << (c.Res ? c.Res->ZMMC : "(not in the library)") << "  " << Number(c.Line->GCL)
@@ -422,6 +446,7 @@ int64_t WriteTable(TASQLite3DB& Db, const std::string& Name, const TBaseDek& Pro
 int ExportSqlite(std::ostream& out) {
   TInputFile in(o.file);
   TOutputFile target(o.out, o.force);
+  RefuseOwnInput(o.out, in.Path(), in.Name());
   TOpened lib = OpenLibrary(in);
   TBaseDekPrj& p = *lib.Project;
   const std::vector<TBaseDekPrj::TPackedColumn> packed = p.PackedColumns();
@@ -503,13 +528,16 @@ int ExportSqlite(std::ostream& out) {
     db.Commit();
   }
   replacement.Commit();
-  target.Finish(out);
+  if (target.IsStdout()) {  // the database is the output
+    target.Finish(out);
+    return 0;
+  }
   if (o.json) {
     out << "{\"file\": " << JsonString(target.Name()) << ", \"tables\": [";
     for (size_t i = 0; i < written.size(); ++i)
       out << (i ? ", " : "") << "{\"name\": " << JsonString(written[i].first) << ", \"rows\": " << written[i].second << "}";
     out << "]}\n";
-  } else if (!target.IsStdout()) {
+  } else {
     for (const auto& [t, n] : written) out << t << ": " << n << " rows\n";
   }
   return 0;
@@ -517,35 +545,59 @@ int ExportSqlite(std::ostream& out) {
 
 // ---- the registry ----
 
-// The registry named by --xml (default "DekSetup.xml" beside the program), loaded into the
-// process's registry, which the library manager works on.
-TDekSetup& LoadRegistry() {
-  const std::string file = o.xml.empty() ? TOrvanFiles::DekSetupXml() : o.xml;
-  if (file == "-") throw UsageError("the registry is a file: '-' cannot be used for it");
-  if (platform::GetPathKind(file) == platform::PathKind::Directory) throw Exception(Quoted(file) + " is a folder");
-  DekSetup().LoadFromFile(file);
-  return DekSetup();
-}
+// The registry named by --xml, or "DekSetup.xml" beside the program (SHARERT_HOME), loaded
+// into the process's registry, which the library manager works on. Only the default registry
+// may be missing (read as empty), and `add` may make a new one. A registry that is only read
+// may be standard input or a pipe; one written back is a file changed in place.
+enum class TRegistryUse { Read, Add, Remove };
 
-// Before any change: the registry file can be replaced (an existing one in place, a new one
-// in a folder that exists).
-void CheckRegistryTarget(const TDekSetup& Setup) {
-  if (platform::GetPathKind(Setup.FileName()) != platform::PathKind::None)
-    CheckInPlace(Setup.FileName());
-  else
-    TOutputFile(Setup.FileName(), false);
+struct TRegistry {
+  TDekSetup& Setup;
+  std::string Name;  // for messages and output
+  std::unique_ptr<TInputFile> Copy;
+};
+
+TRegistry LoadRegistry(TRegistryUse Use) {
+  TRegistry r{DekSetup(), o.xml.empty() ? TOrvanFiles::DekSetupXml() : o.xml, nullptr};
+  std::string path = r.Name;
+  const bool exists = platform::GetPathKind(r.Name) != platform::PathKind::None;
+  if (Use == TRegistryUse::Read) {
+    if (!o.xml.empty() || exists) {
+      r.Copy = std::make_unique<TInputFile>(r.Name);  // a missing file, a folder; "-" and pipes are read
+      r.Name = r.Copy->Name();
+      path = r.Copy->Path();
+    }
+  } else if (r.Name == "-") {
+    throw UsageError("the registry is written back: '-' cannot stand for it");
+  } else if (exists) {
+    CheckInPlace(r.Name);
+  } else if (Use == TRegistryUse::Add) {
+    TOutputFile check(r.Name, false);  // a new registry: its folder must be there and open to us
+  } else if (!o.xml.empty()) {
+    throw Exception("no such file: " + r.Name);
+  }
+  try {
+    r.Setup.LoadFromFile(path);
+  } catch (const std::exception& e) {
+    // The registry's own messages name the file read, which may be a copy of standard input.
+    std::string m = e.what();
+    for (size_t at; path != r.Name && (at = m.find(path)) != std::string::npos;) m.replace(at, path.size(), r.Name);
+    throw Exception(m);
+  }
+  return r;
 }
 
 int RegistryList(std::ostream& out) {
-  TDekSetup& setup = LoadRegistry();
-  if (o.json) out << "{\"file\": " << JsonString(setup.FileName()) << ", \"regions\": [";
+  TRegistry reg = LoadRegistry(TRegistryUse::Read);
+  TDekSetup& setup = reg.Setup;
+  if (o.json) out << "{\"file\": " << JsonString(reg.Name) << ", \"regions\": [";
   for (size_t r = 0; r < setup.DQs.size(); ++r) {
     const TDekDQ& dq = *setup.DQs[r];
     std::vector<TDek*> deks = dq.AllDeks();
     TDekSetup::SortDeks(deks);
     if (o.json) {
-      out << (r ? ", " : "") << "{\"dqid\": " << dq.DQID << ", \"name\": " << JsonString(dq.DQMC)
-          << ", \"dir\": " << JsonString(dq.Dir) << ", \"libraries\": [";
+      out << (r ? ", " : "") << "{\"region\": " << dq.DQID << ", \"name\": " << JsonString(dq.DQMC)
+          << ", \"folder\": " << JsonString(dq.Dir) << ", \"libraries\": [";
       for (size_t i = 0; i < deks.size(); ++i)
         out << (i ? ", " : "") << "{\"dekId\": " << deks[i]->DekId << ", \"name\": " << JsonString(deks[i]->DekName)
             << ", \"group\": " << JsonString(deks[i]->GroupName) << ", \"source\": " << JsonString(deks[i]->Source) << "}";
@@ -562,37 +614,56 @@ int RegistryList(std::ostream& out) {
 }
 
 int RegistryAdd(std::ostream& out) {
-  TDekSetup& setup = LoadRegistry();
   switch (platform::GetPathKind(o.file)) {
     case platform::PathKind::None: throw Exception("no such file: " + o.file);
     case platform::PathKind::Directory: throw Exception(Quoted(o.file) + " is a folder");
     case platform::PathKind::Other: throw Exception(Quoted(o.file) + " is not a regular file");
     case platform::PathKind::File: break;
   }
-  CheckRegistryTarget(setup);
+  {
+    // A container of another kind is named as what it is; the manager tells the rest.
+    std::unique_ptr<TFileDB> db;
+    try {
+      db = std::make_unique<TFileDB>(o.file);
+    } catch (const std::exception& e) {
+      throw Exception(Quoted(o.file) + " is not a readable library file: " + e.what());
+    }
+    CheckFileKind(*db, o.file, TKvnFileKind::Library);
+  }
+  TRegistry reg = LoadRegistry(TRegistryUse::Add);
+  TDekSetup& setup = reg.Setup;
   TDek* dek = nullptr;
-  if (Dek_Mng().AddDek(o.file, dek) != 0) return 1;  // the manager has said why
+  {
+    TCollectedMessages said;  // the manager's own texts follow the file's name
+    int32_t rc;
+    try {
+      rc = Dek_Mng().AddDek(o.file, dek);
+    } catch (const std::exception& e) {
+      throw Exception(Quoted(o.file) + ": " + e.what());
+    }
+    if (rc != 0) throw Exception(Quoted(o.file) + ": " + said.Text());
+  }
   setup.Save();
   if (o.json)
-    out << "{\"file\": " << JsonString(setup.FileName()) << ", \"dekId\": " << dek->DekId << ", \"name\": "
-        << JsonString(dek->DekName) << ", \"dqid\": " << dek->DQID << ", \"group\": " << JsonString(dek->GroupName)
+    out << "{\"file\": " << JsonString(reg.Name) << ", \"dekId\": " << dek->DekId << ", \"name\": "
+        << JsonString(dek->DekName) << ", \"region\": " << dek->DQID << ", \"group\": " << JsonString(dek->GroupName)
         << ", \"source\": " << JsonString(dek->Source) << "}\n";
   else
     out << "registered " << DekIdText(dek->DekId) << " " << dek->DekName << " under " << dek->DQID << " "
-        << setup.DQMC(dek->DQID) << " in " << setup.FileName() << "\n";
+        << setup.DQMC(dek->DQID) << " in " << reg.Name << "\n";
   return 0;
 }
 
 int RegistryRm(std::ostream& out) {
-  TDekSetup& setup = LoadRegistry();
-  if (!setup.GetDek(o.dekId)) throw Exception(DekMessage(kDekNotFound, o.dekId));
-  CheckRegistryTarget(setup);
+  TRegistry reg = LoadRegistry(TRegistryUse::Remove);
+  TDekSetup& setup = reg.Setup;
+  if (!setup.GetDek(o.dekId)) throw Exception(Quoted(reg.Name) + ": " + DekMessage(kDekNotFound, o.dekId));
   Dek_Mng().DelDek(o.dekId);
   setup.Save();
   if (o.json)
-    out << "{\"file\": " << JsonString(setup.FileName()) << ", \"dekId\": " << o.dekId << "}\n";
+    out << "{\"file\": " << JsonString(reg.Name) << ", \"dekId\": " << o.dekId << "}\n";
   else
-    out << "removed " << DekIdText(o.dekId) << " from " << setup.FileName() << "\n";
+    out << "removed " << DekIdText(o.dekId) << " from " << reg.Name << "\n";
   return 0;
 }
 
@@ -601,14 +672,14 @@ void DefineRegistry(CLI::App& g) {
   r->require_subcommand(1);
   const std::string xmlHelp = "the registry file (default: DekSetup.xml beside the program)";
   CLI::App* c = AddCommand(*r, "list", "regions, groups and libraries in the library order", RegistryList);
-  c->add_option("--xml", o.xml, xmlHelp);
+  c->add_option("--xml", o.xml, xmlHelp + "; '-': standard input");
   AddJson(c, o.json);
   c = AddCommand(*r, "add", "register a quota or bill library file (saved through a temporary file)", RegistryAdd);
   AddFile(c, "FILE", o.file, "the library file (.dek: quota library; else bill library)");
   c->add_option("--xml", o.xml, xmlHelp);
   AddJson(c, o.json);
   c = AddCommand(*r, "rm", "remove a registered library (saved through a temporary file)", RegistryRm);
-  c->add_option("DEKID", o.dekId, "the library id")->required();
+  AddInt(c, "DEKID", o.dekId, 1, INT32_MAX, "the library id (eight digits, leading zeros allowed)")->required();
   c->add_option("--xml", o.xml, xmlHelp);
   AddJson(c, o.json);
 }
@@ -617,30 +688,30 @@ void Define(CLI::App& g) {
   DefineRegistry(g);
   CLI::App* c = AddCommand(g, "new-sample", "write the sample libraries into a folder (file names, one a line)", NewSample);
   AddFile(c, "DIR", o.dir, "the folder (made when missing)");
-  c->add_option("--seed", o.seed, "random seed (default 1)");
-  c->add_option("--items", o.items, "budget items of the sample projects served (default 2000, as `project new`)")
-      ->check(CLI::Range(3, 1000000));
+  AddInt(c, "--seed", o.seed, uint64_t(0), UINT64_MAX, "random seed (default 1)");
+  AddInt(c, "--items", o.items, 3, 1000000, "budget items of the sample projects served (default 2000, as `project new`)");
   AddForce(c, o.force);
+  AddJson(c, o.json);
 
   c = AddCommand(g, "info", "kind, library id, name, version and every table's rows", Info);
   AddFile(c, "FILE", o.file, "the library file ('-': standard input)");
   AddJson(c, o.json);
 
   c = AddCommand(g, "item", "a quota item with its price and compositions, or a bill item with its work items", Item);
-  AddFile(c, "FILE", o.file, "the library file");
+  AddFile(c, "FILE", o.file, "the library file ('-': standard input)");
   AddFile(c, "CODE", o.code, "the item code");
-  c->add_option("--region", o.region, "region of the prices (default 1; the library's default row when it lacks one)");
+  AddInt(c, "--region", o.region, 0, INT32_MAX, "region of the prices (default 1; the library's default row when it lacks one)");
   AddJson(c, o.json);
 
   c = AddCommand(g, "resource", "a resource of a quota library with its price and components", Resource);
-  AddFile(c, "FILE", o.file, "the library file");
+  AddFile(c, "FILE", o.file, "the library file ('-': standard input)");
   AddFile(c, "CODE", o.code, "the resource code");
-  c->add_option("--region", o.region, "region of the prices (default 1)");
+  AddInt(c, "--region", o.region, 0, INT32_MAX, "region of the prices (default 1; the library's default row when it lacks one)");
   AddJson(c, o.json);
 
   c = AddCommand(g, "export-sqlite", "the tables as an SQLite database, packed child rows in tables of their own",
                  ExportSqlite);
-  AddFile(c, "FILE", o.file, "the library file");
+  AddFile(c, "FILE", o.file, "the library file ('-': standard input)");
   AddFile(c, "OUT", o.out, "the database to write ('-': standard output)");
   c->add_option("TABLE", o.tables, "tables to export (default: every table the file holds)");
   AddForce(c, o.force);

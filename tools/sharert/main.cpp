@@ -8,6 +8,7 @@
 
 #include "Cli.h"
 #include "Share/platform/Library.h"
+#include "Share/platform/Platform.h"
 
 using namespace sharert;
 
@@ -49,6 +50,27 @@ void AddHelpCommand(CLI::App& level) {
   h->add_option("COMMAND", *names, "the command to describe");
 }
 
+// A help command on a level and on every level below it that has commands of its own
+// (`sharert lib registry help add`).
+void AddHelpCommands(CLI::App& level) {
+  for (CLI::App* s : level.get_subcommands({}))
+    if (!s->get_subcommands({}).empty()) AddHelpCommands(*s);
+  AddHelpCommand(level);
+}
+
+// The library's messages to the user, each a line that starts with the command.
+class TCommandNotifier : public INotifier {
+public:
+  explicit TCommandNotifier(std::string path) : path_(std::move(path)) {}
+  void Notify(Kind kind, const std::string& text) override {
+    const char* tag = kind == Kind::Error ? "error: " : kind == Kind::Warning ? "warning: " : "";
+    std::cerr << path_ << ": " << tag << text << "\n";
+  }
+
+private:
+  std::string path_;
+};
+
 std::string OneLine(std::string s) {
   for (char& c : s)
     if (c == '\n') c = ' ';
@@ -83,7 +105,7 @@ int main(int argc, char** argv) {
     g->require_subcommand(1);
     if (std::find(words.begin(), words.end(), name) == words.end()) continue;
     group.define(*g);
-    AddHelpCommand(*g);
+    AddHelpCommands(*g);
   }
   AddHelpCommand(app);
 
@@ -109,6 +131,12 @@ int main(int argc, char** argv) {
   CLI::App* cmd = Selected(app);
   const cli::CommandBody* body = cli::BodyOf(cmd);
   if (!body) return UsageError(cmd, "a command is needed");
+  TCommandNotifier notifier(PathOf(cmd));
+  INotifier* previousNotifier = SetNotifier(&notifier);
+  struct TRestore {
+    INotifier* previous;
+    ~TRestore() { SetNotifier(previous); }
+  } restore{previousNotifier};
   try {
     int code;
     {

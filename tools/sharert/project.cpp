@@ -18,6 +18,7 @@
 #include "Share/core/uZELKConst.h"
 #include "Share/files/uKvnFileType.h"
 #include "Share/files/uZELKFilePath.h"
+#include "Share/libraries/DekManager.h"
 #include "Share/libraries/uDekSetup.h"
 #include "Share/platform/Platform.h"
 #include "Share/platform/TextCodec.h"
@@ -107,9 +108,7 @@ std::unique_ptr<TProjectData> OpenProjectFile(const std::string& Path, bool Dyna
     head.Blocks = db->GetCount();
     head.RecordCount = db->GetRecordCount();
     head.Size = db->Stream().GetSize();
-    if (KvnFileKindOfIdent(head.Ident) == TKvnFileKind::ConstructionProject)
-      throw Exception(Quoted(File) + " is a construction-project file (ident " + Quoted(head.Ident) +
-                      "), not a unit project");
+    CheckFileKind(*db, File, TKvnFileKind::UnitProject);
     int tables = 0;
     for (int i = 0; i < db->GetCount(); ++i) tables += FindRegisteredTable(db->GetTableName(i)) != nullptr;
     if (tables == 0)
@@ -147,9 +146,7 @@ TReportResult WriteReportDB(TProjectData& Project, const std::string& OutFile, c
   if (fs::is_directory(OutFile, ec)) throw Exception(Quoted(OutFile) + " is a folder");
   fs::path parent = fs::path(OutFile).parent_path();
   if (!parent.empty() && !fs::is_directory(parent, ec)) throw Exception("no such folder: " + parent.string());
-  for (const std::string& own : {Project.PrjFile(), Project.WorkingCopy()})
-    if (!own.empty() && fs::exists(OutFile, ec) && fs::equivalent(OutFile, own, ec))
-      throw Exception("refusing to write the report database over the project file " + Quoted(OutFile));
+  for (const std::string& own : {Project.PrjFile(), Project.WorkingCopy()}) RefuseOwnInput(OutFile, own, own);
 
   TReportResult result;
   std::vector<std::string> tables;
@@ -570,6 +567,7 @@ int ExportSqlite(std::ostream& out) {
     options.DDLFile = ddl->Path();
   }
   TOutputFile target(o.out, o.force);
+  RefuseOwnInput(o.out, in.Path(), in.Name());
   auto prj = OpenProjectFile(in.Path(), true, nullptr, o.salvage, in.Name());
   TReportResult r = WriteReportDB(*prj, target.Path(), options);
   if (target.IsStdout()) {  // the database is the output
@@ -640,16 +638,38 @@ int Check(std::ostream& out) {
 // library (found through the registry) into the project, then saves it in place.
 int Refresh(std::ostream& out) {
   CheckInPlace(o.file);
+  auto prj = OpenProjectFile(o.file, true, nullptr, false, o.file);
   const std::string xml = o.xml.empty() ? TOrvanFiles::DekSetupXml() : o.xml;
   if (platform::GetPathKind(xml) != platform::PathKind::File) throw Exception("no registry " + Quoted(xml));
   DekSetup().LoadFromFile(xml);
-  auto prj = OpenProjectFile(o.file, true, nullptr, false, o.file);
   const int32_t dekId = prj->PrjInfo()->DEKID;
-  if (!DekSetup().GetDek(dekId))
-    throw Exception("the quota library " + std::to_string(dekId) + " of " + Quoted(o.file) + " is not registered in " +
+  const TDek* dek = DekSetup().GetDek(dekId);
+  if (!dek)
+    throw Exception("the quota library " + DekIdText(dekId) + " of " + Quoted(o.file) + " is not registered in " +
                     Quoted(xml));
+  // The library is read here, so that a fault names its file.
+  const std::string library = dek->AbsoluteSource();
+  const std::string cannot = "cannot read the quota library " + DekIdText(dekId) + " " + Quoted(library) + ": ";
+  switch (platform::GetPathKind(library)) {
+    case platform::PathKind::None: throw Exception(cannot + "no such file");
+    case platform::PathKind::Directory: throw Exception(cannot + "it is a folder");
+    case platform::PathKind::Other: throw Exception(cannot + "not a regular file");
+    case platform::PathKind::File: break;
+  }
+  try {
+    TFileDB db(library);
+    CheckFileKind(db, library, TKvnFileKind::Library);
+  } catch (const std::exception& e) {
+    throw Exception(cannot + e.what());
+  }
   TLibraryCopyCounts n;
-  if (!CopyLibraryData(*prj, n)) throw Exception("cannot open the quota library " + std::to_string(dekId));
+  bool copied = false;
+  try {
+    copied = CopyLibraryData(*prj, n);
+  } catch (const std::exception& e) {
+    throw Exception(cannot + e.what());
+  }
+  if (!copied) throw Exception(cannot + "it is no quota library");
   prj->Save(TerminalProgress("saving"));
   if (o.json)
     out << "{\"file\": " << JsonString(o.file) << ", \"dekId\": " << dekId << ", \"summaryRows\": " << n.SummaryRows
@@ -663,16 +683,21 @@ int Refresh(std::ostream& out) {
 }
 
 void Define(CLI::App& g) {
-  g.footer("A damaged file (a block that cannot be read, bytes outside every block) is refused, naming\n"
-           "each damaged block; with --salvage the command lists the damage on stderr first and goes on\n"
-           "with what could be read. FILE may be '-' for standard input; OUT '-' is standard output.");
+  // A command's help tells only of its own options: the note on damage goes to the commands
+  // that read a project file with --salvage, and to the group's help.
+  const std::string damage =
+      "A damaged file (a block that cannot be read, bytes outside every block) is refused, naming\n"
+      "each damaged block; with --salvage the command lists the damage on stderr first and goes on\n"
+      "with what could be read. FILE may be '-' for standard input.";
+  g.footer("");
   auto file = [](CLI::App* c) { AddFile(c, "FILE", o.file, "the unit-project file"); };
-  auto salvage = [](CLI::App* c) {
+  auto salvage = [damage](CLI::App* c) {
     c->add_flag("--salvage", o.salvage, "go on with what can be read from a damaged file");
+    c->footer(damage);
   };
   auto sample = [](CLI::App* c) {
-    c->add_option("--items", o.items, "budget items of the sample (3 to 1000000)")->check(CLI::Range(3, 1000000));
-    c->add_option("--seed", o.seed, "seed of the sample");
+    AddInt(c, "--items", o.items, 3, 1000000, "budget items of the sample (3 to 1000000)");
+    AddInt(c, "--seed", o.seed, uint64_t(0), UINT64_MAX, "seed of the sample");
   };
 
   CLI::App* c = AddCommand(g, "tables", "the storage tables: name, record class, list", Tables);
@@ -699,7 +724,7 @@ void Define(CLI::App& g) {
 
   c = AddCommand(g, "tree", "the budget-item tree: code, name, quantity, unit, total", Tree);
   file(c);
-  c->add_option("--depth", o.depth, "levels to show (1 or more)")->check(CLI::Range(int64_t(1), int64_t(1000000)));
+  AddInt(c, "--depth", o.depth, int64_t(1), int64_t(1000000), "levels to show (1 or more)");
   AddJson(c, o.json);
   salvage(c);
 
@@ -711,7 +736,7 @@ void Define(CLI::App& g) {
   AddFile(c, "OUT", o.out, "the report database ('-': standard output)");
   c->add_option("TABLE", o.tables, "the tables to export");
   CLI::Option* ddl = c->add_option("--ddl", o.ddl, "the definition file (ReportTable.xml)");
-  c->add_option("--type", o.ddlType, "the definitions' DDLType (0: any)")->needs(ddl);
+  AddInt(c, "--type", o.ddlType, 0, INT32_MAX, "the definitions' DDLType (0: any)")->needs(ddl);
   AddForce(c, o.force);
   AddJson(c, o.json);
   salvage(c);
@@ -728,6 +753,7 @@ void Define(CLI::App& g) {
   file(c);
   AddJson(c, o.json);
   salvage(c);
+  g.footer(damage + " OUT '-' is standard output.");
 
   DefineExportAccess(g);
 }
