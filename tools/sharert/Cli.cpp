@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "Share/platform/Exception.h"
 #include "Share/platform/Platform.h"
+#include "Share/platform/Variant.h"
 #include "Share/storage/KvnDatabase.h"
 
 namespace sharert::cli {
@@ -313,6 +315,14 @@ static size_t Utf8Length(const std::string& s, size_t i) {
   if (n == 3 && ((c == 0xE0 && b(i + 1) < 0xA0) || (c == 0xED && b(i + 1) >= 0xA0))) return 0;
   if (n == 4 && ((c == 0xF0 && b(i + 1) < 0x90) || c > 0xF4 || (c == 0xF4 && b(i + 1) >= 0x90))) return 0;
   return n;
+}
+
+std::string JsonNumber(double v) { return std::isfinite(v) ? FloatToStr(v) : "null"; }
+
+std::string MoneyText(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.2f", v);
+  return b;
 }
 
 std::string JsonString(const std::string& s) {

@@ -170,6 +170,10 @@ void CheckName(const std::string& name, const char* what);
 
 // JSON text of a string (quotes and escapes included). Bytes that are not UTF-8 become U+FFFD.
 std::string JsonString(const std::string& s);
+// JSON text of a number: the shortest text that reads back the same; `null` when not finite.
+std::string JsonNumber(double v);
+// A sum of money as text, to the cent ("1234.50").
+std::string MoneyText(double v);
 
 // ---- progress ----
 

@@ -174,7 +174,6 @@ int CmdUpgrade(std::ostream& out) {
 }
 
 int CmdExportAccess(std::ostream& out) {
-  if (o.year < 1 || o.year > 9999) throw UsageError("--year must be a year (2006, ...)");
   TInputFile in(o.file);
   OpenProjectFile(in.Path(), false, nullptr, false, in.Name());  // a sound unit project, or the error
   TOutputFile target(o.out, o.force);
@@ -229,7 +228,7 @@ void DefineExportAccess(CLI::App& g) {
   AddFile(c, "PROJECT", o.file, "the project file ('-': standard input)");
   AddFile(c, "OUT", o.out, "the database to write ('-': standard output)");
   // A plain integer option for now; the tool's shared decimal option takes its place later.
-  c->add_option("--year", o.year, "the format year of the older release (default 2006)");
+  AddInt(c, "--year", o.year, 1, 9999, "the format year of the older release (default 2006)");
   AddForce(c, o.force);
   AddJson(c, o.json);
 }

@@ -36,19 +36,6 @@ struct {
 } o;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-std::string Num(double v) { return std::isfinite(v) ? FloatToStr(v) : "null"; }
-std::string Money(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.2f", v);
-  return b;
-}
-
-// The integer options and arguments of the group, in one place.
-CLI::Option* AddInt(CLI::App* c, const std::string& name, int64_t& value, const std::string& what, int64_t lo,
-                    int64_t hi) {
-  return c->add_option(name, value, what)->check(CLI::Range(lo, hi));
-}
-
 const char* KindName(int32_t PrjType) {
   switch (PrjType) {
     case kPMPrjTypeConstruction: return "construction";
@@ -130,20 +117,20 @@ int New(std::ostream& out) {
   if (o.json) {
     out << "{\"file\": " << JsonString(o.file) << ", \"size\": " << size << ", \"name\": " << JsonString(top->PrjName)
         << ", \"individualProjects\": " << CountKind(*pm, kPMPrjTypeIndividual)
-        << ", \"unitProjects\": " << CountKind(*pm, kPMPrjTypeUnit) << ", \"total\": " << Num(top->PrjSumPrice) << "}\n";
+        << ", \"unitProjects\": " << CountKind(*pm, kPMPrjTypeUnit) << ", \"total\": " << JsonNumber(top->PrjSumPrice) << "}\n";
     return 0;
   }
   out << "wrote " << o.file << ": " << size << " bytes\n"
       << "construction project: " << top->PrjName << "\n"
       << "individual projects: " << CountKind(*pm, kPMPrjTypeIndividual)
-      << ", unit projects: " << CountKind(*pm, kPMPrjTypeUnit) << ", total " << Money(top->PrjSumPrice) << "\n";
+      << ", unit projects: " << CountKind(*pm, kPMPrjTypeUnit) << ", total " << MoneyText(top->PrjSumPrice) << "\n";
   return 0;
 }
 
 void TreeJson(TPMProject& Pm, TPM_TPrjMng& M, std::ostream& out, int depth) {
   std::string pad(size_t(depth) * 2, ' ');
   out << pad << "{\"id\": " << M.Id << ", \"kind\": " << JsonString(KindName(M.PrjType)) << ", \"code\": "
-      << JsonString(M.PrjCode) << ", \"name\": " << JsonString(M.PrjName) << ", \"total\": " << Num(M.PrjSumPrice)
+      << JsonString(M.PrjCode) << ", \"name\": " << JsonString(M.PrjName) << ", \"total\": " << JsonNumber(M.PrjSumPrice)
       << ", \"children\": [";
   std::vector<TPM_TPrjMng*> kids = Pm.ChildrenOf(M.Id);
   for (size_t i = 0; i < kids.size(); ++i) {
@@ -155,7 +142,7 @@ void TreeJson(TPMProject& Pm, TPM_TPrjMng& M, std::ostream& out, int depth) {
 
 void TreeText(TPMProject& Pm, TPM_TPrjMng& M, std::ostream& out, int depth) {
   out << std::string(size_t(depth) * 2, ' ') << "[" << M.Id << "] " << KindName(M.PrjType) << " "
-      << (M.PrjCode.empty() ? "" : M.PrjCode + " ") << M.PrjName << "  " << Money(M.PrjSumPrice)
+      << (M.PrjCode.empty() ? "" : M.PrjCode + " ") << M.PrjName << "  " << MoneyText(M.PrjSumPrice)
       << (M.CalTotal || M.PrjType == kPMPrjTypeConstruction ? "" : " (not counted)") << "\n";
   for (TPM_TPrjMng* k : Pm.ChildrenOf(M.Id)) TreeText(Pm, *k, out, depth + 1);
 }
@@ -226,7 +213,7 @@ int Info(std::ostream& out) {
         << ", \"region\": " << pm->GetDQId() << ", \"audit\": " << (pm->GetIsAudit() ? "true" : "false")
         << ", \"outFile\": " << (pm->isOutFile() ? "true" : "false")
         << ", \"individualProjects\": " << CountKind(*pm, kPMPrjTypeIndividual)
-        << ", \"unitProjects\": " << CountKind(*pm, kPMPrjTypeUnit) << ", \"total\": " << Num(top ? top->PrjSumPrice : 0)
+        << ", \"unitProjects\": " << CountKind(*pm, kPMPrjTypeUnit) << ", \"total\": " << JsonNumber(top ? top->PrjSumPrice : 0)
         << ", \"tables\": [";
     for (size_t i = 0; i < tables.size(); ++i)
       out << (i ? ", " : "") << "{\"table\": " << JsonString(tables[i].first) << ", \"rows\": " << tables[i].second << "}";
@@ -242,7 +229,7 @@ int Info(std::ostream& out) {
         << "region: " << pm->GetDQId() << (pm->GetIsAudit() ? ", audit project" : "")
         << (pm->isOutFile() ? ", unit projects in their own files" : "") << "\n"
         << "individual projects: " << CountKind(*pm, kPMPrjTypeIndividual)
-        << ", unit projects: " << CountKind(*pm, kPMPrjTypeUnit) << ", total " << Money(top ? top->PrjSumPrice : 0)
+        << ", unit projects: " << CountKind(*pm, kPMPrjTypeUnit) << ", total " << MoneyText(top ? top->PrjSumPrice : 0)
         << "\n";
     for (const auto& [t, rows] : tables) out << "  " << t << ": " << rows << "\n";
   }
@@ -290,9 +277,9 @@ int AddUnit(std::ostream& out) {
   SaveInPlace(*pm, o.file);
   if (o.json)
     out << "{\"file\": " << JsonString(o.file) << ", \"id\": " << id << ", \"parent\": " << parent->Id
-        << ", \"name\": " << JsonString(m->PrjName) << ", \"total\": " << Num(m->PrjSumPrice) << "}\n";
+        << ", \"name\": " << JsonString(m->PrjName) << ", \"total\": " << JsonNumber(m->PrjSumPrice) << "}\n";
   else
-    out << "added unit project " << id << " (" << m->PrjName << ", " << Money(m->PrjSumPrice) << ") under node "
+    out << "added unit project " << id << " (" << m->PrjName << ", " << MoneyText(m->PrjSumPrice) << ") under node "
         << parent->Id << " of " << o.file << "\n";
   return 0;
 }
@@ -390,15 +377,15 @@ int Calc(std::ostream& out) {
   }
   double after = pm->Get_TopPrjMng() ? pm->Get_TopPrjMng()->PrjSumPrice : 0;
   if (o.json) {
-    out << "{\"file\": " << JsonString(o.file) << ", \"totalBefore\": " << Num(before) << ", \"total\": " << Num(after)
+    out << "{\"file\": " << JsonString(o.file) << ", \"totalBefore\": " << JsonNumber(before) << ", \"total\": " << JsonNumber(after)
         << ", \"units\": [";
     for (size_t i = 0; i < units.size(); ++i)
       out << (i ? ", " : "") << "{\"id\": " << units[i]->Id << ", \"name\": " << JsonString(units[i]->PrjName)
-          << ", \"total\": " << Num(units[i]->PrjSumPrice) << "}";
+          << ", \"total\": " << JsonNumber(units[i]->PrjSumPrice) << "}";
     out << "]}\n";
   } else {
-    for (TPM_TPrjMng* u : units) out << "  [" << u->Id << "] " << u->PrjName << "  " << Money(u->PrjSumPrice) << "\n";
-    out << "recomputed " << o.file << ": total " << Money(before) << " -> " << Money(after) << "\n";
+    for (TPM_TPrjMng* u : units) out << "  [" << u->Id << "] " << u->PrjName << "  " << MoneyText(u->PrjSumPrice) << "\n";
+    out << "recomputed " << o.file << ": total " << MoneyText(before) << " -> " << MoneyText(after) << "\n";
   }
   return 0;
 }
@@ -439,8 +426,8 @@ int Audit(std::ostream& out) {
     out << "{\"file\": " << JsonString(o.out) << ", \"stage\": " << JsonString(o.final ? "final" : "audit")
         << ", \"unitFiles\": [";
     for (size_t i = 0; i < files.size(); ++i) out << (i ? ", " : "") << JsonString(files[i]);
-    out << "], \"total\": " << Num(top ? top->PrjSumPrice : 0) << ", \"totalSubmitted\": "
-        << Num(top ? top->PrjSumPrice_Snd : 0) << "}\n";
+    out << "], \"total\": " << JsonNumber(top ? top->PrjSumPrice : 0) << ", \"totalSubmitted\": "
+        << JsonNumber(top ? top->PrjSumPrice_Snd : 0) << "}\n";
   } else {
     out << "wrote the " << (o.final ? "final-audit" : "audit") << " copy " << o.out << " with " << files.size()
         << " unit project file(s) in " << std::filesystem::path(target.Path()).stem().string() << "/\n";
@@ -531,8 +518,8 @@ void Define(CLI::App& g) {
            "where the file is only read, and OUT '-' is standard output.");
   CLI::App* c = AddCommand(g, "new", "write a generated sample construction project to FILE", New);
   AddFile(c, "FILE", o.file, "the construction-project file to write ('-': standard output)");
-  AddInt(c, "--units", o.units, "unit projects (1 to 1000)", 1, 1000);
-  AddInt(c, "--seed", o.seed, "seed of the sample", 0, INT64_MAX);
+  AddInt(c, "--units", o.units, int64_t(1), int64_t(1000), "unit projects (1 to 1000)");
+  AddInt(c, "--seed", o.seed, int64_t(0), int64_t(INT64_MAX), "seed of the sample");
   AddForce(c, o.force);
   AddJson(c, o.json);
 
@@ -546,20 +533,20 @@ void Define(CLI::App& g) {
 
   c = AddCommand(g, "add-unit", "embed a unit-project file under a node and recompute the sums", AddUnit);
   AddFile(c, "FILE", o.file, "the construction-project file (changed in place)");
-  AddInt(c, "PARENT-ID", o.parent, "the node the unit project goes under", 0, INT32_MAX)->required();
+  AddInt(c, "PARENT-ID", o.parent, int64_t(0), int64_t(INT32_MAX), "the node the unit project goes under")->required();
   AddFile(c, "PROJECT-FILE", o.unit, "the unit-project file ('-': standard input)");
   AddJson(c, o.json);
 
   c = AddCommand(g, "extract-unit", "write an embedded unit project to a unit-project file", ExtractUnit);
   AddFile(c, "FILE", o.file, "the construction-project file");
-  AddInt(c, "ID", o.id, "the unit project's node", 0, INT32_MAX)->required();
+  AddInt(c, "ID", o.id, int64_t(0), int64_t(INT32_MAX), "the unit project's node")->required();
   AddFile(c, "OUT", o.out, "the unit-project file to write ('-': standard output)");
   AddForce(c, o.force);
   AddJson(c, o.json);
 
   c = AddCommand(g, "rm", "remove a node with everything under it and recompute the sums", Rm);
   AddFile(c, "FILE", o.file, "the construction-project file (changed in place)");
-  AddInt(c, "ID", o.id, "the node to remove", 0, INT32_MAX)->required();
+  AddInt(c, "ID", o.id, int64_t(0), int64_t(INT32_MAX), "the node to remove")->required();
   AddJson(c, o.json);
 
   c = AddCommand(g, "calc", "refresh the rows from their unit projects, recompute the sums and save", Calc);
@@ -615,7 +602,7 @@ bool DemoConstructionProject(std::ostream& out, const std::string& Dir, int Step
   TPMProject again;
   again.LoadFromKvnDB(file, false);
   double total = again.Get_TopPrjMng()->PrjSumPrice;
-  out << "   one unit project's total raised by 1000.00 and saved: total " << Money(stored) << " -> " << Money(total)
+  out << "   one unit project's total raised by 1000.00 and saved: total " << MoneyText(stored) << " -> " << MoneyText(total)
       << "\n";
   return std::fabs(total - stored - 1000) < 0.005 && again.CheckTree().empty();
 }

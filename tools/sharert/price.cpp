@@ -32,29 +32,12 @@ namespace sharert::cli {
 namespace {
 
 struct {
-  std::string out, csv, file, start, end, dek, region, encoding = "utf-8", periods, files, xml, dir;
+  std::string out, csv, file, start, end, encoding = "utf-8", periods, files, xml, dir;
+  int64_t dek = -1, region = -1;  // -1: not given
   bool force = false, json = false, none = false, dryRun = false;
 } o;
 
 const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-std::string Money(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-
-std::string Num(double v) { return FloatToStr(v); }
-
-// A whole decimal number of an option (leading zeros allowed, no sign, no other base).
-int64_t DecimalOption(const std::string& text, const char* option, int64_t max) {
-  std::string t = Trim(text);
-  int64_t v = 0;
-  if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos || !TryStrToInt64(t, v))
-    throw UsageError(std::string(option) + ": not a whole number: " + text);
-  if (v > max) throw UsageError(std::string(option) + ": out of range 0 to " + std::to_string(max));
-  return v;
-}
 
 double DateOption(const std::string& text, const char* option) {
   double d = 0;
@@ -90,10 +73,9 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 int FileNew(std::ostream& out) {
   const double start = DateOption(o.start, "--start"), end = DateOption(o.end, "--end");
   if (end < start) throw UsageError("--end is before --start");
-  if (o.dek.empty() == o.region.empty()) throw UsageError("one of --dek or --region is needed");
-  const bool region = !o.region.empty();
-  const int32_t id = int32_t(region ? DecimalOption(o.region, "--region", (1 << 30) - 1)
-                                    : DecimalOption(o.dek, "--dek", 99999999));
+  if ((o.dek < 0) == (o.region < 0)) throw UsageError("one of --dek or --region is needed");
+  const bool region = o.region >= 0;
+  const int32_t id = int32_t(region ? o.region : o.dek);
   TInputFile in(o.csv);
   TOutputFile target(o.out, o.force);
   int fd = ::open(in.Path().c_str(), O_RDONLY | O_CLOEXEC);
@@ -177,7 +159,7 @@ int FileShow(std::ostream& out) {
       for (const auto& p : t->Prices()) {
         out << (first ? "" : ", ") << "{\"term\": " << t->Term << ", \"code\": " << JsonString(p->GLJBH)
             << ", \"name\": " << JsonString(p->GLJName) << ", \"spec\": " << JsonString(p->GG)
-            << ", \"unit\": " << JsonString(p->DW) << ", \"price\": " << Num(p->Price) << "}";
+            << ", \"unit\": " << JsonString(p->DW) << ", \"price\": " << JsonNumber(p->Price) << "}";
         first = false;
       }
     out << "]}\n";
@@ -190,7 +172,7 @@ int FileShow(std::ostream& out) {
   for (const auto& t : item.Terms()) {
     out << t->GetTermHint() << " (" << t->Prices().Count() << " prices)\n";
     for (const auto& p : t->Prices())
-      out << "  " << p->GLJBH << "\t" << p->GLJName << "\t" << p->GG << "\t" << p->DW << "\t" << Num(p->Price) << "\n";
+      out << "  " << p->GLJBH << "\t" << p->GLJName << "\t" << p->GG << "\t" << p->DW << "\t" << JsonNumber(p->Price) << "\n";
   }
   return 0;
 }
@@ -271,7 +253,7 @@ void SetChoice(TProjectData& prj, const TChoice& choice) {
     item.SetXXJFile(name);
     if (!item.Loaded()) throw Exception(name + ": not an information-price file");
     std::string terms;
-    for (const auto& t : item.Terms()) terms += (terms.empty() ? "" : ";") + std::to_string(t->Term) + "=" + Num(w);
+    for (const auto& t : item.Terms()) terms += (terms.empty() ? "" : ";") + std::to_string(t->Term) + "=" + JsonNumber(w);
     auto* f = new TMktPrcFile;
     f->FileName = name;
     f->Value = terms;
@@ -322,20 +304,20 @@ int Calc(std::ostream& out) {
     for (size_t i = 0; i < after.size() && i < before.size(); ++i)
       if (after[i].Price != before[i].Price) {
         out << (first ? "" : ", ") << "{\"code\": " << JsonString(after[i].Code) << ", \"name\": " << JsonString(after[i].Name)
-            << ", \"old\": " << Num(before[i].Price) << ", \"new\": " << Num(after[i].Price) << "}";
+            << ", \"old\": " << JsonNumber(before[i].Price) << ", \"new\": " << JsonNumber(after[i].Price) << "}";
         first = false;
       }
-    out << "], \"totalBefore\": " << Money(totalBefore) << ", \"totalAfter\": " << Money(totalAfter)
+    out << "], \"totalBefore\": " << MoneyText(totalBefore) << ", \"totalAfter\": " << MoneyText(totalAfter)
         << ", \"saved\": " << (o.dryRun ? "false" : "true") << "}\n";
     return 0;
   }
   int changed = 0;
   for (size_t i = 0; i < after.size() && i < before.size(); ++i)
     if (after[i].Price != before[i].Price) {
-      out << after[i].Code << "\t" << after[i].Name << "\t" << Num(before[i].Price) << " -> " << Num(after[i].Price) << "\n";
+      out << after[i].Code << "\t" << after[i].Name << "\t" << JsonNumber(before[i].Price) << " -> " << JsonNumber(after[i].Price) << "\n";
       ++changed;
     }
-  out << changed << " resources changed; total " << Money(totalBefore) << " -> " << Money(totalAfter)
+  out << changed << " resources changed; total " << MoneyText(totalBefore) << " -> " << MoneyText(totalAfter)
       << (o.dryRun ? " (dry run: not saved)" : "") << "\n";
   return 0;
 }
@@ -403,8 +385,8 @@ bool DemoPricing(std::ostream& out, TProjectData& Prj, const std::string& Dir, i
     undo.Redo();
     const double redone = Prj.PrjInfo()->MoneyTotal;
     out << "   " << what << ": " << Prj.BaseMarketPriceList()->Count() << " market prices, " << changed
-        << " resources re-priced; total " << Money(before) << " -> " << Money(after) << "; undo " << Money(undone)
-        << ", redo " << Money(redone) << "\n";
+        << " resources re-priced; total " << MoneyText(before) << " -> " << MoneyText(after) << "; undo " << MoneyText(undone)
+        << ", redo " << MoneyText(redone) << "\n";
     ok = ok && undone == before && redone == after && (changed > 0 || !mustChange);
   };
   out << Step << ". pricing through the plug-in of library " << dekId << " ("
@@ -466,8 +448,8 @@ void Define(CLI::App& g) {
   AddFile(c, "CSV", o.csv, "the prices: header GLJBH,GLJMC,GG,DW,XXDJ or ZMBH,ZMMC,DW,JAN..DEC ('-': standard input)");
   c->add_option("--start", o.start, "the first day (yyyy-mm-dd)")->required();
   c->add_option("--end", o.end, "the last day (yyyy-mm-dd)")->required();
-  c->add_option("--dek", o.dek, "the quota library the prices are for");
-  c->add_option("--region", o.region, "the region the prices are for");
+  AddInt(c, "--dek", o.dek, int64_t(0), int64_t(99999999), "the quota library the prices are for");
+  AddInt(c, "--region", o.region, int64_t(0), int64_t((1 << 30) - 1), "the region the prices are for");
   c->add_option("--encoding", o.encoding, "utf-8 (the default; a byte-order mark is skipped) or gbk")
       ->check(CLI::IsMember({"utf-8", "gbk"}));
   AddForce(c, o.force);

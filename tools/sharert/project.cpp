@@ -307,7 +307,6 @@ int Sample(std::ostream& out) {
   return 0;
 }
 
-std::string JsonNum(double v) { return std::isfinite(v) ? FloatToStr(v) : "null"; }
 
 int Undo(std::ostream& out) {
   TProjectData prj;
@@ -323,7 +322,7 @@ int Undo(std::ostream& out) {
     m.EndPrepareUndo();
     auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (o.json)
-      json += std::string(json.empty() ? "" : ", ") + "{\"caption\": " + JsonString(caption) + ", \"ms\": " + JsonNum(ms) + "}";
+      json += std::string(json.empty() ? "" : ", ") + "{\"caption\": " + JsonString(caption) + ", \"ms\": " + JsonNumber(ms) + "}";
     else
       out << "command \"" << caption << "\": " << ms << " ms\n";
   };
@@ -426,7 +425,7 @@ int Info(std::ostream& out) {
         << ",\n  \"billLibrary\": {\"id\": " << pi.QDKID << ", \"name\": " << JsonString(pi.QDKMC) << "}"
         << ",\n  \"budgetMethod\": " << pi.BudgetMethod << ",\n  \"billPricing\": " << (bill ? "true" : "false")
         << ",\n  \"region\": " << pi.DQID << ",\n  \"guid\": " << JsonString(pi.GuidInfo)
-        << ",\n  \"buildingArea\": " << JsonNum(pi.BuildArea) << ",\n  \"total\": " << JsonNum(pi.MoneyTotal)
+        << ",\n  \"buildingArea\": " << JsonNumber(pi.BuildArea) << ",\n  \"total\": " << JsonNumber(pi.MoneyTotal)
         << ",\n  \"role\": " << JsonString(prj->GetRolName()) << ",\n  \"additionalInfo\": [";
     for (int32_t i = 0; i < add.Count(); ++i) {
       auto* r = static_cast<TPrjAddInfo*>(add.GetItem(i));
@@ -530,8 +529,8 @@ int Tree(std::ostream& out) {
     if (json) {
       out << (shown ? "," : "") << "\n  {\"level\": " << r.Level << ", \"id\": " << x.ID() << ", \"pid\": " << x.PID()
           << ", \"kind\": " << x.ZMLX << ", \"code\": " << JsonString(x.ZMBH) << ", \"name\": " << JsonString(x.ZMMC)
-          << ", \"unit\": " << JsonString(x.DW) << ", \"quantity\": " << JsonNum(x.GCL)
-          << ", \"total\": " << JsonNum(x.HJ[0]) << "}";
+          << ", \"unit\": " << JsonString(x.DW) << ", \"quantity\": " << JsonNumber(x.GCL)
+          << ", \"total\": " << JsonNumber(x.HJ[0]) << "}";
     } else {
       out << std::string(size_t(r.Level) * 2, ' ') << x.ZMBH << (x.ZMBH.empty() ? "" : " ") << x.ZMMC;
       if (!x.DW.empty() || x.GCL != 0) out << "  " << FloatToStr(x.GCL) << (x.DW.empty() ? "" : " " + x.DW);
