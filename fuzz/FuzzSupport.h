@@ -1,5 +1,7 @@
 // Helpers of the fuzz targets.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -20,6 +22,25 @@ public:
 
 private:
   std::vector<std::string> FPaths;
+};
+
+// One input written to a file of its own in the temporary folder (the same name for every
+// input of a run), removed when the input is done. Ok() is false when it could not be written.
+class TInputFile {
+public:
+  TInputFile(const std::string& Path, const uint8_t* Data, size_t Size) : FPath(Path), FFiles{Path} {
+    if (FILE* f = std::fopen(Path.c_str(), "wb")) {
+      FOk = (Size == 0 || std::fwrite(Data, 1, Size, f) == Size);
+      FOk = std::fclose(f) == 0 && FOk;
+    }
+  }
+  const std::string& Path() const { return FPath; }
+  bool Ok() const { return FOk; }
+
+private:
+  std::string FPath;
+  TInputFiles FFiles;
+  bool FOk = false;
 };
 
 }  // namespace sharert::fuzz

@@ -12,13 +12,15 @@
 #include "Share/platform/Streams.h"
 #include "interfaces/uAccessDB.h"
 #include "interfaces/uMatrix.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace sharert;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string file = platform::NewTempFileName(".mdb");
-  WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(data), size));
-  TAccessDB db(file);
+  static const std::string name = platform::NewTempFileName(".mdb");
+  const fuzz::TInputFile in(name, data, size);
+  if (!in.Ok()) return 0;
+  TAccessDB db(in.Path());
   db.SetTimeoutMs(5000);
   try {
     std::vector<std::string> names = db.GetTableNames();
@@ -30,6 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const EAccessError&) {
   } catch (const EMatrixError&) {
   }
-  std::remove(file.c_str());
   return 0;
 }

@@ -7,25 +7,15 @@
 
 #include "Share/platform/Platform.h"
 #include "Share/pricing/uCalculate.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace sharert;
 
-namespace {
-const std::string& TempPath() {
-  static const std::string path = platform::NewTempFileName(".so");
-  return path;
-}
-struct Cleanup {
-  ~Cleanup() { std::remove(TempPath().c_str()); }
-} cleanup;
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = TempPath();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  static const std::string name = platform::NewTempFileName(".so");
+  const fuzz::TInputFile in(name, data, size);
+  if (!in.Ok()) return 0;
+  const std::string& path = in.Path();
   try {
     TCalculator calc(path);
     __builtin_trap();  // no byte string of these seeds is a plug-in of this contract

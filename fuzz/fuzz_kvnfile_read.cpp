@@ -16,12 +16,10 @@
 using namespace sharert;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = platform::NewTempFileName(".kvnfuzz");
-  const fuzz::TInputFiles files{path};
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  static const std::string name = platform::NewTempFileName(".kvnfuzz");
+  const fuzz::TInputFile in(name, data, size);
+  if (!in.Ok()) return 0;
+  const std::string& path = in.Path();
   try {
     TKvnFile archive(path, TKvnFile::fmOpenRead);
     try {

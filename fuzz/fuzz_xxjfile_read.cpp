@@ -9,17 +9,11 @@
 #include "Share/platform/Platform.h"
 #include "Share/pricing/uXXJFiles.h"
 #include "Share/storage/uKvnFile.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace sharert;
 
 namespace {
-const std::string& TempPath() {
-  static const std::string path = platform::NewTempFileName(".xxj");
-  return path;
-}
-struct Cleanup {
-  ~Cleanup() { std::remove(TempPath().c_str()); }
-} cleanup;
 struct Quiet : INotifier {
   void Notify(Kind, const std::string&) override {}
 } quiet;
@@ -27,11 +21,10 @@ struct Quiet : INotifier {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetNotifier(&quiet);
-  const std::string& path = TempPath();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  static const std::string name = platform::NewTempFileName(".xxj");
+  const fuzz::TInputFile in(name, data, size);
+  if (!in.Ok()) return 0;
+  const std::string& path = in.Path();
   (void)TXxjFile::ValidXxjFile(path, 10010101);
   try {
     TXXJFile set;

@@ -283,7 +283,7 @@ TEST_F(WorkedExample, ByPeriodsFromTheSampleLibrary) {
           if (p != 0) sum += p, weight += 1;
         }
     ASSERT_GT(weight, 0) << m->GLJBH;
-    EXPECT_NEAR(m->XXDJ, sum / weight, 0.005) << m->GLJBH;
+    EXPECT_NEAR(m->XXDJ, sum / weight, 0.005 + 1e-9) << m->GLJBH;  // rounded to the cent: at most half a cent off
   }
   EXPECT_EQ(prj.MarketPriceDekList().IndexOf("10010101"), 0);
   // Periods without any price: the one placeholder of the library; other libraries' rows stay.

@@ -660,9 +660,9 @@ TEST_F(KvnFile, ArchiveCommands) {
   EXPECT_NE(r.err.find("no record"), std::string::npos);
   r = RunTool(dir_, {"archive", "extract", a, "--index", "9", "-"});
   EXPECT_EQ(r.code, 1);
-  r = RunTool(dir_, {"archive", "extract", a, "--index", "-1", "-"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("index 必须>=0"), std::string::npos);
+  r = RunTool(dir_, {"archive", "extract", a, "--index", "-1", "-"});  // a usage error now, as every number is
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("--index: out of range 0 to 2147483647: -1"), std::string::npos) << r.err;
   EXPECT_EQ(RunTool(dir_, {"archive", "ls"}).code, 2);
   EXPECT_EQ(RunTool(dir_, {"archive", "extract", a, "x"}).code, 2);
   EXPECT_EQ(RunTool(dir_, {"archive", "frob", a}).code, 2);
