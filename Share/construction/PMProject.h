@@ -117,7 +117,7 @@ public:
   TPM_TXMGLJHZ* Get_XMGLJHZ(const std::string& GLJBH);
   TPM_TGLJHZ_* Get_GLJHZ_(const std::string& GLJBH, int32_t GYF, int32_t PrjId);
   TPM_TPrjGLJHZ* Get_PrjGLJHZ(int32_t Id);
-  // Another summary row of the same resource (code, name, specification and unit).
+  // Another summary row of the same resource (code, name, size GG and unit).
   TPM_TPrjGLJHZ* Get_SamePrjGLJHZ(const TPM_TPrjGLJHZ& Row);
   TPM_TPrjOtherFee* Get_PrjOtherFee(int32_t Id);
   TPM_TPrjOtherSBGZF* Get_PrjOtherSBGZF(int32_t Id);

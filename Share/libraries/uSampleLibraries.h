@@ -6,7 +6,7 @@
 // Codes and library ids are those of the sample projects (Share/project/uSampleVocabulary.h):
 // every quota item, resource and bill item of a sample project of Items budget items (any
 // seed) is found in the libraries made with the same Items, with the same name, unit and
-// specification; with the same seed too, the same quota lines and the prices the project starts
+// size (GG); with the same seed too, the same quota lines and the prices the project starts
 // from (the records are made by the functions of uSampleVocabulary.h, which both sides call).
 #pragma once
 #include <cstdint>

@@ -55,20 +55,20 @@ double RoundHalfEven(double v, int d) {
 
 // One resource's sums, per source library.
 struct TAccumulator {
-  std::string Code, Name, Spec, Unit;
+  std::string Code, Name, Size, Unit;
   double Sum = 0;  // the weighted price sum, then the price
   double Base = 0;
   double Weight = 0;
   int32_t DekId = 0;
 };
 
-TMarketPrice* NewMarketPrice(const std::string& Code, int32_t DekId, const std::string& Name, const std::string& Spec,
+TMarketPrice* NewMarketPrice(const std::string& Code, int32_t DekId, const std::string& Name, const std::string& Size,
                              const std::string& Unit, double Price) {
   auto* m = new TMarketPrice;
   m->GLJBH = Code;
   m->DEKID = std::to_string(DekId);
   m->GLJMC = Name;
-  m->GG = Spec;
+  m->GG = Size;
   m->DW = Unit;
   m->XXDJ = Price;
   return m;
@@ -234,9 +234,9 @@ void CalcMarketPriceDate(TProjectData& Prj, TDekProject& Dek, const TMktPrcRange
     auto it = byCode.find(UpperCase(code));
     return it == byCode.end() ? nullptr : &acc[it->second];
   };
-  auto create = [&](const std::string& code, const std::string& name, const std::string& spec, const std::string& unit,
+  auto create = [&](const std::string& code, const std::string& name, const std::string& size, const std::string& unit,
                     double base) -> TAccumulator& {
-    acc.push_back({code, name, spec, unit, 0, base, 0, dekId});
+    acc.push_back({code, name, size, unit, 0, base, 0, dekId});
     byCode.try_emplace(UpperCase(code), acc.size() - 1);
     return acc.back();
   };
@@ -288,7 +288,7 @@ void CalcMarketPriceDate(TProjectData& Prj, TDekProject& Dek, const TMktPrcRange
   } else {
     for (const TAccumulator& a : acc)
       if (std::fabs(a.Sum - a.Base) > 0.0001)
-        Prj.BaseMarketPriceList()->Add(NewMarketPrice(a.Code, dekId, a.Name, a.Spec, a.Unit, a.Sum));
+        Prj.BaseMarketPriceList()->Add(NewMarketPrice(a.Code, dekId, a.Name, a.Size, a.Unit, a.Sum));
   }
   if (Prj.MarketPriceDekList().IndexOf(idText) < 0) Prj.MarketPriceDekList().Add(idText);
   Progress(OnProgress, total, total);
@@ -301,11 +301,11 @@ namespace {
 // Accumulators of the file paths, in code order (case-blind), then library.
 class TFileAccumulators {
 public:
-  void Add(const std::string& Code, const std::string& Name, const std::string& Spec, const std::string& Unit,
+  void Add(const std::string& Code, const std::string& Name, const std::string& Size, const std::string& Unit,
            int32_t DekId, double Price, double Weight) {
     auto [it, added] = FItems.try_emplace(Key{UpperCase(Code), DekId});
     TAccumulator& a = it->second;
-    if (added) a = {Code, Name, Spec, Unit, 0, 0, 0, DekId};
+    if (added) a = {Code, Name, Size, Unit, 0, 0, 0, DekId};
     a.Sum += Price * Weight;
     a.Weight += Weight;
   }
@@ -317,7 +317,7 @@ public:
       for (auto& [key, a] : FItems) {
         if ((a.DekId == own) != (pass == 0)) continue;
         double price = std::fabs(a.Weight) < 0.0001 ? 0 : a.Sum / a.Weight;
-        Prj.BaseMarketPriceList()->Add(NewMarketPrice(a.Code, a.DekId, a.Name, a.Spec, a.Unit, price));
+        Prj.BaseMarketPriceList()->Add(NewMarketPrice(a.Code, a.DekId, a.Name, a.Size, a.Unit, price));
       }
   }
 

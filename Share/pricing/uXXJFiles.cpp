@@ -86,7 +86,7 @@ double TGLJPriceItem::GetAvePrice() const {
 }
 
 void TGLJPrices::AddItem(const std::string& Code, const std::string& Name, int32_t DekId, double Weight,
-                         double Price, const std::string& Type, const std::string& Unit, const std::string& Spec) {
+                         double Price, const std::string& Type, const std::string& Unit, const std::string& Size) {
   if (Weight == 0 || Price == 0) return;
   auto [it, added] = FIndex.try_emplace(PriceKey(Code, DekId), FItems.size());
   if (!added) {
@@ -100,7 +100,7 @@ void TGLJPrices::AddItem(const std::string& Code, const std::string& Name, int32
   item->GLJName = Name;
   item->GLJType = Type;
   item->DW = Unit;
-  item->GG = Spec;
+  item->GG = Size;
   item->Price = Price * Weight;
   item->Power = Weight;
   item->DekId = DekId;
@@ -190,7 +190,7 @@ std::string TXXJCollection::GetXXJInfo() const {
 std::string TXXJFileItem::ShortName() const { return ExtractFileNameNoExt(FFileName); }
 
 void TXXJFileItem::AddGLJInfo(const std::string& Name, const std::string& Code, const std::string& Unit, double Price,
-                              int32_t DekId, int32_t Term, const std::string& Spec) {
+                              int32_t DekId, int32_t Term, const std::string& Size) {
   TXXJItem* t = FTerms.FindTerm(Term);
   if (!t) {
     t = FTerms.Add();
@@ -200,7 +200,7 @@ void TXXJFileItem::AddGLJInfo(const std::string& Name, const std::string& Code, 
   g->GLJName = Name;
   g->GLJBH = Code;
   g->DW = Unit;
-  g->GG = Spec;
+  g->GG = Size;
   g->Price = Price;
   g->DekId = DekId;
 }
@@ -246,12 +246,12 @@ void TXXJFileItem::LoadFromDataSet(TDataSet& DataSet) {
     TField* name = DataSet.FieldByName("GLJMC");
     TField* unit = DataSet.FieldByName("DW");
     TField* price = DataSet.FieldByName("XXDJ");
-    TField* spec = DataSet.FindField("GG");
+    TField* size = DataSet.FindField("GG");
     for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
       double p = price->GetAsFloat();
       if (p != 0)
         AddGLJInfo(name->GetAsString(), code->GetAsString(), unit->GetAsString(), p, FDekId, FStartMonth,
-                   spec ? spec->GetAsString() : std::string());
+                   size ? size->GetAsString() : std::string());
     }
   } else {
     TField* code = DataSet.FieldByName("ZMBH");

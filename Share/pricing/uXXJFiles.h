@@ -68,7 +68,7 @@ public:
   // Adds Price x Weight to the item of that code (exact) and library; nothing when the weight
   // or the price is 0.
   void AddItem(const std::string& Code, const std::string& Name, int32_t DekId, double Weight, double Price,
-               const std::string& Type, const std::string& Unit, const std::string& Spec = {});
+               const std::string& Type, const std::string& Unit, const std::string& Size = {});
   TGLJPriceItem* GetItemByBH(const std::string& Code, int32_t DekId) const;
   // By code, then library id.
   void Sort();
@@ -143,7 +143,7 @@ public:
   // keeps its former file. Damaged data raise; the item is then unchanged.
   void SetXXJFile(const std::string& FileName);
   void AddGLJInfo(const std::string& Name, const std::string& Code, const std::string& Unit, double Price,
-                  int32_t DekId, int32_t Term, const std::string& Spec = {});
+                  int32_t DekId, int32_t Term, const std::string& Size = {});
   // "3=1.00;4=2.00": the selected terms and their weights (the stored text for a file not
   // loaded).
   std::string GetTermInfos() const;
