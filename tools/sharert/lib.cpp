@@ -1,11 +1,9 @@
 // `sharert lib`: sample libraries, what a library file holds, quota and bill items, resources,
 // and a library as an SQLite database.
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <ostream>
-#include <sstream>
 
 #include "Cli.h"
 #include "Share/core/uCommon.h"
@@ -36,14 +34,6 @@ struct {
 } o;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
-std::string Number(double v) {
-  if (!std::isfinite(v)) return "null";
-  std::ostringstream s;
-  s.precision(15);
-  s << v;
-  return s.str();
-}
 
 // ---- opening a library ----
 
@@ -241,10 +231,10 @@ void QuotaItem(TDekProject& P, const std::string& File, std::ostream& out) {
         << ", \"region\": " << o.region << ", \"priceRegion\": " << (price ? std::to_string(price->DQID) : "null")
         << ", \"price\": ";
     if (price)
-      out << "{\"total\": " << Number(price->DJ) << ", \"labour\": " << Number(price->Rgf)
-          << ", \"materials\": " << Number(price->Clf) << ", \"machines\": " << Number(price->Jxf)
-          << ", \"management\": " << Number(price->Glf) << ", \"mainMaterials\": " << Number(price->Zcf)
-          << ", \"profit\": " << Number(price->lr) << ", \"equipment\": " << Number(price->Sbf) << "}";
+      out << "{\"total\": " << JsonNumber(price->DJ) << ", \"labour\": " << JsonNumber(price->Rgf)
+          << ", \"materials\": " << JsonNumber(price->Clf) << ", \"machines\": " << JsonNumber(price->Jxf)
+          << ", \"management\": " << JsonNumber(price->Glf) << ", \"mainMaterials\": " << JsonNumber(price->Zcf)
+          << ", \"profit\": " << JsonNumber(price->lr) << ", \"equipment\": " << JsonNumber(price->Sbf) << "}";
     else
       out << "null";
     out << ", \"compositions\": [";
@@ -252,8 +242,8 @@ void QuotaItem(TDekProject& P, const std::string& File, std::ostream& out) {
       const TLine& r = rows[i];
       out << (i ? ", " : "") << "{\"code\": " << JsonString(r.Line->ZMBH) << ", \"name\": "
           << JsonString(r.Res ? r.Res->ZMMC : std::string()) << ", \"unit\": " << JsonString(r.Res ? r.Res->DW : std::string())
-          << ", \"type\": " << r.Line->LX << ", \"quantity\": " << Number(r.Line->GCL)
-          << ", \"price\": " << (r.Priced ? Number(r.Price) : "null") << "}";
+          << ", \"type\": " << r.Line->LX << ", \"quantity\": " << JsonNumber(r.Line->GCL)
+          << ", \"price\": " << (r.Priced ? JsonNumber(r.Price) : "null") << "}";
     }
     out << "]}\n";
     return;
@@ -262,16 +252,16 @@ void QuotaItem(TDekProject& P, const std::string& File, std::ostream& out) {
       << ")\n";
   if (price)
     out << "price for region " << o.region << (price->DQID != o.region ? " (the library's default row)" : "") << ": "
-        << Number(price->DJ) << " = labour " << Number(price->Rgf) << " + materials " << Number(price->Clf)
-        << " + machines " << Number(price->Jxf) << " + management " << Number(price->Glf) << " + profit "
-        << Number(price->lr) << "\n";
+        << JsonNumber(price->DJ) << " = labour " << JsonNumber(price->Rgf) << " + materials " << JsonNumber(price->Clf)
+        << " + machines " << JsonNumber(price->Jxf) << " + management " << JsonNumber(price->Glf) << " + profit "
+        << JsonNumber(price->lr) << "\n";
   else
     out << "no price for region " << o.region << "\n";
   out << "compositions (" << rows.size() << "):\n";
   for (const TLine& r : rows)
     out << "  " << r.Line->ZMBH << "  " << (r.Res ? r.Res->ZMMC : "(not in the library)") << "  "
-        << Number(r.Line->GCL) << " " << (r.Res ? r.Res->DW : "") << "  × "
-        << (r.Priced ? Number(r.Price) : std::string("no price")) << "\n";
+        << JsonNumber(r.Line->GCL) << " " << (r.Res ? r.Res->DW : "") << "  × "
+        << (r.Priced ? JsonNumber(r.Price) : std::string("no price")) << "\n";
 }
 
 void BillItem(TQdkProject& P, const std::string& File, std::ostream& out) {
@@ -367,22 +357,22 @@ int Resource(std::ostream& out) {
     out << "{\"id\": " << r->ID << ", \"code\": " << JsonString(r->ZMBH) << ", \"name\": " << JsonString(r->ZMMC)
         << ", \"size\": " << JsonString(r->GG) << ", \"unit\": " << JsonString(r->DW) << ", \"type\": " << r->LX
         << ", \"region\": " << o.region << ", \"priceRegion\": " << (price ? std::to_string(price->DQId) : "null")
-        << ", \"price\": " << (price ? Number(price->DEDJ) : "null") << ", \"components\": [";
+        << ", \"price\": " << (price ? JsonNumber(price->DEDJ) : "null") << ", \"components\": [";
     for (size_t i = 0; i < rows.size(); ++i)
       out << (i ? ", " : "") << "{\"code\": " << JsonString(rows[i].Line->ZMBH) << ", \"name\": "
-          << JsonString(rows[i].Res ? rows[i].Res->ZMMC : std::string()) << ", \"quantity\": " << Number(rows[i].Line->GCL)
-          << ", \"price\": " << (rows[i].Priced ? Number(rows[i].Price) : "null") << "}";
+          << JsonString(rows[i].Res ? rows[i].Res->ZMMC : std::string()) << ", \"quantity\": " << JsonNumber(rows[i].Line->GCL)
+          << ", \"price\": " << (rows[i].Priced ? JsonNumber(rows[i].Price) : "null") << "}";
     out << "]}\n";
     return 0;
   }
   out << "resource " << r->ZMBH << " " << r->ZMMC << (r->GG.empty() ? "" : " " + r->GG) << " (unit " << r->DW
       << ", type " << r->LX << ", id " << r->ID << ")\n"
       << "price for region " << o.region << (price && price->DQId != o.region ? " (the library's default row)" : "")
-      << ": " << (price ? Number(price->DEDJ) : std::string("none")) << "\n";
+      << ": " << (price ? JsonNumber(price->DEDJ) : std::string("none")) << "\n";
   if (!rows.empty()) out << "components (" << rows.size() << "):\n";
   for (const TPart& c : rows)
-    out << "  " << c.Line->ZMBH << "  " << (c.Res ? c.Res->ZMMC : "(not in the library)") << "  " << Number(c.Line->GCL)
-        << "  × " << (c.Priced ? Number(c.Price) : std::string("no price")) << "\n";
+    out << "  " << c.Line->ZMBH << "  " << (c.Res ? c.Res->ZMMC : "(not in the library)") << "  " << JsonNumber(c.Line->GCL)
+        << "  × " << (c.Priced ? JsonNumber(c.Price) : std::string("no price")) << "\n";
   return 0;
 }
 
