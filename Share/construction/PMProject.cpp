@@ -15,8 +15,10 @@
 #include "Share/construction/PMProject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "Share/core/uCommon.h"
 #include "Share/files/uZELKFilePath.h"
@@ -234,6 +236,7 @@ void TPMProject::NoteDamage(const TPM_TPrjMng& Mng, const std::string& Table, co
   d.Block = FFileDB ? FFileDB->IndexOf(d.BlockName) : -1;
   d.Table = Table;
   d.Reason = "单位工程 " + d.BlockName + " (" + Mng.PrjName + "): " + Reason;
+  std::lock_guard<std::mutex> g(FDamageMutex);
   for (const TLoadDamage& e : FDamage)
     if (e.BlockName == d.BlockName && e.Table == d.Table && e.Reason == d.Reason) return;
   FDamage.push_back(std::move(d));
@@ -276,6 +279,7 @@ TProjectData* TPMProject::Get_ProjectData(TPM_TPrjMng* Mng, bool Create) {
   if (Mng->PrjType != kPMPrjTypeUnit) throw Exception(kPMNotUnitProject);
   if (!Mng->HavePrjData) return nullptr;
   if (TProjectData* loaded = Mng->PrjData()) {
+    loaded->SetPMPrjID(Mng->Id);
     if (loaded->XMJJList()->Count() > 0) return loaded;
     MsgBox(kPMInternalError, "错误", MB_OK | MB_ICONERROR);
     Mng->SetPrjData(nullptr);
@@ -283,6 +287,7 @@ TProjectData* TPMProject::Get_ProjectData(TPM_TPrjMng* Mng, bool Create) {
     return nullptr;
   }
   auto prj = std::make_unique<TProjectData>();
+  prj->SetPMPrjID(Mng->Id);
   LoadUnit(*Mng, *prj);
   Mng->SetPrjData(std::move(prj));
   return Mng->PrjData();
@@ -293,17 +298,38 @@ TProjectData* TPMProject::Get_ProjectData(int32_t Id, bool Create) { return Get_
 TProjectData* TPMProject::Get_FirstProjectData() { return Get_ProjectData(Get_FirstDWGC(), true); }
 
 int32_t TPMProject::LoadAllUnitProject() {
-  int32_t failed = 0;
-  for (TCustomObject* o : *GetTPrjMngs()) {
-    auto* m = As<TPM_TPrjMng>(o);
-    if (!IsUnitWithData(*m)) continue;
-    try {
-      Get_ProjectData(m, true);
-    } catch (const std::exception& e) {
-      ++failed;
-      MsgOut(e.what());
+  auto failed = ForEachUnitProject(1);
+  for (const auto& f : failed) MsgOut(f.second);
+  return int32_t(failed.size());
+}
+
+std::vector<std::pair<TPM_TPrjMng*, std::string>> TPMProject::ForEachUnitProject(int32_t Jobs, const TUnitWork& Work) {
+  std::vector<TPM_TPrjMng*> rows;
+  for (TCustomObject* o : *GetTPrjMngs())
+    if (IsUnitWithData(*As<TPM_TPrjMng>(o))) rows.push_back(As<TPM_TPrjMng>(o));
+  // What the workers read of the construction project is loaded before they start.
+  isOutFile();
+  std::vector<std::string> errors(rows.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < rows.size();) {
+      TPM_TPrjMng& m = *rows[i];
+      try {
+        // Each row holds its own project: the workers share no row.
+        TProjectData* prj = Get_ProjectData(&m, true);
+        if (Work) Work(m, *prj);
+      } catch (const std::exception& e) {
+        errors[i] = e.what();
+      }
     }
-  }
+  };
+  std::vector<std::thread> helpers;
+  for (int32_t k = 1; k < std::min<int32_t>(Jobs, int32_t(rows.size())); ++k) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+  std::vector<std::pair<TPM_TPrjMng*, std::string>> failed;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (!errors[i].empty()) failed.emplace_back(rows[i], errors[i]);
   return failed;
 }
 
