@@ -4,6 +4,7 @@
 // unit-project file, opened as a TProjectData only when asked for. In out-file mode the unit
 // projects are separate files beside the construction-project file.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -163,6 +164,8 @@ public:
   // Saves over the project file: every step of DoSaveToFile; a read-only file stops with a
   // message. Failures are shown and leave the file as it was.
   void Save(bool Flag) override;
+  // Unit projects a save writes at once, on as many threads (1 by default).
+  void SetSaveJobs(int32_t Jobs) { FSaveJobs = std::max(Jobs, 1); }
   // Saves to FileName (see PMProject.cpp); false when the target could not be replaced (the
   // new file then stays under the temporary name).
   bool SaveToFileName(const std::string& FileName) { return DoSaveToFile(FileName); }
@@ -226,6 +229,7 @@ private:
   std::string FConvertError;  // building DoSaveAsMemory's copy
   TLoadDamageList FDamage;
   std::mutex FDamageMutex;  // units are opened on several threads (ForEachUnitProject)
+  int32_t FSaveJobs = 1;
 };
 
 }  // namespace sharert

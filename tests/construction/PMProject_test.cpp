@@ -405,8 +405,16 @@ TEST_F(PMFiles, UnitsArePricedOnSeveralThreadsAsOnOne) {
     });
     for (const auto& [m, why] : failed) ADD_FAILURE() << m->Id << ": " << why;
     p.CalcAllProjects(0);
+    // Saved with the unit projects written on as many threads, and read back.
+    const std::string copy = Path("jobs" + std::to_string(Jobs) + ".Zkg4");
+    p.SetSaveJobs(Jobs);
+    EXPECT_TRUE(p.SaveToFileName(copy));
+    TPMProject q;
+    q.LoadFromKvnDB(copy, false);
+    EXPECT_EQ(q.LoadAllUnitProject(), 0);
+    q.CalcAllProjects(0);
     std::map<int32_t, double> totals;
-    for (TCustomObject* o : *p.GetTPrjMngs()) totals[static_cast<TPM_TPrjMng*>(o)->Id] = static_cast<TPM_TPrjMng*>(o)->PrjSumPrice;
+    for (TCustomObject* o : *q.GetTPrjMngs()) totals[static_cast<TPM_TPrjMng*>(o)->Id] = static_cast<TPM_TPrjMng*>(o)->PrjSumPrice;
     return totals;
   };
   std::map<int32_t, double> one = price(1), two = price(2);

@@ -461,6 +461,7 @@ int Price(std::ostream& out) {
   const double after = top ? top->PrjSumPrice : 0;
   if (!o.dryRun) {
     TProgressLine progress("saving");
+    pm->SetSaveJobs(int32_t(o.jobs));
     SaveInPlace(*pm, in.Name());
   }
   std::vector<TPM_TPrjMng*> units;
@@ -737,6 +738,7 @@ bool DemoConstructionProject(std::ostream& out, const std::string& Dir, int Step
     changed += p.Changed() > 0;
     units += p.TotalAfter;  // every node of the sample counts in its parent
   }
+  again.SetSaveJobs(2);
   SaveInPlace(again, file);
   TPMProject last;
   last.LoadFromKvnDB(file, false);
