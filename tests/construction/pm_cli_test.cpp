@@ -2,9 +2,11 @@
 // damaged or unsound construction projects a user may hand it: the message names what is
 // wrong and the file is left as it was.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "Share/construction/PMProject.h"
 #include "Share/platform/Library.h"
@@ -15,6 +17,7 @@
 
 using namespace sharert;
 namespace fs = std::filesystem;
+namespace tool = sharert::testing;
 
 namespace {
 
@@ -28,20 +31,20 @@ double Number(const std::string& Json, const std::string& Key) {
 
 // A sample construction project "site.Zkg4": the top node 1, the building 2 and its unit
 // projects 3, 4 and 5.
-class PMCli : public testing::ToolTest {
+class PMCli : public tool::ToolTest {
 protected:
   void SetUp() override {
     ToolTest::SetUp();
     group = "pm";
-    testing::TToolResult r = Run({"new", "site.Zkg4", "--units", "3", "--seed", "7"});
+    tool::TToolResult r = Run({"new", "site.Zkg4", "--units", "3", "--seed", "7"});
     ASSERT_EQ(r.code, 0) << r.err;
   }
   std::string Site() const { return ReadFileBytes(dir + "site.Zkg4"); }
   // A command of another group.
-  testing::TToolResult Other(const std::vector<std::string>& args) {
+  tool::TToolResult Other(const std::vector<std::string>& args) {
     std::string pm;
     std::swap(pm, group);
-    testing::TToolResult r = Run(args);
+    tool::TToolResult r = Run(args);
     group = pm;
     return r;
   }
@@ -56,13 +59,15 @@ protected:
   // An information-price file with a price for every resource of unit project 3, written from a
   // GBK, CRLF text as the suite's Windows programs write one.
   std::string PriceFile() {
-    testing::TToolResult r = Run({"extract-unit", "site.Zkg4", "3", "u.Zky4"});
+    tool::TToolResult r = Run({"extract-unit", "site.Zkg4", "3", "u.Zky4"});
     EXPECT_EQ(r.code, 0) << r.err;
     r = Other({"db", "export", "u.Zky4", "TGLJHZ"});
     EXPECT_EQ(r.code, 0) << r.err;
-    std::string csv = "GLJBH,GLJMC,DW,XXDJ\r\n";
-    for (size_t at = r.out.find('\n') + 1; at < r.out.size(); at = r.out.find('\n', at) + 1)
-      csv += r.out.substr(at, r.out.find(',', at) - at) + ",材料,t,5.5\r\n";
+    std::string csv = "GLJBH,GLJMC,DW,XXDJ\r\n", line;
+    std::istringstream lines(r.out);
+    std::getline(lines, line);  // the header; the code is the first column
+    while (std::getline(lines, line))
+      if (!line.empty()) csv += line.substr(0, line.find(',')) + ",材料,t,5.5\r\n";
     Write("p.csv", Utf8ToGbk(csv));
     r = Other({"price", "file", "new", "a.xxj", "--start", "2020-03-01", "--end", "2020-03-31", "--dek", "10010101", "p.csv",
                "--encoding", "gbk"});
@@ -74,7 +79,7 @@ protected:
 }  // namespace
 
 TEST_F(PMCli, NewTreeAndInfo) {
-  testing::TToolResult r = Run({"tree", "site.Zkg4", "--json"});
+  tool::TToolResult r = Run({"tree", "site.Zkg4", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("{\"id\": 1, \"kind\": \"construction\"", 0), 0u) << r.out;
   for (const char* node : {"{\"id\": 2, \"kind\": \"individual\"", "{\"id\": 3, \"kind\": \"unit\"", "{\"id\": 5, \"kind\": \"unit\""})
@@ -131,7 +136,7 @@ TEST_F(PMCli, WrongArgumentsAndFiles) {
       {{"price", "site.Zkg4", "--none", "--jobs", "0"}, 2, "--jobs"},
   };
   for (const Case& c : cases) {
-    testing::TToolResult r = Run(c.args);
+    tool::TToolResult r = Run(c.args);
     EXPECT_EQ(r.code, c.code) << c.args[0] << " " << c.args[1] << ": " << r.err;
     EXPECT_TRUE(Has(r.err, c.message)) << r.err;
     EXPECT_EQ(Site(), site) << c.args[0];
@@ -143,14 +148,16 @@ TEST_F(PMCli, WrongArgumentsAndFiles) {
 TEST_F(PMCli, AddExtractRemoveAndCalc) {
   // A unit project with a Windows name; ids are decimal, leading zeros allowed.
   ASSERT_EQ(Other({"project", "new", "外部 (1).Zky4", "--items", "8", "--seed", "3"}).code, 0);
-  testing::TToolResult r = Run({"add-unit", "site.Zkg4", "002", "外部 (1).Zky4", "--json"});
+  tool::TToolResult r = Run({"add-unit", "site.Zkg4", "002", "外部 (1).Zky4", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "\"id\": 6, \"parent\": 2")) << r.out;
+  size_t at = r.out.find("\"name\": \"") + 9;
+  const std::string name = r.out.substr(at, r.out.find('"', at) - at);
   r = Run({"extract-unit", "site.Zkg4", "06", "back.Zky4"});
   ASSERT_EQ(r.code, 0) << r.err;
-  r = Other({"project", "info", "back.Zky4", "--json"});
+  r = Other({"project", "info", "back.Zky4"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(Other({"project", "info", "外部 (1).Zky4", "--json"}).out.size(), r.out.size());
+  EXPECT_TRUE(Has(r.out, name)) << name << "\n" << r.out;
   r = Run({"tree", "site.Zkg4", "--json"});
   EXPECT_TRUE(Has(r.out, "{\"id\": 6, \"kind\": \"unit\"")) << r.out;
 
@@ -172,7 +179,7 @@ TEST_F(PMCli, AddExtractRemoveAndCalc) {
 }
 
 TEST_F(PMCli, AuditCopiesAndExport) {
-  testing::TToolResult r = Run({"audit", "site.Zkg4", "review.Zkg4", "--json"});
+  tool::TToolResult r = Run({"audit", "site.Zkg4", "review.Zkg4", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "\"stage\": \"audit\"")) << r.out;
   EXPECT_EQ(fs::directory_iterator(dir + "review") != fs::directory_iterator(), true);
@@ -189,14 +196,20 @@ TEST_F(PMCli, AuditCopiesAndExport) {
   r = Run({"export-sqlite", "final.Zkg4", "pm.db", "TPrjMng", "TPrjMng_pmsnd", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "{\"table\": \"TPrjMng\", \"rows\": 5}, {\"table\": \"TPrjMng_pmsnd\", \"rows\": 5}")) << r.out;
-  r = Other({"db", "tables", "pm.db"});
-  EXPECT_TRUE(Has(r.out, "TPrjMng_pmsnd")) << r.out << r.err;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir + "pm.db").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "select count(*) from TPrjMng_pmsnd", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 5);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
 }
 
 TEST_F(PMCli, PriceEveryUnitProjectOnOneOrTwoThreads) {
   const std::string prices = PriceFile();
   const std::string site = Site();
-  testing::TToolResult one = Run({"price", "site.Zkg4", "--files", prices + ":2", "--dry-run", "--jobs", "1", "--json"});
+  tool::TToolResult one = Run({"price", "site.Zkg4", "--files", prices + ":2", "--dry-run", "--jobs", "1", "--json"});
   ASSERT_EQ(one.code, 0) << one.err;
   EXPECT_EQ(Site(), site);  // a dry run changes nothing
   EXPECT_TRUE(Has(one.out, "\"saved\": false")) << one.out;
@@ -205,16 +218,16 @@ TEST_F(PMCli, PriceEveryUnitProjectOnOneOrTwoThreads) {
   EXPECT_GT(Number(one.out.substr(0, one.out.find('}', three)), "changed"), 0) << one.out;
   EXPECT_NE(Number(one.out, "totalBefore"), Number(one.out, "totalAfter"));
   // The same figures on two threads, and saved: the tree's total is the new one.
-  testing::TToolResult two = Run({"price", "site.Zkg4", "--files", prices + ":2", "--jobs", "2", "--json"});
+  tool::TToolResult two = Run({"price", "site.Zkg4", "--files", prices + ":2", "--jobs", "2", "--json"});
   ASSERT_EQ(two.code, 0) << two.err;
   std::string saved = one.out;
   saved.replace(saved.find("\"saved\": false"), 14, "\"saved\": true");
   EXPECT_EQ(two.out, saved);
-  testing::TToolResult tree = Run({"info", "site.Zkg4", "--json"});
+  tool::TToolResult tree = Run({"info", "site.Zkg4", "--json"});
   EXPECT_NEAR(Number(tree.out.substr(0, tree.out.find("\"tables\"")), "total"), Number(two.out, "totalAfter"), 0.005);
   // Each unit project keeps the choice: priced again with it, nothing changes.
   ASSERT_EQ(Run({"extract-unit", "site.Zkg4", "4", "four.Zky4"}).code, 0);
-  testing::TToolResult again = Other({"price", "calc", "four.Zky4", "--files", prices + ":2", "--dry-run", "--json"});
+  tool::TToolResult again = Other({"price", "calc", "four.Zky4", "--files", prices + ":2", "--dry-run", "--json"});
   ASSERT_EQ(again.code, 0) << again.err;
   EXPECT_TRUE(Has(again.out, "\"changed\": []")) << again.out;
 }
@@ -225,6 +238,7 @@ TEST_F(PMCli, PriceEveryUnitProjectOnOneOrTwoThreads) {
 TEST_F(PMCli, DamagedUnitsAndUnsoundTreesAreNamedAndNothingIsLost) {
   const std::string prices = PriceFile();
   {
+    LibraryScope library;
     TFileDB_PM db(dir + "site.Zkg4");
     TMemoryStream junk(std::string(300, 'x'));
     db.PutFile("4", junk);
@@ -236,7 +250,7 @@ TEST_F(PMCli, DamagedUnitsAndUnsoundTreesAreNamedAndNothingIsLost) {
                                         {"extract-unit", "site.Zkg4", "4", "four.Zky4"},
                                         {"rm", "site.Zkg4", "5"},
                                         {"info", "site.Zkg4"}}) {
-    testing::TToolResult r = Run(args);
+    tool::TToolResult r = Run(args);
     EXPECT_EQ(r.code, 1) << args[0];
     EXPECT_TRUE(Has(r.err, "4 (1#楼")) << args[0] << ": " << r.err;
     EXPECT_EQ(Site(), site) << args[0];
@@ -262,6 +276,7 @@ TEST_F(PMCli, DamagedUnitsAndUnsoundTreesAreNamedAndNothingIsLost) {
       {"cycle", [&] { Edit([&](TPMProject& p) { row(p, 20, 21), row(p, 21, 20); }); }, "循环"},
       {"missing embedded file",
        [&] {
+         LibraryScope library;
          TFileDB_PM db(dir + "site.Zkg4");
          db.Delete("3");
          db.SaveToFile(dir + "site.Zkg4");
@@ -277,7 +292,7 @@ TEST_F(PMCli, DamagedUnitsAndUnsoundTreesAreNamedAndNothingIsLost) {
                                           {"price", "site.Zkg4", "--files", prices},
                                           {"rm", "site.Zkg4", "4"},
                                           {"info", "site.Zkg4"}}) {
-      testing::TToolResult r = Run(args);
+      tool::TToolResult r = Run(args);
       EXPECT_EQ(r.code, 1) << f.what << ": " << args[0];
       EXPECT_TRUE(Has(r.err, f.message)) << f.what << ": " << args[0] << ": " << r.err;
       EXPECT_EQ(Site(), site) << f.what << ": " << args[0];

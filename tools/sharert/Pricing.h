@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Cli.h"
 #include "Share/pricing/uCalcMarketPrice.h"
 
 namespace sharert::cli {
@@ -29,6 +30,8 @@ struct TPriceChoice {
 // no information-price file raises. For periods the registry Xml (default: DekSetup.xml
 // beside the program) is loaded, since the quota libraries are found through it.
 TPriceChoice ReadPriceChoice(const std::string& Periods, const std::string& Files, bool None, const std::string& Xml);
+// The options of that choice on a command: --periods, --files, --none and --xml.
+void AddPriceChoice(CLI::App* Command, std::string& Periods, std::string& Files, bool& None, std::string& Xml);
 
 struct TResourcePrice {
   std::string Code, Name;

@@ -661,10 +661,7 @@ void Define(CLI::App& g) {
                  "does, recompute the sums and save",
                  Price);
   AddFile(c, "FILE", o.file, "the construction-project file (changed in place unless --dry-run)");
-  c->add_option("--periods", o.periods, "period ranges with weights: 2008年01期-2008年06期:1,2008年07期-2008年12期:2");
-  c->add_option("--files", o.files, "information-price files with weights: a.xxj:1,b.xxj:3");
-  c->add_flag("--none", o.none, "no information prices: the library's base prices");
-  c->add_option("--xml", o.xml, "the registry file (default: DekSetup.xml beside the program)");
+  AddPriceChoice(c, o.periods, o.files, o.none, o.xml);
   c->add_flag("--dry-run", o.dryRun, "compute and print, do not save");
   AddInt(c, "--jobs", o.jobs, int64_t(1), int64_t(256), "unit projects priced at once (default: the processors)");
   AddJson(c, o.json);

@@ -238,6 +238,13 @@ TPriceChoice ReadPriceChoice(const std::string& Periods, const std::string& File
   return c;
 }
 
+void AddPriceChoice(CLI::App* Command, std::string& Periods, std::string& Files, bool& None, std::string& Xml) {
+  Command->add_option("--periods", Periods, "period ranges with weights: 2008年01期-2008年06期:1,2008年07期-2008年12期:2");
+  Command->add_option("--files", Files, "information-price files with weights: a.xxj:1,b.xxj:3");
+  Command->add_flag("--none", None, "no information prices: the library's base prices");
+  Command->add_option("--xml", Xml, "the registry file (default: DekSetup.xml beside the program)");
+}
+
 namespace {
 
 // The choice into the project's lists: periods, files or none.
@@ -477,10 +484,7 @@ void Define(CLI::App& g) {
 
   c = AddCommand(g, "calc", "compute the project's base market prices and re-price it through its plug-in", Calc);
   AddFile(c, "PROJECT", o.file, "the unit-project file (changed in place unless --dry-run)");
-  c->add_option("--periods", o.periods, "period ranges with weights: 2008年01期-2008年06期:1,2008年07期-2008年12期:2");
-  c->add_option("--files", o.files, "information-price files with weights: a.xxj:1,b.xxj:3");
-  c->add_flag("--none", o.none, "no information prices: the library's base prices");
-  c->add_option("--xml", o.xml, "the registry file (default: DekSetup.xml beside the program)");
+  AddPriceChoice(c, o.periods, o.files, o.none, o.xml);
   c->add_flag("--dry-run", o.dryRun, "compute and print, do not save");
   AddJson(c, o.json);
 
