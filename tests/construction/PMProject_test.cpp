@@ -375,7 +375,7 @@ TEST_F(PMFiles, UnitsArePricedOnSeveralThreadsAsOnOne) {
     }
     TMemDataSet t;
     pricingtest::SinglePeriodTable(t, rows);
-    WriteXXJFile(Path("a.xxj"), t, EncodeDateTime(2020, 3, 1), EncodeDateTime(2020, 3, 31), kQuotaLibraryId, false);
+    WriteXXJFile(Path("a.xxj"), t, EncodeDateTime(2020, 3, 1), EncodeDateTime(2020, 3, 31), sample::kQuotaLibraryId, false);
   }
   auto price = [&](int32_t Jobs) {
     TPMProject p;
