@@ -30,14 +30,14 @@ cd "$work"
 echo "== pm price of $units unit projects ($(stat -c %s site0.Zkg4) bytes), $(nproc) processors"
 hyperfine -N --runs "$runs" --warmup 1 --style none --export-json jobs.json \
   --prepare "cp site0.Zkg4 site.Zkg4" \
-  -n "--jobs 1" "$tool pm price site.Zkg4 --files a.xxj --jobs 1" \
-  -n "--jobs 2" "$tool pm price site.Zkg4 --files a.xxj --jobs 2" >/dev/null
+  -n "jobs 1" "$tool pm price site.Zkg4 --files a.xxj --jobs 1" \
+  -n "jobs 2" "$tool pm price site.Zkg4 --files a.xxj --jobs 2" >/dev/null
 python3 - jobs.json <<'PY'
 import json, sys
 one, two = json.load(open(sys.argv[1]))["results"]
 for r in (one, two):
     print(f"  {r['command']}: median {r['median']*1000:8.1f} ms wall, {(r['user']+r['system'])*1000:8.1f} ms CPU")
 ratio = one["median"] / two["median"]
-print(f"  --jobs 1 / --jobs 2: {ratio:.2f} wall (goal >= 1.7)")
+print(f"  jobs 1 / jobs 2: {ratio:.2f} wall (goal >= 1.7)")
 sys.exit(0 if ratio >= 1.7 else 1)
 PY
