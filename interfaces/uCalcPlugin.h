@@ -16,6 +16,10 @@
  * The project is handed over as a snapshot (SrtProject): the host fills the inputs, the
  * plug-in writes the fields marked "out", and the host then writes those back into the
  * project inside one undoable command. Pointers in the snapshot stay valid for the call only.
+ *
+ * Threads: the host calls one plug-in once at a time, though not always from the same thread
+ * (unit projects are priced on several threads), so a plug-in need not be reentrant; it must
+ * not keep thread-local state between calls.
  */
 #ifndef SHARERT_CALC_PLUGIN_H
 #define SHARERT_CALC_PLUGIN_H

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 
 #include "Share/core/uCommon.h"
@@ -213,6 +214,10 @@ void AddMonths(TAccumulator& a, const Row& x, const TYearWeights& y) {
 
 void CalcMarketPriceDate(TProjectData& Prj, TDekProject& Dek, const TMktPrcRangeList& Ranges, bool Replace,
                          const TMktPrcProgress& OnProgress) {
+  // The quota and supplementary libraries are shared by the projects of every thread and read
+  // their tables, details and indexes on first use: one calculation from them at a time.
+  static std::mutex libraries;
+  std::lock_guard<std::mutex> lock(libraries);
   const int32_t dekId = Dek.ProjectID();
   std::vector<TYearWeights> years;
   for (TCustomObject* o : Ranges) {

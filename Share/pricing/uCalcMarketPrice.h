@@ -45,7 +45,8 @@ std::string MktPrcFilesToText(const TMktPrcFileList& Files);
 // Progress: (step, steps).
 using TMktPrcProgress = std::function<void(int32_t Position, int32_t Max)>;
 
-// The periods of Dek's (and the supplementary library's) monthly prices.
+// The periods of Dek's (and the supplementary library's) monthly prices. Projects of several
+// threads may call it at once; the reading of the shared libraries is done one at a time.
 void CalcMarketPriceDate(TProjectData& Prj, TDekProject& Dek, const TMktPrcRangeList& Ranges, bool Replace,
                          const TMktPrcProgress& OnProgress = {});
 // The chosen information-price files, each with its weight (a missing or damaged file raises;
