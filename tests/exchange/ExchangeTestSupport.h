@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/ToolTest.h"
+
 namespace sharert::testing {
 
 // The folder of the Access samples: SHARERT_TESTDATA (environment, else the build's setting)
@@ -30,12 +32,6 @@ inline std::string AccessSamples() {
 inline bool HaveProgram(const char* name) {
   std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
-}
-
-inline std::string ShellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
 }
 
 // Standard output of a shell command (test-owned arguments only); the exit code in `code`.

@@ -9,33 +9,17 @@
 #include "Share/platform/Streams.h"
 #include "Share/storage/KvnDatabase.h"
 #include "interfaces/uMatrix.h"
+#include "tests/core/ToolTest.h"
 
 namespace sharert {
 namespace {
 
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-class ExchangeTool : public ::testing::Test {
-protected:
-  std::string dir = platform::TempFolder() + "xchgtool-" + platform::NewGuidString() + "/";
-  void SetUp() override { std::filesystem::create_directories(dir); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  Result Run(const std::vector<std::string>& args, const std::string& env = "") {
-    std::string cmd = env + " " + testing::ShellQuote(SHARERT_TEST_TOOL);
-    for (const auto& a : args) cmd += " " + testing::ShellQuote(a);
-    cmd += " >" + testing::ShellQuote(dir + "stdout") + " 2>" + testing::ShellQuote(dir + "stderr") + " </dev/null";
-    int st = std::system(cmd.c_str());
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ReadFileBytes(dir + "stdout"), ReadFileBytes(dir + "stderr")};
-  }
-};
+class ExchangeTool : public testing::ToolTest {};
 
 TEST_F(ExchangeTool, ImportMdb) {
   SHARERT_NEED_ACCESS_SAMPLES(samples);
   std::string mdb = samples + "/nwind.mdb", kvn = dir + "n.kvn";
-  Result r = Run({"db", "import-mdb", kvn, mdb});
+  testing::TToolResult r = Run({"db", "import-mdb", kvn, mdb});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("--create"), std::string::npos) << r.err;
 
@@ -46,7 +30,7 @@ TEST_F(ExchangeTool, ImportMdb) {
   EXPECT_FALSE(std::filesystem::exists(kvn));
 
   r = Run({"db", "import-mdb", kvn, mdb, "--create", "--tables", "Shippers,orders", "--json"},
-          "SHARERT_MDB_PASSWORD=geheim");
+          "", "SHARERT_MDB_PASSWORD=geheim");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "[{\"table\": \"Shippers\", \"rows\": 3}, {\"table\": \"Orders\", \"rows\": 830}]\n");
   EXPECT_EQ(r.err.find("geheim"), std::string::npos);
@@ -85,7 +69,7 @@ TEST_F(ExchangeTool, ImportMdbOfDamagedAndWrongFiles) {
   std::string bytes(8192, '\0');
   bytes.replace(0, 20, std::string("\0\1\0\0Standard Jet DB\0", 20));
   WriteFileAtomic(bad, bytes);
-  Result r = Run({"db", "import-mdb", kvn, bad});
+  testing::TToolResult r = Run({"db", "import-mdb", kvn, bad});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
   WriteFileAtomic(dir + "text.mdb", "just some text");

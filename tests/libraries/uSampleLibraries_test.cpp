@@ -23,35 +23,16 @@
 #include "Share/project/uSampleProject.h"
 #include "Share/project/uSampleVocabulary.h"
 #include "interfaces/uASQLite3.h"
+#include "tests/core/ToolTest.h"
 
 using namespace sharert;
 namespace fs = std::filesystem;
 
 namespace {
 
-class SampleLibraries : public ::testing::Test {
+class SampleLibraries : public sharert::testing::ToolTest {
 protected:
-  std::string dir = platform::TempFolder() + "samplelibs-" + platform::NewGuidString() + "/";
-  void SetUp() override { fs::create_directories(dir); }
-  void TearDown() override { fs::remove_all(dir); }
-
-  struct Result {
-    int code;
-    std::string out, err;
-  };
-  Result Run(const std::vector<std::string>& args) { return RunGroup("lib", args); }
-  Result RunGroup(const std::string& group, const std::vector<std::string>& args) {
-    auto quote = [](const std::string& s) {
-      std::string r = "'";
-      for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-      return r + "'";
-    };
-    std::string cmd = quote(SHARERT_TEST_TOOL) + " " + group;
-    for (const auto& a : args) cmd += " " + quote(a);
-    cmd += " >" + quote(dir + "stdout") + " 2>" + quote(dir + "stderr") + " </dev/null";
-    int st = std::system(cmd.c_str());
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ReadFileBytes(dir + "stdout"), ReadFileBytes(dir + "stderr")};
-  }
+  SampleLibraries() { group = "lib"; }
 };
 
 }  // namespace
@@ -296,7 +277,7 @@ TEST_F(SampleLibraries, SavesNamingATableByLibraryKind) {
 }
 
 TEST_F(SampleLibraries, ToolWritesAndReadsLibraries) {
-  Result r = Run({"new-sample", dir + "libs", "--items", "200", "--seed", "3"});
+  sharert::testing::TToolResult r = Run({"new-sample", dir + "libs", "--items", "200", "--seed", "3"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string quota = dir + "libs/10010101.dek", bill = dir + "libs/10010001.qdk";
   EXPECT_NE(r.out.find(quota), std::string::npos) << r.out;
@@ -328,7 +309,7 @@ TEST_F(SampleLibraries, ToolWritesAndReadsLibraries) {
   EXPECT_NE(r.out.find("components (4)"), std::string::npos) << r.out;
   for (const auto& bad : std::vector<std::vector<std::string>>{
            {"item", quota, "NO-SUCH"}, {"resource", bill, "010101"}, {"info", dir + "libs"}, {"info", dir + "nothing"},
-           {"info", dir + "stdout"}}) {
+           {"info", Write("notes.txt", "not a library\n")}}) {
     r = Run(bad);
     EXPECT_EQ(r.code, 1) << bad[0] << " " << bad[1];
     EXPECT_FALSE(r.err.empty());
@@ -452,7 +433,7 @@ TEST_F(SampleLibraries, ToolWritesAndReadsLibraries) {
 TEST_F(SampleLibraries, ToolRegistryAndProjectRefresh) {
   ASSERT_EQ(Run({"new-sample", dir + "libs", "--items", "100"}).code, 0);
   const std::string xml = dir + "reg/DekSetup.xml";
-  Result r = Run({"registry", "add", dir + "libs/10010101.dek", "--xml", xml});
+  sharert::testing::TToolResult r = Run({"registry", "add", dir + "libs/10010101.dek", "--xml", xml});
   EXPECT_EQ(r.code, 1);  // the registry's folder is missing
   fs::create_directories(dir + "reg");
   ASSERT_EQ(Run({"registry", "add", dir + "libs/10010101.dek", "--xml", xml}).code, 0);
@@ -471,8 +452,8 @@ TEST_F(SampleLibraries, ToolRegistryAndProjectRefresh) {
   EXPECT_NE(listed.find("{\"region\": 1001, \"name\": \"河北\""), std::string::npos) << listed;
   EXPECT_LT(listed.find("10010101"), listed.find("10010001"));  // the grouped library first
 
-  ASSERT_EQ(RunGroup("project", {"new", dir + "p.Zky4", "--items", "100"}).code, 0);
-  r = RunGroup("project", {"refresh", dir + "p.Zky4", "--xml", xml, "--json"});
+  ASSERT_EQ(sharert::testing::RunTool(dir, {"project", "new", dir + "p.Zky4", "--items", "100"}).code, 0);
+  r = sharert::testing::RunTool(dir, {"project", "refresh", dir + "p.Zky4", "--xml", xml, "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out,
             "{\"file\": \"" + dir + "p.Zky4\", \"dekId\": 10010101, \"summaryRows\": 3, \"priceExprs\": 1, "
@@ -487,9 +468,9 @@ TEST_F(SampleLibraries, ToolRegistryAndProjectRefresh) {
   r = Run({"registry", "rm", "10010101", "--xml", xml});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("没有找到编号为'10010101'的定额库"), std::string::npos) << r.err;
-  r = RunGroup("project", {"refresh", dir + "p.Zky4", "--xml", xml});
+  r = sharert::testing::RunTool(dir, {"project", "refresh", dir + "p.Zky4", "--xml", xml});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("not registered"), std::string::npos) << r.err;
-  r = RunGroup("project", {"refresh", dir + "p.Zky4", "--xml", dir + "none.xml"});
+  r = sharert::testing::RunTool(dir, {"project", "refresh", dir + "p.Zky4", "--xml", dir + "none.xml"});
   EXPECT_EQ(r.code, 1);
 }

@@ -8,50 +8,24 @@
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
 #include "Share/platform/TextCodec.h"
+#include "tests/core/ToolTest.h"
 
 using namespace sharert;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out, err;
-};
+using sharert::testing::ShellQuote;
+using sharert::testing::TToolResult;
 
-class PriceCli : public ::testing::Test {
-protected:
-  std::string dir = platform::TempFolder() + "price-" + platform::NewGuidString() + "/";
-  void SetUp() override { fs::create_directories(dir); }
-  void TearDown() override { fs::remove_all(dir); }
-
-  static std::string Quote(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-  }
-  Result Run(const std::vector<std::string>& args) {
-    std::string cmd = "cd " + Quote(dir) + " && " + Quote(SHARERT_TEST_TOOL);
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " </dev/null >.stdout 2>.stderr";
-    int st = std::system(cmd.c_str());
-    Result r{WIFEXITED(st) ? WEXITSTATUS(st) : -1, ReadFileBytes(dir + ".stdout"), ReadFileBytes(dir + ".stderr")};
-    fs::remove(dir + ".stdout");
-    fs::remove(dir + ".stderr");
-    return r;
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    WriteFileAtomic(dir + name, bytes);
-    return dir + name;
-  }
-};
+class PriceCli : public sharert::testing::ToolTest {};
 
 }  // namespace
 
 TEST_F(PriceCli, FileNewAndShowBothLayouts) {
   // GBK text, CRLF and a byte-order-free header, as spreadsheets on Windows write them.
   std::string csv = Utf8ToGbk("GLJBH,GLJMC,GG,DW,XXDJ\r\n00010,水泥,P.O42.5,t,320.5\r\nC2,砂,中砂,m3,0\r\n");
-  Result r = Run({"price", "file", "new", "s.xxj", "--start", "2016-03-01", "--end", "2016-03-31", "--dek", "010010101",
+  TToolResult r = Run({"price", "file", "new", "s.xxj", "--start", "2016-03-01", "--end", "2016-03-31", "--dek", "010010101",
                   Write("s.csv", csv), "--encoding", "gbk"});
   ASSERT_EQ(r.code, 0) << r.err;
   r = Run({"price", "file", "show", "s.xxj", "--json"});
@@ -94,7 +68,7 @@ TEST_F(PriceCli, BadArgumentsAndFiles) {
       {{"price", "plugins", "nowhere"}, 1, "nowhere"},
   };
   for (const Case& c : cases) {
-    Result r = Run(c.args);
+    TToolResult r = Run(c.args);
     EXPECT_EQ(r.code, c.code) << c.args[2] << " " << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir + "x.xxj"));
@@ -104,7 +78,7 @@ TEST_F(PriceCli, BadArgumentsAndFiles) {
 TEST_F(PriceCli, CalcFromFilesSavesOnlyWhenAsked) {
   ASSERT_EQ(Run({"project", "new", "p.Zky4", "--items", "60", "--seed", "3"}).code, 0);
   // Prices for the project's resources: every labour and material code of the sample at 5.5.
-  Result res = Run({"db", "export", "p.Zky4", "TGLJHZ"});
+  TToolResult res = Run({"db", "export", "p.Zky4", "TGLJHZ"});
   ASSERT_EQ(res.code, 0) << res.err;
   std::string csv = "GLJBH,GLJMC,DW,XXDJ\n";
   size_t lines = 0;
@@ -117,7 +91,7 @@ TEST_F(PriceCli, CalcFromFilesSavesOnlyWhenAsked) {
   Write("p.csv", csv);
   ASSERT_EQ(Run({"price", "file", "new", "a.xxj", "--start", "2020-03-01", "--end", "2020-03-31", "--dek", "10010101", "p.csv"}).code, 0);
   const std::string before = ReadFileBytes(dir + "p.Zky4");
-  Result r = Run({"price", "calc", "p.Zky4", "--files", "a.xxj:2", "--dry-run", "--json"});
+  TToolResult r = Run({"price", "calc", "p.Zky4", "--files", "a.xxj:2", "--dry-run", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\"new\": 5.5"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"saved\": false"), std::string::npos) << r.out;

@@ -15,6 +15,7 @@
 #include "Share/project/uProjectData.h"
 #include "Share/project/uSampleProject.h"
 #include "Share/storage/KvnDatabase.h"
+#include "tests/core/ToolTest.h"
 #include "interfaces/uASQLite3.h"
 
 using namespace sharert;
@@ -22,45 +23,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out, err;
-};
+using sharert::testing::ShellQuote;
+using sharert::testing::TToolResult;
 
-class ProjectTool : public ::testing::Test {
+class ProjectTool : public sharert::testing::ToolTest {
 protected:
-  std::string dir = platform::TempFolder() + "prjtool-" + platform::NewGuidString() + "/";
-  void SetUp() override { fs::create_directories(dir); }
-  void TearDown() override { fs::remove_all(dir); }
-
-  static std::string Quote(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-  }
-  Result Run(const std::vector<std::string>& args) {
-    std::string cmd = Quote(SHARERT_TEST_TOOL) + " project";
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " >" + Quote(dir + "stdout") + " 2>" + Quote(dir + "stderr") + " </dev/null";
-    int st = std::system(cmd.c_str());
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ReadFileBytes(dir + "stdout"), ReadFileBytes(dir + "stderr")};
-  }
+  ProjectTool() { group = "project"; }
   // A generated project file, made once per test.
   std::string MakeProject(int items = 60) {
     std::string file = dir + "unit.Zky4";
-    Result r = Run({"new", file, "--items", std::to_string(items), "--seed", "7"});
+    TToolResult r = Run({"new", file, "--items", std::to_string(items), "--seed", "7"});
     EXPECT_EQ(r.code, 0) << r.err;
     return file;
-  }
-  // Files in the folder other than the tool's captured output.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> v;
-    for (const auto& e : fs::directory_iterator(dir)) {
-      std::string n = e.path().filename().string();
-      if (n != "stdout" && n != "stderr") v.push_back(n);
-    }
-    std::sort(v.begin(), v.end());
-    return v;
   }
 };
 
@@ -85,7 +59,7 @@ TEST_F(ProjectTool, NewInfoTreeExportCheck) {
   ASSERT_EQ(prj.XMJJList()->Count(), 60);
 
   // info: the project's own fields and the rows of every registered table.
-  Result r = Run({"info", file, "--json"});
+  TToolResult r = Run({"info", file, "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\"ident\": \"2016Zky\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"fileType\": \"" + prj.Version()->FileType + "\""), std::string::npos);
@@ -182,7 +156,7 @@ TEST_F(ProjectTool, DefinitionFileMakesTheReportTables) {
 </Tables>
 )xml";
   std::string out = dir + "r.db";
-  Result r = Run({"export-sqlite", file, out, "TXMJJ", "--ddl", xml, "--type", "1"});
+  TToolResult r = Run({"export-sqlite", file, out, "TXMJJ", "--ddl", xml, "--type", "1"});
   ASSERT_EQ(r.code, 0) << r.err;
   {
     TASQLite3DB db;
@@ -274,7 +248,7 @@ TEST_F(ProjectTool, MissingAndDamagedFilesGiveAMessageAndExit1) {
       // info reads only the information tables and every table's head: damage deep inside
       // the items' stream is for the commands that read the items.
       if (cmd[0] == "info" && c.file == damaged) continue;
-      Result r = Run(cmd);
+      TToolResult r = Run(cmd);
       EXPECT_EQ(r.code, 1) << cmd[0] << " " << c.file << "\n" << r.err;
       EXPECT_NE(r.err.find(c.message), std::string::npos) << cmd[0] << " " << c.file << "\n" << r.err;
     }
@@ -285,18 +259,18 @@ TEST_F(ProjectTool, MissingAndDamagedFilesGiveAMessageAndExit1) {
   for (std::vector<std::string> cmd : {std::vector<std::string>{"info", nameLength}, {"tree", nameLength},
                                        {"check", nameLength}, {"export-sqlite", nameLength, dir + "out.db"}}) {
     cmd.push_back("--salvage");
-    Result r = Run(cmd);
+    TToolResult r = Run(cmd);
     EXPECT_EQ(r.code, 0) << cmd[0] << "\n" << r.err;
     EXPECT_EQ(r.err.find("is damaged; going on"), r.err.find('"') + nameLength.size() + 3) << r.err;
     EXPECT_NE(r.err.find(summary), std::string::npos) << cmd[0] << "\n" << r.err;
   }
-  Result salvaged = Run({"info", nameLength, "--salvage", "--json"});
+  TToolResult salvaged = Run({"info", nameLength, "--salvage", "--json"});
   EXPECT_NE(salvaged.out.find("{\"table\": \"TGLJHZ\", \"rows\": 0}"), std::string::npos) << salvaged.out;
   EXPECT_NE(salvaged.out.find("{\"table\": \"TXMJJ\", \"rows\": 40}"), std::string::npos) << salvaged.out;
   fs::remove(dir + "out.db");
 
   // A report database is never written over the project it comes from.
-  Result r = Run({"export-sqlite", file, file, "--force"});
+  TToolResult r = Run({"export-sqlite", file, file, "--force"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("over its own input"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFileBytes(file), bytes);
@@ -329,7 +303,7 @@ TEST_F(ProjectTool, UsageErrorsExit2) {
       {{"frobnicate"}, "unknown command"},
   };
   for (const auto& c : cases) {
-    Result r = Run(c.args);
+    TToolResult r = Run(c.args);
     EXPECT_EQ(r.code, 2) << c.args[0] << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("sharert project"), 0u) << r.err;  // one line, naming the command
@@ -337,7 +311,7 @@ TEST_F(ProjectTool, UsageErrorsExit2) {
   }
   EXPECT_EQ(Files(), (std::vector<std::string>{"unit.Zky4"}));
 
-  Result r = Run({"--help"});
+  TToolResult r = Run({"--help"});
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("export-sqlite"), std::string::npos) << r.out;
 }
@@ -357,7 +331,7 @@ TEST_F(ProjectTool, ReviewFilesAndParentLoops) {
     static_cast<TXMJJ*>(p->XMJJList()->GetItem(3))->GCL += 7;  // the review changed a quantity
     p->SaveAs(review);
   }
-  Result r = Run({"info", review});
+  TToolResult r = Run({"info", review});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("ident 2016Zel (unit project with review copies)"), std::string::npos) << r.out;
   r = Run({"check", review});
@@ -442,7 +416,7 @@ TEST_F(ProjectTool, StatedRowCountsAndEmbeddedCopiesAreChecked) {
   };
   for (const auto& c : cases) {
     for (const char* cmd : {"info", "tree"}) {
-      Result r = Run({cmd, c.file});
+      TToolResult r = Run({cmd, c.file});
       EXPECT_EQ(r.code, 1) << cmd << " " << c.file << "\n" << r.out;
       EXPECT_NE(r.err.find(c.message), std::string::npos) << cmd << " " << c.file << "\n" << r.err;
     }

@@ -19,46 +19,18 @@
 #include "Share/platform/TextCodec.h"
 #include "Share/project/uSampleVocabulary.h"
 #include "Share/storage/KvnDatabase.h"
+#include "tests/core/ToolTest.h"
 
 using namespace sharert;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out, err;
-};
+using sharert::testing::ShellQuote;
+using sharert::testing::TToolResult;
 
-class Cli : public ::testing::Test {
+class Cli : public sharert::testing::ToolTest {
 protected:
-  std::string dir = platform::TempFolder() + "cli-" + platform::NewGuidString() + "/";
-  // The tool's temporary folder (TMPDIR): copies of standard input and output go there.
-  std::string tmp = dir + ".tmp/";
-  void SetUp() override { fs::create_directories(tmp); }
-  void TearDown() override { fs::remove_all(dir); }
-
-  static std::string Quote(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-  }
-  // Runs the tool in the test's folder; `in` is its standard input; env: assignments to put
-  // before the command ("SHARERT_HOME=...").
-  Result Run(const std::vector<std::string>& args, const std::string& in = "", const std::string& env = "") {
-    std::string cmd = "cd " + Quote(dir) + " && TMPDIR=" + Quote(tmp) + " " + env + " " + Quote(SHARERT_TEST_TOOL);
-    for (const auto& a : args) cmd += " " + Quote(a);
-    WriteFileAtomic(dir + ".stdin", in);
-    cmd += " <.stdin >.stdout 2>.stderr";
-    int st = std::system(cmd.c_str());
-    Result r{WIFEXITED(st) ? WEXITSTATUS(st) : -1, ReadFileBytes(dir + ".stdout"), ReadFileBytes(dir + ".stderr")};
-    for (const char* f : {".stdin", ".stdout", ".stderr"}) fs::remove(dir + f);
-    return r;
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    WriteFileAtomic(dir + name, bytes);
-    return dir + name;
-  }
   // A container with one table T and one stored file F.
   std::string MakeDb() {
     std::string db = dir + "p.kvd";
@@ -80,7 +52,7 @@ TEST_F(Cli, HelpOnEveryLevelInOneLayout) {
       {{"archive", "help"}, {"help", "archive"}, "Usage: sharert archive [OPTIONS] SUBCOMMAND"},
   };
   for (const auto& c : cases) {
-    Result a = Run(c.a), b = Run(c.b);
+    TToolResult a = Run(c.a), b = Run(c.b);
     EXPECT_EQ(a.code, 0) << c.a[0];
     EXPECT_EQ(b.code, 0) << c.b[0];
     EXPECT_NE(a.out.find(c.usage), std::string::npos) << a.out;
@@ -108,7 +80,7 @@ TEST_F(Cli, UsageErrorsExit2WithOneLine) {
       {{"help", "nogroup"}, "no command 'nogroup'"},
   };
   for (const auto& c : cases) {
-    Result r = Run(c.args);
+    TToolResult r = Run(c.args);
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -124,7 +96,7 @@ TEST_F(Cli, DoubleDashAndStandardStreams) {
   std::string db = MakeDb();
   const std::string image = ReadFileBytes(db);
 
-  Result r = Run({"db", "tables", "-", "-1"}, image);
+  TToolResult r = Run({"db", "tables", "-", "-1"}, image);
   EXPECT_EQ(r.out, "T\nF\n") << r.err;
   // The listing quotes a name with blanks; -1 gives the names as they are, for scripts.
   ASSERT_EQ(Run({"db", "import", db, "my table", dir + "t.csv"}).code, 0);
@@ -173,7 +145,7 @@ TEST_F(Cli, NothingReplacedWithoutForce) {
       {{"archive", "add", dir + "none.kvn", dir + "t.csv"}, "(--create makes a new archive)"},
   };
   for (const auto& c : cases) {
-    Result r = Run(c.args);
+    TToolResult r = Run(c.args);
     EXPECT_EQ(r.code, 1) << c.args[1] << " " << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(".tmp"), std::string::npos) << r.err;  // no temporary names
@@ -197,7 +169,7 @@ TEST_F(Cli, LockedFilesAreNotWritten) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"db", "rm", db, "F"},
                                                {"db", "new", db, "--force"},
                                                {"db", "import", db, "U", dir + "t.csv"}}) {
-    Result r = Run(args);
+    TToolResult r = Run(args);
     EXPECT_EQ(r.code, 1) << args[1];
     EXPECT_NE(r.err.find("is locked by process " + std::to_string(::getpid())), std::string::npos) << r.err;
   }
@@ -213,8 +185,8 @@ TEST_F(Cli, ClosedPipeEndsQuietly) {
   for (int i = 0; i < 200000; ++i) csv += std::to_string(i) + ",some text to make it long\n";
   std::string db = dir + "big.kvd";
   ASSERT_EQ(Run({"db", "import", db, "T", Write("big.csv", csv), "--create"}).code, 0);
-  std::string cmd = "bash -c " + Quote(Quote(SHARERT_TEST_TOOL) + " db export " + Quote(db) + " T 2>" +
-                                       Quote(dir + "err") + " | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}");
+  std::string cmd = "bash -c " + ShellQuote(ShellQuote(SHARERT_TEST_TOOL) + " db export " + ShellQuote(db) + " T 2>" +
+                                       ShellQuote(dir + "err") + " | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}");
   int st = std::system(cmd.c_str());
   EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0);
   EXPECT_EQ(ReadFileBytes(dir + "err"), "");
@@ -236,7 +208,7 @@ TEST_F(Cli, JsonEverywhereWithCamelCaseKeys) {
   const std::regex key("[{,]\\s*\"([^\"\\\\]*)\": ");  // a key follows '{' or ','; quotes in texts are escaped
   for (auto args : commands) {
     args.push_back("--json");
-    Result r = Run(args);
+    TToolResult r = Run(args);
     EXPECT_EQ(r.code, 0) << args[1] << " " << r.err;
     EXPECT_TRUE(r.out.front() == '{' || r.out.front() == '[') << args[1] << " " << r.out;
     EXPECT_TRUE(IsValidUtf8(r.out)) << args[1];
@@ -251,12 +223,12 @@ TEST_F(Cli, JsonEverywhereWithCamelCaseKeys) {
 
 // Progress goes to a terminal only; the library's own diagnostic lines never reach the user.
 TEST_F(Cli, ProgressOnATerminalOnly) {
-  Result r = Run({"project", "new", "p.Zky4", "--items", "50"});
+  TToolResult r = Run({"project", "new", "p.Zky4", "--items", "50"});
   ASSERT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "");
   if (std::system("command -v script >/dev/null") != 0) GTEST_SKIP() << "no script(1) for a terminal";
-  std::string cmd = "cd " + Quote(dir) + " && script -qec " +
-                    Quote(Quote(SHARERT_TEST_TOOL) + " project new q.Zky4 --items 50 >/dev/null") + " /dev/null >tty.txt";
+  std::string cmd = "cd " + ShellQuote(dir) + " && script -qec " +
+                    ShellQuote(ShellQuote(SHARERT_TEST_TOOL) + " project new q.Zky4 --items 50 >/dev/null") + " /dev/null >tty.txt";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::string tty = ReadFileBytes(dir + "tty.txt");
   EXPECT_NE(tty.find("generating the sample project..."), std::string::npos) << tty;
@@ -298,14 +270,14 @@ TEST_F(Cli, NumbersAreDecimalEverywhere) {
     for (const auto& v : values) {
       std::vector<std::string> args = c.args;
       std::replace(args.begin(), args.end(), std::string("N"), v.value);
-      Result r = Run(args);
+      TToolResult r = Run(args);
       const std::string want = c.option + ": " + v.reason + (v.reason == "out of range" ? " " + c.range : "") + ": " + v.value;
       EXPECT_EQ(r.code, 2) << args[1] << " " << c.option << " '" << v.value << "'\n" << r.err;
       EXPECT_NE(r.err.find(want), std::string::npos) << want << "\n" << r.err;
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
   }
-  Result r = Run({"lib", "new-sample", "libs", "--items", "0"});
+  TToolResult r = Run({"lib", "new-sample", "libs", "--items", "0"});
   EXPECT_EQ(r.err, "sharert lib new-sample: --items: out of range 3 to 1000000: 0 (see 'sharert lib new-sample --help')\n");
   EXPECT_FALSE(fs::exists(dir + "libs"));
 
@@ -324,7 +296,7 @@ protected:
   std::string libs = dir + "libs/", quota = libs + "10010101.dek", bill = libs + "10010001.qdk";
   void SetUp() override {
     Cli::SetUp();
-    Result r = Run({"lib", "new-sample", libs, "--items", "60"});
+    TToolResult r = Run({"lib", "new-sample", libs, "--items", "60"});
     ASSERT_EQ(r.code, 0) << r.err;
   }
   // A copy of the quota library with one block changed by Change (on the container).
@@ -342,7 +314,7 @@ TEST_F(LibCli, WritesFollowTheRules) {
   int fd = ::open(quota.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
-  Result r = Run({"lib", "new-sample", libs, "--items", "70", "--force"});
+  TToolResult r = Run({"lib", "new-sample", libs, "--items", "70", "--force"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("\"" + quota + "\" is locked by process " + std::to_string(::getpid())), std::string::npos) << r.err;
   ::close(fd);
@@ -362,7 +334,7 @@ TEST_F(LibCli, WritesFollowTheRules) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("SQLite format 3", 0), 0u);
   WriteFileAtomic(dir + "out.db", r.out);
-  Result q = Run({"lib", "export-sqlite", quota, dir + "file.db", "TVersion", "--json"});
+  TToolResult q = Run({"lib", "export-sqlite", quota, dir + "file.db", "TVersion", "--json"});
   EXPECT_EQ(q.out.rfind("{\"file\": ", 0), 0u) << q.out;
   EXPECT_EQ(r.out.size(), fs::file_size(dir + "file.db"));
 
@@ -382,7 +354,7 @@ TEST_F(LibCli, ReadOnlyFolderIsNamed) {
   fs::permissions(dir, fs::perms::all);
   fs::permissions(tmp, fs::perms::all);
   std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-  if (!as.empty() && std::system(("setpriv --reuid=65534 --regid=65534 --clear-groups " + Quote(SHARERT_TEST_TOOL) +
+  if (!as.empty() && std::system(("setpriv --reuid=65534 --regid=65534 --clear-groups " + ShellQuote(SHARERT_TEST_TOOL) +
                                   " --version >/dev/null 2>&1").c_str()) != 0)
     GTEST_SKIP() << "cannot run the tool as an unprivileged user";
   for (const std::vector<std::string>& args :
@@ -390,9 +362,9 @@ TEST_F(LibCli, ReadOnlyFolderIsNamed) {
         {"lib", "export-sqlite", quota, ro + "/q.db", "TVersion"},
         {"db", "new", ro + "/x.kvd"},
         {"project", "new", ro + "/p.Zky4", "--items", "10"}}) {
-    std::string cmd = "cd " + Quote(dir) + " && TMPDIR=" + Quote(tmp) + " " + as + Quote(SHARERT_TEST_TOOL);
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " >/dev/null 2>" + Quote(dir + "err");
+    std::string cmd = "cd " + ShellQuote(dir) + " && TMPDIR=" + ShellQuote(tmp) + " " + as + ShellQuote(SHARERT_TEST_TOOL);
+    for (const auto& a : args) cmd += " " + ShellQuote(a);
+    cmd += " >/dev/null 2>" + ShellQuote(dir + "err");
     int st = std::system(cmd.c_str());
     std::string err = ReadFileBytes(dir + "err");
     EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1) << args[1] << " " << err;
@@ -426,7 +398,7 @@ TEST_F(LibCli, FilesOfTheWrongKindAreNamed) {
       {{"lib", "registry", "add", project, "--xml", xml}, "is a unit project, not a library"},
   };
   for (const auto& c : cases) {
-    Result r = Run(c.args);
+    TToolResult r = Run(c.args);
     EXPECT_EQ(r.code, 1) << c.args[1] << "\n" << r.out;
     EXPECT_EQ(r.err.rfind("sharert " + c.args[0] + " " + c.args[1], 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -435,7 +407,7 @@ TEST_F(LibCli, FilesOfTheWrongKindAreNamed) {
   EXPECT_FALSE(fs::exists(dir + "o.db"));
   // The manager's own text follows the file's name.
   ASSERT_EQ(Run({"db", "new", "x.kvd"}).code, 0);
-  Result r = Run({"lib", "registry", "add", "x.kvd", "--xml", xml});
+  TToolResult r = Run({"lib", "registry", "add", "x.kvd", "--xml", xml});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "sharert lib registry add: \"x.kvd\": 指定的文件不是定额库文件！\n");
 }
@@ -470,7 +442,7 @@ TEST_F(LibCli, InfoNamesDamagedBlocks) {
     for (const char* json : {"", "--json"}) {
       std::vector<std::string> args{"lib", "info", c.file};
       if (*json) args.push_back(json);
-      Result r = Run(args);
+      TToolResult r = Run(args);
       EXPECT_EQ(r.code, 1) << c.file << "\n" << r.out;
       EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
       EXPECT_EQ(r.out, "");
@@ -484,7 +456,7 @@ TEST_F(LibCli, RegistryFilesAndMessages) {
   ASSERT_EQ(Run({"lib", "registry", "add", quota, "--xml", xml}).code, 0);
   ASSERT_EQ(Run({"lib", "registry", "add", bill, "--xml", xml}).code, 0);
   // Only the default registry may be missing; a named one must be there, and be a file.
-  Result r = Run({"lib", "registry", "list", "--xml", dir + "none.xml"});
+  TToolResult r = Run({"lib", "registry", "list", "--xml", dir + "none.xml"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("no such file: " + dir + "none.xml"), std::string::npos) << r.err;
   r = Run({"lib", "registry", "rm", "10010101", "--xml", dir + "none.xml"});
@@ -494,7 +466,7 @@ TEST_F(LibCli, RegistryFilesAndMessages) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
   fs::create_directories(dir + "home");
-  r = Run({"lib", "registry", "list", "--json"}, "", "SHARERT_HOME=" + Quote(dir + "home"));
+  r = Run({"lib", "registry", "list", "--json"}, "", "SHARERT_HOME=" + ShellQuote(dir + "home"));
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "{\"file\": \"" + dir + "home/DekSetup.xml\", \"regions\": []}\n");
   // '-' and pipes are read where nothing is written back.
@@ -558,7 +530,7 @@ TEST_F(LibCli, JsonKeysAreCamelCase) {
   const std::regex key("[{,]\\s*\"([^\"\\\\]*)\": ");
   for (auto args : commands) {
     args.push_back("--json");
-    Result r = Run(args);
+    TToolResult r = Run(args);
     EXPECT_EQ(r.code, 0) << args[1] << " " << r.err;
     EXPECT_EQ(r.out.front(), '{') << args[1] << " " << r.out;
     size_t keys = 0;
@@ -570,7 +542,7 @@ TEST_F(LibCli, JsonKeysAreCamelCase) {
 
 // A price from the library's default row says so, in lib item and lib resource alike.
 TEST_F(LibCli, PriceRegionSaysWhichRowPriced) {
-  Result r = Run({"lib", "item", quota, "A1-1", "--region", "01001", "--json"});
+  TToolResult r = Run({"lib", "item", quota, "A1-1", "--region", "01001", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\"region\": 1001, \"priceRegion\": 1001, \"price\": {\"total\": "), std::string::npos) << r.out;
   r = Run({"lib", "item", quota, "A1-1", "--region", "1403", "--json"});

@@ -18,38 +18,18 @@
 #include "Share/platform/TextCodec.h"
 #include "Share/storage/KvnDatabase.h"
 #include "interfaces/uMatrix.h"
+#include "tests/core/ToolTest.h"
 
 using namespace sharert;
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out, err;
-};
+using sharert::testing::ShellQuote;
+using sharert::testing::TToolResult;
 
-class DbTool : public ::testing::Test {
+class DbTool : public sharert::testing::ToolTest {
 protected:
-  std::string dir = platform::TempFolder() + "dbtool-" + platform::NewGuidString() + "/";
-  void SetUp() override { std::filesystem::create_directories(dir); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  static std::string Quote(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-  }
-  Result Run(const std::vector<std::string>& args) {
-    std::string cmd = Quote(SHARERT_TEST_TOOL) + " db";
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " >" + Quote(dir + "stdout") + " 2>" + Quote(dir + "stderr") + " </dev/null";
-    int st = std::system(cmd.c_str());
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ReadFileBytes(dir + "stdout"), ReadFileBytes(dir + "stderr")};
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    WriteFileAtomic(dir + name, bytes);
-    return dir + name;
-  }
+  DbTool() { group = "db"; }
 };
 
 const std::string kCsv =
@@ -62,7 +42,7 @@ const std::string kCsv =
 TEST_F(DbTool, ImportExportRoundTripAndListings) {
   std::string db = dir + "p.kvn", csv = Write("in.csv", kCsv);
   ASSERT_EQ(Run({"new", db, "--ident", "2016Zky"}).code, 0);
-  Result r = Run({"import", db, "TXMJJ", csv});
+  TToolResult r = Run({"import", db, "TXMJJ", csv});
   ASSERT_EQ(r.code, 0) << r.err;
   r = Run({"export", db, "txmjj"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -142,7 +122,7 @@ TEST_F(DbTool, LargeCsvRoundTripsExactly) {
   }
   ASSERT_GT(csv.size(), 3u << 20);
   std::string db = dir + "big.kvn";
-  Result r = Run({"import", db, "T", Write("big.csv", csv), "--create"});
+  TToolResult r = Run({"import", db, "T", Write("big.csv", csv), "--create"});
   ASSERT_EQ(r.code, 0) << r.err;
   r = Run({"export", db, "T"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -192,7 +172,7 @@ TEST_F(DbTool, NumbersReadAsTheStandardParserReadsThem) {
         expect += std::string(out, end) + "\n";
         continue;
       }
-      Result r = Run({"import", dir + "p.kvn", name, Write(name + ".csv", std::string(col.head) + "\n" + t + "\n"), "--create"});
+      TToolResult r = Run({"import", dir + "p.kvn", name, Write(name + ".csv", std::string(col.head) + "\n" + t + "\n"), "--create"});
       EXPECT_EQ(r.code, 1) << t;
       EXPECT_NE(r.err.find(col.error), std::string::npos) << t << ": " << r.err;
     }
@@ -244,12 +224,14 @@ TEST_F(DbTool, ErrorsLeaveFilesAlone) {
       {{"info", Write("junk.kvn", std::string(3000, 'j'))}, 1, "无效的Korvane数据库文件格式"},
   };
   for (const auto& c : cases) {
-    Result r = Run(c.args);
+    TToolResult r = Run(c.args);
     EXPECT_EQ(r.code, c.code) << c.args[0] << " " << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
   }
   EXPECT_EQ(ReadFileBytes(db), image);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 10);  // no temporary files left
+  // No temporary files left: .tmp (empty) and the files made above.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 9);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp), {}), 0);
 }
 
 // A table whose block is as long as a file block of its DataSize is still a table; a block
@@ -268,7 +250,7 @@ TEST_F(DbTool, DamagedBlocksAndTheKindOfABlock) {
     ASSERT_EQ(f.Head().Entries[0].Size, int32_t(264 + blob.size()));
     f.SaveToFile(db);
   }
-  Result r = Run({"get-file", db, name, dir + "out"});
+  TToolResult r = Run({"get-file", db, name, dir + "out"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("is a table, not a stored file"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir + "out"));
@@ -311,7 +293,7 @@ TEST_F(DbTool, WritesKeepWhatTheyReplace) {
   for (const auto& target : specials) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"new", target},
                                                  std::vector<std::string>{"import", target, "T", csv}}) {
-      Result r = Run(args);
+      TToolResult r = Run(args);
       EXPECT_EQ(r.code, 1) << args[0] << " " << target;
       EXPECT_NE(r.err.find(target == folder ? "is a folder" : "not a regular file"), std::string::npos) << r.err;
     }
@@ -376,11 +358,11 @@ TEST_F(DbTool, EveryExportedValueImportsBack) {
     f.Put("T", m);
     f.SaveToFile(db);
   }
-  Result first = Run({"export", db, "T"});
+  TToolResult first = Run({"export", db, "T"});
   ASSERT_EQ(first.code, 0) << first.err;
   EXPECT_NE(first.out.find(",1899-12-29 06:00:00\n"), std::string::npos) << first.out;  // -1.25
   EXPECT_NE(first.out.find(",-0.25\n"), std::string::npos) << first.out;  // 1899-12-30 06:00 would read as +0.25
-  Result r = Run({"import", db, "U", Write("u.csv", first.out)});
+  TToolResult r = Run({"import", db, "U", Write("u.csv", first.out)});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Run({"export", db, "U"}).out, first.out);
 
@@ -440,7 +422,7 @@ TEST_F(DbTool, CsvEncodingsAndTypes) {
     std::string table = "T" + std::to_string(n++);
     std::vector<std::string> args = {"import", db, table, Write(table + ".csv", c.csv), "--create"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    Result r = Run(args);
+    TToolResult r = Run(args);
     EXPECT_EQ(r.code, c.code) << c.csv << r.err;
     if (c.code == 0) EXPECT_EQ(Run({"export", db, table}).out, c.expect) << c.csv;
     else EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
@@ -450,7 +432,7 @@ TEST_F(DbTool, CsvEncodingsAndTypes) {
   EXPECT_EQ(Run({"export", db, "T2", "--encoding", "utf-8-bom"}).out, "\xEF\xBB\xBF名称:s,单价:s\n水泥,12\n");
   EXPECT_EQ(Run({"export", db, "T2", "--json", "--encoding", "gbk"}).code, 2);
   EXPECT_EQ(Run({"import", db, "E", Write("e.csv", "N:s\n\xF0\x9F\x98\x80\n")}).code, 0);  // an emoji: no GBK form
-  Result r = Run({"export", db, "E", "--encoding", "gbk"});
+  TToolResult r = Run({"export", db, "E", "--encoding", "gbk"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("row 1, column N"), std::string::npos) << r.err;
 

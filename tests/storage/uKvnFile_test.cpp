@@ -14,6 +14,7 @@
 
 #include "Share/platform/Platform.h"
 #include "tests/core/ChildProcess.h"
+#include "tests/core/ToolTest.h"
 #include "Share/platform/Streams.h"
 #include "Share/platform/TextCodec.h"
 #include "Share/storage/uZipStream.h"
@@ -597,35 +598,15 @@ TEST_F(BrokenKvnFile, FullDiskChangesAllOrNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1);
 }
 
-struct ToolResult {
-  int code;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string r = "'";
-  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
-}
-
-ToolResult RunTool(const std::string& dir, const std::vector<std::string>& args) {
-  std::string cmd = Quote(SHARERT_TEST_TOOL);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  std::string outFile = dir + "tool.out", errFile = dir + "tool.err";
-  cmd += " >" + Quote(outFile) + " 2>" + Quote(errFile);
-  int status = std::system(cmd.c_str());
-  ToolResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(outFile), ReadFileBytes(errFile)};
-  fs::remove(outFile);
-  fs::remove(errFile);
-  return r;
-}
+using sharert::testing::RunTool;
+using sharert::testing::TToolResult;
 
 TEST_F(KvnFile, ArchiveCommands) {
   const std::string a = Path("cli.kvn"), src = Path("价格表.csv");
   Put(src, "GLJBH,XXDJ\n001,12.5\n");
   EXPECT_EQ(RunTool(dir_, {"archive", "new", a}).code, 0);
   EXPECT_EQ(fs::file_size(a), 512u);
-  ToolResult r = RunTool(dir_, {"archive", "new", a});
+  TToolResult r = RunTool(dir_, {"archive", "new", a});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("already exists"), std::string::npos);
 
