@@ -291,6 +291,7 @@ int Calc(std::ostream& out) {
     UpdatePrjMarketPrice(*prj, [&](int32_t pos, int32_t max) {
       if (max > 0) progress.Percent(int(100.0 * pos / max));
     });
+    if (o.none) CalPrjGLJHZXXDJ(*prj);  // without information prices the plug-in re-prices from the base prices
     undo.EndPrepareUndo();
   } catch (...) {
     undo.EndPrepareUndo();
