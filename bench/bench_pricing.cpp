@@ -92,15 +92,16 @@ struct PeriodLibrary {
   }
 };
 
-PeriodLibrary& Library(int n) {
-  static std::map<int, std::unique_ptr<PeriodLibrary>> cache;
+// The data of size n, made once for every benchmark of that size.
+template <class T> T& Made(int n) {
+  static std::map<int, std::unique_ptr<T>> cache;
   auto& p = cache[n];
-  if (!p) p = std::make_unique<PeriodLibrary>(n);
+  if (!p) p = std::make_unique<T>(n);
   return *p;
 }
 
 void BM_ByPeriods(benchmark::State& state) {
-  PeriodLibrary& lib = Library(int(state.range(0)));
+  PeriodLibrary& lib = Made<PeriodLibrary>(int(state.range(0)));
   Ranges ranges;
   TProjectData prj;
   prj.PrjInfo()->DEKID = sample::kQuotaLibraryId;
@@ -116,7 +117,7 @@ void BM_ByPeriods(benchmark::State& state) {
 // The same weighted means: months without a price do not count, rounded half to even to the
 // cent, a price equal to the base price not kept.
 void BM_PeriodsLoop(benchmark::State& state) {
-  PeriodLibrary& lib = Library(int(state.range(0)));
+  PeriodLibrary& lib = Made<PeriodLibrary>(int(state.range(0)));
   Ranges ranges;
   std::vector<double> out(lib.Base.size());
   for (auto _ : state) {
@@ -178,15 +179,9 @@ struct PriceFiles {
   }
 };
 
-PriceFiles& Files(int n) {
-  static std::map<int, std::unique_ptr<PriceFiles>> cache;
-  auto& p = cache[n];
-  if (!p) p = std::make_unique<PriceFiles>(n);
-  return *p;
-}
 
 void BM_ByFilesAveraging(benchmark::State& state) {
-  PriceFiles& f = Files(int(state.range(0)));
+  PriceFiles& f = Made<PriceFiles>(int(state.range(0)));
   for (auto _ : state) {
     f.Set.CacultePrice();
     double sum = 0;
@@ -198,7 +193,7 @@ void BM_ByFilesAveraging(benchmark::State& state) {
 
 // The same means: a price of 0 does not count, rounded to the cent.
 void BM_FilesLoop(benchmark::State& state) {
-  PriceFiles& f = Files(int(state.range(0)));
+  PriceFiles& f = Made<PriceFiles>(int(state.range(0)));
   const size_t n = size_t(state.range(0));
   std::vector<double> sum(n), weight(n);
   for (auto _ : state) {
@@ -218,7 +213,7 @@ void BM_FilesLoop(benchmark::State& state) {
 }
 
 void BM_ByFilesFromDisk(benchmark::State& state) {
-  PriceFiles& f = Files(int(state.range(0)));
+  PriceFiles& f = Made<PriceFiles>(int(state.range(0)));
   TProjectData prj;
   prj.PrjInfo()->DEKID = sample::kQuotaLibraryId;
   prj.PrjInfo()->RegionId = sample::kRegionId;
