@@ -21,7 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$tool" lib new-sample "$work/libs" --items 3 >/dev/null
-"$tool" registry add "$work/libs/10010101.dek" --xml "$work/DekSetup.xml" >/dev/null
+"$tool" lib registry add "$work/libs/10010101.dek" --xml "$work/DekSetup.xml" >/dev/null
 "$tool" project new "$work/p0.Zky4" --items "$items" >/dev/null
 echo "== a project of $items items ($(stat -c %s "$work/p0.Zky4") bytes)"
 

@@ -120,7 +120,7 @@ TEST_F(PriceCli, CalcFromFilesSavesOnlyWhenAsked) {
 // file as it was; what cannot be priced is an error and the file stays whole.
 TEST_F(PriceCli, CalcByPeriodsThroughTheRegistry) {
   ASSERT_EQ(Run({"lib", "new-sample", "libs", "--items", "60"}).code, 0);
-  ASSERT_EQ(Run({"registry", "add", dir + "libs/10010101.dek", "--xml", dir + "DekSetup.xml"}).code, 0);
+  ASSERT_EQ(Run({"lib", "registry", "add", dir + "libs/10010101.dek", "--xml", dir + "DekSetup.xml"}).code, 0);
   ASSERT_EQ(Run({"project", "new", "p.Zky4", "--items", "60", "--seed", "3"}).code, 0);
   const std::string original = ReadFileBytes(dir + "p.Zky4");
 
@@ -153,7 +153,7 @@ TEST_F(PriceCli, CalcByPeriodsThroughTheRegistry) {
   // The registry missing, or without the project's library; the project locked by another
   // process: errors, the file untouched.
   const std::string before = ReadFileBytes(dir + "p.Zky4");
-  ASSERT_EQ(Run({"registry", "add", dir + "libs/10010001.qdk", "--xml", dir + "bills.xml"}).code, 0);
+  ASSERT_EQ(Run({"lib", "registry", "add", dir + "libs/10010001.qdk", "--xml", dir + "bills.xml"}).code, 0);
   struct Case {
     std::vector<std::string> args;
     const char* message;
