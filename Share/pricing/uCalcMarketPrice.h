@@ -13,6 +13,7 @@
 namespace sharert {
 
 class TDekProject;
+class TDek_TDEZM;
 class TXXJFile;
 class TMktPrcRangeList;
 class TMktPrcFileList;
@@ -67,6 +68,15 @@ void WriteMarketPriceFile(TProjectData& Prj, TXXJFile& XXJFile);
 // there is no plug-in for the project's library (the user is told); a failing plug-in raises
 // ECalculatorError and the project keeps every value it had.
 bool CalPrjGLJHZXXDJ(TProjectData& Prj);
+
+// A library quota item's unit price and its parts in Region, by the library's calculation
+// plug-in from the item's lines at the region's base prices. Raises ECalculatorError when no
+// plug-in serves the library or it fails, Exception when a line names a resource the library
+// lacks.
+struct TDekItemPrice {
+  double Rgf = 0, Clf = 0, Jxf = 0, Glf = 0, Lr = 0, DJ = 0;
+};
+TDekItemPrice CalcDekItemPrice(TDekProject& Dek, TDek_TDEZM& Item, int32_t Region);
 
 // Recomputes after the user changed the choice (PrjInfo.MktPrcType and the range or file
 // list), then applies the prices through the plug-in.

@@ -41,6 +41,7 @@ public:
   explicit IDekCalculator(const SrtDekCalculator* Table) : FTable(Table) {}
   std::string GetName() const;
   double CalcItemPrice(const double* Contents, const double* Prices, int32_t Count) const;
+  void CalcDekItem(SrtDekItem& Item) const;
 
 private:
   const SrtDekCalculator* FTable;

@@ -367,8 +367,8 @@ int Demo(std::ostream& out) {
         << (roundTrip.empty() ? "yes" : "NO (" + roundTrip + ")") << "\n";
     same = same && roundTrip.empty();
 
-    // 12. The project priced from the sample library's monthly prices and from two information-price files.
-    same = DemoPricing(out, *reloaded, dir, 12, priceFiles) && same;
+    // 12. The project priced from the sample libraries' monthly prices and from the sample information-price files.
+    same = DemoPricing(out, *reloaded, libs, 12, priceFiles) && same;
   }
 
   // 13. A construction project of sample unit projects: its tree with totals, one unit changed,

@@ -16,6 +16,8 @@
 #include "Pricing.h"
 #include "ProjectFiles.h"
 #include "Share/files/uZELKFilePath.h"
+#include "Share/libraries/BckProject.h"
+#include "Share/libraries/uSampleLibraries.h"
 #include "Share/libraries/uDekSetup.h"
 #include "Share/platform/Platform.h"
 #include "Share/platform/TextCodec.h"
@@ -294,6 +296,7 @@ TPricing PriceProject(TProjectData& Prj, const TPriceChoice& Choice, const TMktP
   try {
     SetChoice(Prj, Choice);
     UpdatePrjMarketPrice(Prj, OnProgress);
+    if (Choice.None) CalPrjGLJHZXXDJ(Prj);  // without information prices the plug-in re-prices from the base prices
     undo.EndPrepareUndo();
   } catch (...) {
     undo.EndPrepareUndo();
@@ -376,7 +379,7 @@ int Plugins(std::ostream& out) {
 
 // ---- the demo's pricing ----
 
-bool DemoPricing(std::ostream& out, TProjectData& Prj, const std::string& Dir, int Step, std::string& PriceFiles) {
+bool DemoPricing(std::ostream& out, TProjectData& Prj, const TSampleLibraries& Libs, int Step, std::string& PriceFiles) {
   const int32_t dekId = Prj.PrjInfo()->DEKID;
   if (!CalculatorMng().FindCalculator(dekId)) {
     out << Step << ". pricing skipped: no calculation plug-in for library " << dekId << " in "
@@ -413,46 +416,34 @@ bool DemoPricing(std::ostream& out, TProjectData& Prj, const std::string& Dir, i
   };
   out << Step << ". pricing through the plug-in of library " << dekId << " ("
       << CalculatorMng().FindCalculator(dekId)->ProjectCalculator()->GetName() << ")\n";
-  run("periods 2019年01期-2019年06期 x1, 2019年07期-2019年12期 x2", false, [&] {
+  // The supplementary library's monthly prices join the quota library's.
+  TBckProject bck;
+  bck.LoadFromKvnDB(Libs.Supplementary);
+  GlobalBckProject = &bck;
+  struct Unset {
+    ~Unset() { GlobalBckProject = nullptr; }
+  } unset;
+  run("periods 2020年01期-2020年06期 x1, 2020年07期-2020年12期 x2", true, [&] {
     Prj.MktPrcRanges()->Clear();
     for (auto [from, to, w] : {std::tuple{1, 6, 1.0}, std::tuple{7, 12, 2.0}}) {
       auto* r = new TMktPrcRange;
-      r->SetStartDate(MktPrcDateToDate({2019, uint16_t(from)}));
-      r->SetEndDate(MktPrcDateToDate({2019, uint16_t(to)}));
+      r->SetStartDate(MktPrcDateToDate({2020, uint16_t(from)}));
+      r->SetEndDate(MktPrcDateToDate({2020, uint16_t(to)}));
       r->Rate = w;
       Prj.MktPrcRanges()->Add(r);
     }
     Prj.PrjInfo()->MktPrcType = 1;
     Prj.PrjInfo()->MarketPrice = MktPrcRangesToStr(*Prj.MktPrcRanges());
   });
-  // Two information-price files: the project's resources at 5 % and 12 % above their base price.
-  std::vector<std::string> files;
-  for (auto [name, factor, month] : {std::tuple{"2020-03.xxj", 1.05, 3}, std::tuple{"2020-04.xxj", 1.12, 4}}) {
-    TMemDataSet t;
-    for (const char* f : {"GLJBH", "GLJMC", "GG", "DW"}) t.AddField(f, TFieldType::ftString);
-    t.AddField("XXDJ", TFieldType::ftFloat);
-    t.Open();
-    for (TCustomObject* x : *Prj.GLJHZList()) {
-      auto* g = static_cast<TGLJHZ*>(x);
-      if (g->DEDJ <= 0) continue;
-      t.Append();
-      t.FieldByName("GLJBH")->SetAsString(g->GLJBH);
-      t.FieldByName("GLJMC")->SetAsString(g->GLJMC);
-      t.FieldByName("GG")->SetAsString(g->GG);
-      t.FieldByName("DW")->SetAsString(g->DW);
-      t.FieldByName("XXDJ")->SetAsFloat(RoundMoney(g->DEDJ * factor));
-      t.Post();
-    }
-    files.push_back(Dir + name);
-    WriteXXJFile(files.back(), t, EncodeDateTime(2020, month, 1), EncodeDateTime(2020, month, 28), dekId, false);
-  }
-  PriceFiles = files[0] + ":1," + files[1] + ":3";
-  run("files 2020-03.xxj x1, 2020-04.xxj x3", true, [&] {
+  // The sample's files: March (one period) x1, and April to June (monthly) x1, x1, x3.
+  const std::vector<std::string>& files = Libs.InfoPriceFiles;
+  PriceFiles = files.at(0) + ":1," + files.at(1) + ":3";
+  run("files xxj202003.xxj 第03期x1, xxj2020q2.xxj 第04期x1 第05期x1 第06期x3", true, [&] {
     Prj.MktPrcFiles()->Clear();
-    for (auto [file, term, w] : {std::tuple{files[0], 3, "1.00"}, std::tuple{files[1], 4, "3.00"}}) {
+    for (auto [file, terms] : {std::pair{files.at(0), "3=1.00"}, std::pair{files.at(1), "4=1.00;5=1.00;6=3.00"}}) {
       auto* f = new TMktPrcFile;
       f->FileName = file;
-      f->Value = std::to_string(term) + "=" + w;
+      f->Value = terms;
       Prj.MktPrcFiles()->Add(f);
     }
     Prj.PrjInfo()->MktPrcType = 2;
