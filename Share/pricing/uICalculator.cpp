@@ -64,6 +64,6 @@ double IDekCalculator::CalcItemPrice(const double* Contents, const double* Price
   return price;
 }
 
-void IDekCalculator::CalcDekItem(SrtDekItem& Item) const { Call(FTable, &SrtDekCalculator::CalcDekItem, "CalcDekItem", &Item); }
+void IDekCalculator::CalcDekItem(SrtDekItem& Item) const { Call(FMutex, FTable, &SrtDekCalculator::CalcDekItem, "CalcDekItem", &Item); }
 
 }  // namespace sharert
