@@ -1,9 +1,12 @@
-// Construction projects of 20, 200 and 900 generated unit projects (30 budget items each):
+// Construction projects of 20, 200 and 1,000 generated unit projects (30 budget items each):
 // open the file, change one unit project, save (the save is timed: opening the file and the
 // one unit project is outside the timed part). The baseline, in the same run, is the least a
 // save can cost: copying the file's bytes to a new file plus saving the one changed unit
 // project (already open) to its own file. Goal: our save within 1.5x of the baseline (process
 // CPU time), that is, the unchanged unit projects are copied, never loaded and written anew.
+// The container's 1,000 blocks cannot hold 1,000 embedded unit projects besides the tables,
+// so that size is in out-file mode: the unit projects are files beside the construction
+// project, and the unchanged ones are not touched at all.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -31,7 +34,7 @@ const std::string& SampleFile(int32_t Units) {
   if (it == files.end()) {
     std::string dir = platform::TempFolder() + "sharert-bench-pm-" + std::to_string(Units) + "/";
     std::filesystem::remove_all(dir);
-    it = files.emplace(Units, MakeSamplePM(dir, 1, Units, 30)).first;
+    it = files.emplace(Units, MakeSamplePM(dir, 1, Units, 30, Units > kPMMaxEmbeddedUnits)).first;
   }
   return it->second;
 }
@@ -73,7 +76,5 @@ void BM_CopyBytesPlusOneUnit(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OpenChangeOneSave)->Arg(20)->Arg(200)->Arg(900)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-// A construction-project container holds at most 1,000 blocks: 1,000 embedded unit projects
-// and the tables do not fit, so the largest size is 900.
-BENCHMARK(BM_CopyBytesPlusOneUnit)->Arg(20)->Arg(200)->Arg(900)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_OpenChangeOneSave)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_CopyBytesPlusOneUnit)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

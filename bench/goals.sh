@@ -3,7 +3,8 @@
 # same run: each program runs RUNS times (3 by default) with 3 repetitions, and a goal is
 # judged on the median of the per-run ratios of median CPU time (all threads). Prints one
 # line per goal and exits 1 when any is missed. The whole-process goals of the tool against
-# sqlite3 are measured by bench/cli/import_export.sh.
+# sqlite3 are measured by bench/cli/import_export.sh, `price calc` against `project check` by
+# bench/cli/price_calc.sh, and `pm price --jobs 2` against `--jobs 1` by bench/cli/pm_price_jobs.sh.
 #
 #   cmake --preset release && cmake --build --preset release
 #   bench/goals.sh [BUILD_DIR]          # build/release by default
@@ -40,6 +41,19 @@ pairs=()
 for n in 2000 20000 100000; do pairs+=("BM_Command/$n/$rt:BM_DoClone/$n/$rt<=2"); done
 pairs+=("BM_CommandPartial/100000/$rt:BM_DoClone/100000/$rt<=0.3")
 r "$bin/bench_project" "${pairs[@]}" \
+  -- --benchmark_min_time=0.5 --benchmark_repetitions=3 || status=1
+
+pairs=()
+for n in 20 200 1000; do pairs+=("BM_OpenChangeOneSave/$n/$pt:BM_CopyBytesPlusOneUnit/$n/$pt<=1.5"); done
+r "$bin/bench_pm" "${pairs[@]}" \
+  -- --benchmark_min_time=0.3 --benchmark_repetitions=3 || status=1
+
+pairs=()
+for n in 5000 10000 20000; do
+  pairs+=("BM_ByPeriods/$n/$pt:BM_PeriodsLoop/$n/$pt<=1.5"
+          "BM_ByFilesAveraging/$n/$pt:BM_FilesLoop/$n/$pt<=1.5")
+done
+r "$bin/bench_pricing" "${pairs[@]}" \
   -- --benchmark_min_time=0.5 --benchmark_repetitions=3 || status=1
 
 exit $status

@@ -16,6 +16,10 @@
  * The project is handed over as a snapshot (SrtProject): the host fills the inputs, the
  * plug-in writes the fields marked "out", and the host then writes those back into the
  * project inside one undoable command. Pointers in the snapshot stay valid for the call only.
+ *
+ * Threads: the host calls one plug-in once at a time, though not always from the same thread
+ * (unit projects are priced on several threads), so a plug-in need not be reentrant; it must
+ * not keep thread-local state between calls.
  */
 #ifndef SHARERT_CALC_PLUGIN_H
 #define SHARERT_CALC_PLUGIN_H
@@ -26,7 +30,7 @@
 extern "C" {
 #endif
 
-#define SRT_CALC_CONTRACT_VERSION 1u
+#define SRT_CALC_CONTRACT_VERSION 2u
 
 #define SRT_S_OK 0
 #define SRT_E_FAIL ((int32_t)0x80004005)
@@ -124,12 +128,36 @@ typedef struct SrtProjectCalculator {
   int32_t (*CalcFees)(void* self, SrtProject* project, SrtError* error);
 } SrtProjectCalculator;
 
-/* The library calculator: the unit price of a library item from its contents. */
+/* One line of a library quota item: a resource's content per unit of the item, its kind (as
+ * SrtResource.Kind) and its base price in the region asked for. */
+typedef struct SrtDekLine {
+  const char* Code;
+  int32_t Kind;
+  double Content;
+  double Price;
+} SrtDekLine;
+
+/* A library quota item to price from its lines in one region. */
+typedef struct SrtDekItem {
+  uint32_t Size;           /* sizeof(SrtDekItem) of the host */
+  int32_t DekId;
+  int32_t RegionId;
+  const char* Code;
+  const SrtDekLine* Lines;
+  int32_t LineCount;
+  /* out: the unit price and its parts, as the library's price rows hold them (TDEZM_DJ) */
+  double Labour, Material, Machine, Overhead, Profit, UnitPrice;
+  const SrtHostApi* Host;
+} SrtDekItem;
+
+/* The library calculator. CalcItemPrice: the sum of contents x prices, unrounded. CalcDekItem:
+ * a quota item's unit price and its parts by the plug-in's rules. */
 typedef struct SrtDekCalculator {
   void* Self;
   int32_t (*GetName)(void* self, char* buffer, int32_t size, SrtError* error);
   int32_t (*CalcItemPrice)(void* self, const double* contents, const double* prices, int32_t count,
                            double* unitPrice, SrtError* error);
+  int32_t (*CalcDekItem)(void* self, SrtDekItem* item, SrtError* error);
 } SrtDekCalculator;
 
 typedef int32_t (*SrtGetCalculatorTypeFn)(int32_t* type);

@@ -15,8 +15,11 @@
 #include "Share/construction/PMProject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <thread>
 
 #include "Share/core/uCommon.h"
 #include "Share/files/uZELKFilePath.h"
@@ -57,6 +60,30 @@ std::string FirstFileWithExt(const std::string& Dir, const std::string& Ext) {
     if (it->is_regular_file(ec) && SameText(it->path().extension().string(), Ext)) found.push_back(it->path().string());
   std::sort(found.begin(), found.end());
   return found.empty() ? std::string() : found.front();
+}
+
+// Work(0) .. Work(Count - 1) on Jobs threads (this one among them); the first exception is
+// raised once all have stopped, and no further item is started after it.
+void InParallel(int32_t Jobs, size_t Count, const std::function<void(size_t)>& Work) {
+  std::atomic<size_t> next{0};
+  std::exception_ptr error;
+  std::mutex lock;
+  auto work = [&] {
+    for (size_t i; (i = next++) < Count;) {
+      try {
+        Work(i);
+      } catch (...) {
+        std::lock_guard<std::mutex> g(lock);
+        if (!error) error = std::current_exception();
+        next = Count;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t k = 1; k < std::min(size_t(std::max(Jobs, 1)), Count); ++k) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace
@@ -234,6 +261,7 @@ void TPMProject::NoteDamage(const TPM_TPrjMng& Mng, const std::string& Table, co
   d.Block = FFileDB ? FFileDB->IndexOf(d.BlockName) : -1;
   d.Table = Table;
   d.Reason = "单位工程 " + d.BlockName + " (" + Mng.PrjName + "): " + Reason;
+  std::lock_guard<std::mutex> g(FDamageMutex);
   for (const TLoadDamage& e : FDamage)
     if (e.BlockName == d.BlockName && e.Table == d.Table && e.Reason == d.Reason) return;
   FDamage.push_back(std::move(d));
@@ -276,6 +304,7 @@ TProjectData* TPMProject::Get_ProjectData(TPM_TPrjMng* Mng, bool Create) {
   if (Mng->PrjType != kPMPrjTypeUnit) throw Exception(kPMNotUnitProject);
   if (!Mng->HavePrjData) return nullptr;
   if (TProjectData* loaded = Mng->PrjData()) {
+    loaded->SetPMPrjID(Mng->Id);
     if (loaded->XMJJList()->Count() > 0) return loaded;
     MsgBox(kPMInternalError, "错误", MB_OK | MB_ICONERROR);
     Mng->SetPrjData(nullptr);
@@ -283,6 +312,7 @@ TProjectData* TPMProject::Get_ProjectData(TPM_TPrjMng* Mng, bool Create) {
     return nullptr;
   }
   auto prj = std::make_unique<TProjectData>();
+  prj->SetPMPrjID(Mng->Id);
   LoadUnit(*Mng, *prj);
   Mng->SetPrjData(std::move(prj));
   return Mng->PrjData();
@@ -293,17 +323,31 @@ TProjectData* TPMProject::Get_ProjectData(int32_t Id, bool Create) { return Get_
 TProjectData* TPMProject::Get_FirstProjectData() { return Get_ProjectData(Get_FirstDWGC(), true); }
 
 int32_t TPMProject::LoadAllUnitProject() {
-  int32_t failed = 0;
-  for (TCustomObject* o : *GetTPrjMngs()) {
-    auto* m = As<TPM_TPrjMng>(o);
-    if (!IsUnitWithData(*m)) continue;
+  auto failed = ForEachUnitProject(1);
+  for (const auto& f : failed) MsgOut(f.second);
+  return int32_t(failed.size());
+}
+
+std::vector<std::pair<TPM_TPrjMng*, std::string>> TPMProject::ForEachUnitProject(int32_t Jobs, const TUnitWork& Work) {
+  std::vector<TPM_TPrjMng*> rows;
+  for (TCustomObject* o : *GetTPrjMngs())
+    if (IsUnitWithData(*As<TPM_TPrjMng>(o))) rows.push_back(As<TPM_TPrjMng>(o));
+  // What the workers read of the construction project is loaded before they start.
+  isOutFile();
+  std::vector<std::string> errors(rows.size());
+  InParallel(Jobs, rows.size(), [&](size_t i) {
+    TPM_TPrjMng& m = *rows[i];
     try {
-      Get_ProjectData(m, true);
+      // Each row holds its own project: the threads share no row.
+      TProjectData* prj = Get_ProjectData(&m, true);
+      if (Work) Work(m, *prj);
     } catch (const std::exception& e) {
-      ++failed;
-      MsgOut(e.what());
+      errors[i] = *e.what() ? e.what() : "failed";
     }
-  }
+  });
+  std::vector<std::pair<TPM_TPrjMng*, std::string>> failed;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (!errors[i].empty()) failed.emplace_back(rows[i], errors[i]);
   return failed;
 }
 
@@ -686,18 +730,27 @@ void TPMProject::SaveAuditPMPrj(TFileDB& DB) {
 
 void TPMProject::SaveDWGCToFileDB(TFileDB& DB) {
   bool out = isOutFile();
-  for (TCustomObject* o : *GetTPrjMngs()) {
-    auto* m = As<TPM_TPrjMng>(o);
-    if (!IsUnitWithData(*m)) continue;
+  std::vector<TPM_TPrjMng*> rows;
+  for (TCustomObject* o : *GetTPrjMngs())
+    if (IsUnitWithData(*As<TPM_TPrjMng>(o))) rows.push_back(As<TPM_TPrjMng>(o));
+  for (TPM_TPrjMng* m : rows)
+    if (m->PrjData() && !m->PrjData()->LoadDamage().empty() && m->PrjData()->Modified())
+      throw Exception("单位工程 " + std::to_string(m->Id) + " (" + m->PrjName + ") 读取时已损坏，不能保存对它的修改");
+  // The loaded unit projects that are embedded are written first, FSaveJobs at once.
+  std::vector<std::unique_ptr<TFileDB>> written(rows.size());
+  InParallel(FSaveJobs, rows.size(), [&](size_t i) {
+    TProjectData* prj = rows[i]->PrjData();
+    if (prj && prj->LoadDamage().empty() && (!out || rows[i]->OutsideFile.empty())) written[i] = prj->SaveToFileDB();
+  });
+  for (size_t i = 0; i < rows.size(); ++i) {
+    TPM_TPrjMng* m = rows[i];
     std::string id = std::to_string(m->Id);
     TProjectData* prj = m->PrjData();
     bool embedded = !out || m->OutsideFile.empty();
-    if (prj && !prj->LoadDamage().empty() && prj->Modified())
-      throw Exception("单位工程 " + id + " (" + m->PrjName + ") 读取时已损坏，不能保存对它的修改");
     if (embedded) {
-      if (prj && prj->LoadDamage().empty()) {
-        std::unique_ptr<TFileDB> unit = prj->SaveToFileDB();
-        DB.PutFile(id, unit->Stream());
+      if (written[i]) {
+        DB.PutFile(id, written[i]->Stream());
+        written[i].reset();
       } else if (FFileDB && FFileDB->IndexOf(id) >= 0) {
         std::unique_ptr<TMemoryStream> bytes;
         try {

@@ -4,16 +4,19 @@
 // unit-project file, opened as a TProjectData only when asked for. In out-file mode the unit
 // projects are separate files beside the construction-project file.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Share/construction/PMObjects.h"
 #include "Share/libraries/BaseDekClasses.h"
 #include "Share/project/uProjectLoader.h"
+#include "Share/storage/KvnDatabase.h"
 
 namespace sharert {
 
@@ -38,6 +41,11 @@ inline constexpr const char* kPMIdent = "2016Zkg";
 inline constexpr const char* kPMFileType = "Zkg4";
 inline constexpr int32_t kPMVersionNumber = 9501;
 inline constexpr const char* kPMSndPrjFile = "SndPrj";
+// The unit projects that can be embedded for certain: the container's 1,000 blocks less one per
+// table and the submitted project. More go beside the file (out-file mode).
+#define SHARERT_PM_COUNT_(Table) +1
+inline constexpr int32_t kPMMaxEmbeddedUnits = kFileDBMaxTablesPM - (0 SHARERT_PM_TABLES(SHARERT_PM_COUNT_)) - 1;
+#undef SHARERT_PM_COUNT_
 
 class TPMProject : public TBaseDekPrj_PM {
 public:
@@ -94,6 +102,14 @@ public:
   // Opens every unit project with data. One that cannot be opened is recorded in
   // LoadDamage() and the others still open; returns the number that failed.
   int32_t LoadAllUnitProject();
+  // Opens every unit project with data that is not open yet and runs Work (when given) on each,
+  // on Jobs threads at once, each thread one unit project at a time. Work runs on those
+  // threads: it may change the project it is given and its row, and call into the library
+  // (registries, library manager, plug-ins and undo are safe to share), but nothing else of
+  // this construction project. Returns the rows that failed, in tree order, with the reason;
+  // the others are open on their rows (opening failures are in LoadDamage() too).
+  using TUnitWork = std::function<void(TPM_TPrjMng& Row, TProjectData& Project)>;
+  std::vector<std::pair<TPM_TPrjMng*, std::string>> ForEachUnitProject(int32_t Jobs, const TUnitWork& Work = {});
   void FreePrjData(TPM_TPrjMng* Mng);
   void DoFreeProjectDatasUnActive();
   void SetIsActive(TIsActive IsActive, void* Flag);
@@ -148,6 +164,8 @@ public:
   // Saves over the project file: every step of DoSaveToFile; a read-only file stops with a
   // message. Failures are shown and leave the file as it was.
   void Save(bool Flag) override;
+  // Unit projects a save writes at once, on as many threads (1 by default).
+  void SetSaveJobs(int32_t Jobs) { FSaveJobs = std::max(Jobs, 1); }
   // Saves to FileName (see PMProject.cpp); false when the target could not be replaced (the
   // new file then stays under the temporary name).
   bool SaveToFileName(const std::string& FileName) { return DoSaveToFile(FileName); }
@@ -210,6 +228,8 @@ private:
   bool FInMemory = false;
   std::string FConvertError;  // building DoSaveAsMemory's copy
   TLoadDamageList FDamage;
+  std::mutex FDamageMutex;  // units are opened on several threads (ForEachUnitProject)
+  int32_t FSaveJobs = 1;
 };
 
 }  // namespace sharert

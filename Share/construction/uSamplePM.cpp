@@ -170,10 +170,14 @@ std::unique_ptr<TPMProject> NewSamplePM(uint64_t Seed, int32_t Units, int32_t It
   return pm;
 }
 
-std::string MakeSamplePM(const std::string& Dir, uint64_t Seed, int32_t Units, int32_t ItemsPerUnit) {
+std::string MakeSamplePM(const std::string& Dir, uint64_t Seed, int32_t Units, int32_t ItemsPerUnit, bool OutFile) {
   platform::ForceDirectories(Dir);
   std::string file = (std::filesystem::path(Dir) / "样例建设项目.Zkg4").string();
   std::unique_ptr<TPMProject> pm = NewSamplePM(Seed, Units, ItemsPerUnit);
+  if (OutFile) {
+    static_cast<TPM_TVERSION*>(pm->GetTVERSIONs()->GetItem(0))->Outerfile = true;
+    pm->MoveUnitsBeside(file);
+  }
   if (!pm->SaveToFileName(file)) throw Exception("cannot write " + file);
   return file;
 }

@@ -16,6 +16,9 @@ class TPMProject;
 // each (at least 3), its sums computed. Not yet saved.
 std::unique_ptr<TPMProject> NewSamplePM(uint64_t Seed, int32_t Units, int32_t ItemsPerUnit = 60);
 // NewSamplePM written to Dir + "样例建设项目.Zkg4" (Dir is created); returns the file's path.
-std::string MakeSamplePM(const std::string& Dir, uint64_t Seed, int32_t Units, int32_t ItemsPerUnit = 60);
+// OutFile: in out-file mode, the unit projects as files in the folder "样例建设项目" beside it;
+// the container's 1,000 blocks hold at most about 950 embedded unit projects besides the tables.
+std::string MakeSamplePM(const std::string& Dir, uint64_t Seed, int32_t Units, int32_t ItemsPerUnit = 60,
+                         bool OutFile = false);
 
 }  // namespace sharert

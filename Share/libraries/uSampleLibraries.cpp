@@ -12,8 +12,10 @@
 #include "Share/libraries/SysProject.h"
 #include "Share/libraries/XXJKProject.h"
 #include "Share/platform/Platform.h"
+#include "Share/pricing/uXXJFiles.h"
 #include "Share/project/uSampleProject.h"
 #include "Share/project/uSampleVocabulary.h"
+#include "interfaces/uDataSet.h"
 
 namespace sharert {
 
@@ -29,6 +31,24 @@ std::string Num(double V) {
   char b[32];
   std::snprintf(b, sizeof b, "%.2f", V);
   return b;
+}
+
+// A resource's monthly prices of one year (SampleMonthlyPrice), then their mean over the
+// months priced; false when the year has none.
+using TYearPrices = std::array<double, 13>;
+bool YearPrices(uint64_t Seed, const std::string& Code, double Base, int32_t Year, TYearPrices& Out) {
+  double sum = 0;
+  int n = 0;
+  for (int32_t k = 0; k < 12; ++k)
+    if ((Out[size_t(k)] = SampleMonthlyPrice(Seed, Code, Base, Year, k + 1)) != 0) sum += Out[size_t(k)], ++n;
+  Out[12] = n ? std::round(sum / n * 100) / 100 : 0;
+  return n > 0;
+}
+
+// The prices into a monthly row through Set(field, price): the twelve months, then YAVG.
+template <class Row, class F> void SetMonths(Row& X, const TYearPrices& P, F Set) {
+  decltype(&X.JAN) fields[] = {&X.JAN, &X.FEB, &X.MAR, &X.APR, &X.MAY, &X.JUN, &X.JUL, &X.AUG, &X.SEP, &X.OCT, &X.NOV, &X.DEC, &X.YAVG};
+  for (size_t k = 0; k < 13; ++k) Set(*fields[k], P[k]);
 }
 
 // Records are made by the library's own list so that the list owns them at once.
@@ -55,6 +75,8 @@ public:
   void Supplementary(const std::string& Path);
   void System(const std::string& Path);
   void InfoPrice(const std::string& Path);
+  // After Quota: the information-price files of the quota library's resources.
+  void InfoPriceFiles(const std::vector<std::string>& Paths);
 
 private:
   void MakeResources(TDekProject& P);
@@ -65,7 +87,13 @@ private:
   const uint64_t Seed;
   TSampleRandom Rnd;
   int32_t Items, MinResources;
-  std::vector<std::pair<TSampleResource, int32_t>> Materials;  // with their IDs
+  // Every resource of the quota library with its ID and its price in the sample region.
+  struct TPriced {
+    std::string Code, Name, Size, Unit;
+    int32_t Id;
+    double Price;
+  };
+  std::vector<TPriced> Priced;
 };
 
 // ---- quota library ----
@@ -95,7 +123,7 @@ void TLibraryGenerator::MakeResources(TDekProject& P) {
       d->YSJ = d->DEDJ;
     }
     P.WriteGLJZM_DJ(prices, g);
-    if (Kind == TResourceKind::Material) Materials.emplace_back(r, g->ID);
+    Priced.push_back({r.Code, r.Name, r.Size, r.Unit, g->ID, RegionPrice(r.Price, kRegionId)});
     return g;
   };
   const int32_t materials = kMaxVariants * int32_t(std::size(kMaterials));
@@ -323,18 +351,15 @@ void TLibraryGenerator::MakeDictionaries(TDekProject& P) {
     o->Value = value;
     o->DefaultValue = value;
   }
-  // Monthly information prices of the base materials for two years.
-  for (int32_t year = kSampleFirstYear; year < kSampleFirstYear + 2; ++year)
-    for (size_t k = 0; k < std::size(kMaterials); ++k) {
-      const auto& [r, id] = Materials[k];
-      auto* x = Add<TDek_TXXJ>(*P.GetTXXJs());
-      x->ID = id;
-      x->YEAR = year;
-      double* months[] = {&x->JAN, &x->FEB, &x->MAR, &x->APR, &x->MAY, &x->JUN,
-                          &x->JUL, &x->AUG, &x->SEP, &x->OCT, &x->NOV, &x->DEC};
-      double sum = 0;
-      for (double* m : months) sum += (*m = Rnd.Real(r.Price * 0.95, r.Price * 1.15));
-      x->YAVG = std::round(sum / 12 * 100) / 100;
+  // Monthly information prices of most resources, for the sample's years.
+  TYearPrices prices;
+  for (int32_t year = kSampleFirstYear; year < kSampleFirstYear + kSampleYears; ++year)
+    for (const TPriced& r : Priced) {
+      if (!YearPrices(Seed, r.Code, r.Price, year, prices)) continue;
+      auto* row = Add<TDek_TXXJ>(*P.GetTXXJs());
+      SetMonths(*row, prices, [](double& Field, double V) { Field = V; });
+      row->ID = r.Id;
+      row->YEAR = year;
     }
 }
 
@@ -469,16 +494,14 @@ void TLibraryGenerator::Supplementary(const std::string& Path) {
     g->DEKID = kQuotaLibraryId;
     g->PrjName = "样例工程";
     g->CreateDate = kCreated;
-    for (int32_t year = kSampleFirstYear; year < kSampleFirstYear + 2; ++year) {
-      auto* x = Add<TBck_TXXJ>(*p.GetTXXJs());
-      x->ID = k;
-      x->YEAR = year;
-      double* months[] = {&x->JAN, &x->FEB, &x->MAR, &x->APR, &x->MAY, &x->JUN,
-                          &x->JUL, &x->AUG, &x->SEP, &x->OCT, &x->NOV, &x->DEC};
-      double sum = 0;
-      for (double* m : months) sum += (*m = Rnd.Real(g->DEDJ * 0.9, g->DEDJ * 1.2));
-      x->YAVG = std::round(sum / 12 * 100) / 100;
-      x->DEKID = kQuotaLibraryId;
+    for (int32_t year = kSampleFirstYear; year < kSampleFirstYear + kSampleYears; ++year) {
+      TYearPrices prices;
+      if (!YearPrices(Seed, g->ZMBH, g->DEDJ, year, prices)) continue;
+      auto* row = Add<TBck_TXXJ>(*p.GetTXXJs());
+      SetMonths(*row, prices, [](double& Field, double V) { Field = V; });
+      row->ID = k;
+      row->YEAR = year;
+      row->DEKID = kQuotaLibraryId;
     }
     auto* d = Add<TBck_TDEZM>(*p.GetTDEZMs());
     d->ID = k;
@@ -577,21 +600,15 @@ void TLibraryGenerator::InfoPrice(const std::string& Path) {
     g->DEDJ = R.Price;
     g->TZXS = 1;
     g->DEKIDS = std::to_string(kQuotaLibraryId);
-    for (int32_t year = kSampleFirstYear; year < kSampleFirstYear + 2; ++year)
+    for (int32_t year = kSampleFirstYear; year < kSampleFirstYear + kSampleYears; ++year)
       for (int32_t region : {1, kRegionId}) {
-        auto* x = Add<TXXJK_TXXJ>(*p.GetXXJTable(year));
-        x->ID = g->ID;
-        x->YEAR = year;
-        x->RegionId = region;
-        std::string* months[] = {&x->JAN, &x->FEB, &x->MAR, &x->APR, &x->MAY, &x->JUN,
-                                 &x->JUL, &x->AUG, &x->SEP, &x->OCT, &x->NOV, &x->DEC};
-        double sum = 0;
-        for (std::string* m : months) {
-          double price = Rnd.Real(R.Price * 0.95, R.Price * 1.2);
-          sum += price;
-          *m = Num(price);
-        }
-        x->YAVG = Num(sum / 12);
+        TYearPrices prices;
+        if (!YearPrices(Seed, R.Code, RegionPrice(R.Price, region), year, prices)) continue;
+        auto* row = Add<TXXJK_TXXJ>(*p.GetXXJTable(year));
+        SetMonths(*row, prices, [](std::string& Field, double V) { Field = V != 0 ? Num(V) : std::string(); });
+        row->ID = g->ID;
+        row->YEAR = year;
+        row->RegionId = region;
       }
   };
   // The base resources (the first size of each) by class.
@@ -600,6 +617,36 @@ void TLibraryGenerator::InfoPrice(const std::string& Path) {
                                   std::tuple{TResourceKind::Machine, std::size(kMachines), 3}})
     for (int32_t n = 0; n < int32_t(count); ++n) resource(SampleResource(Seed, kind, n), cls);
   WriteLibrary(p, Path);
+}
+
+// The sample's last year: March alone (the single-period layout), and April to June (monthly).
+void TLibraryGenerator::InfoPriceFiles(const std::vector<std::string>& Paths) {
+  const int32_t year = kSampleFirstYear + kSampleYears - 1;
+  for (size_t f = 0; f < Paths.size(); ++f) {
+    const bool single = f == 0;
+    const int32_t first = single ? 3 : 4, last = single ? 3 : 6;
+    TMemDataSet t;
+    for (const char* name : single ? std::vector<const char*>{"GLJBH", "GLJMC", "GG", "DW"}
+                                   : std::vector<const char*>{"ZMBH", "ZMMC", "DW"})
+      t.AddField(name, TFieldType::ftString);
+    const std::vector<std::string> months =
+        single ? std::vector<std::string>{"XXDJ"}
+               : std::vector<std::string>{"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    for (const std::string& m : months) t.AddField(m, TFieldType::ftFloat);
+    t.Open();
+    for (const TPriced& r : Priced) {
+      if (!SampleHasInfoPrices(Seed, r.Code)) continue;
+      t.Append();
+      t.FieldByName(single ? "GLJBH" : "ZMBH")->SetAsString(r.Code);
+      t.FieldByName(single ? "GLJMC" : "ZMMC")->SetAsString(r.Name);
+      if (single) t.FieldByName("GG")->SetAsString(r.Size);
+      t.FieldByName("DW")->SetAsString(r.Unit);
+      for (int32_t m = first; m <= last; ++m)
+        t.FieldByName(months[single ? 0 : size_t(m - 1)])->SetAsFloat(SampleMonthlyPrice(Seed, r.Code, r.Price, year, m));
+      t.Post();
+    }
+    WriteXXJFile(Paths[f], t, EncodeDateTime(year, first, 1), EncodeDateTime(year, last + 1, 1) - 1, kQuotaLibraryId, false);
+  }
 }
 
 }  // namespace
@@ -612,6 +659,8 @@ TSampleLibraries SampleLibraryFiles(const std::string& Dir) {
   f.Supplementary = (d / "userdata.bck").string();
   f.System = (d / "SysData.sdb").string();
   f.InfoPrice = (d / "xxjk.xjk").string();
+  const std::string year = std::to_string(kSampleFirstYear + kSampleYears - 1);
+  f.InfoPriceFiles = {(d / ("xxj" + year + "03.xxj")).string(), (d / ("xxj" + year + "q2.xxj")).string()};
   return f;
 }
 
@@ -623,6 +672,7 @@ TSampleLibraries MakeSampleLibraries(const std::string& Dir, uint64_t Seed, int3
   g.Supplementary(out.Supplementary);
   g.System(out.System);
   g.InfoPrice(out.InfoPrice);
+  g.InfoPriceFiles(out.InfoPriceFiles);
   return out;
 }
 

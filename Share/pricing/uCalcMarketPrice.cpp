@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 
 #include "Share/core/uCommon.h"
@@ -72,6 +73,12 @@ TMarketPrice* NewMarketPrice(const std::string& Code, int32_t DekId, const std::
   m->DW = Unit;
   m->XXDJ = Price;
   return m;
+}
+
+// A weight of 0 leaves its period or file out; any other must be a valid weight. Checked for
+// the whole choice before anything changes.
+void CheckWeight(double Weight) {
+  if (Weight != 0) CheckXXJWeight(Weight);
 }
 
 void ClearPriceLists(TProjectData& Prj) {
@@ -184,36 +191,48 @@ struct TYearWeights {
   double Month[13] = {};
 };
 
-// Months of a monthly price row, 1 to 12.
-template <class Row>
-double MonthPrice(const Row& x, int m) {
-  const double v[12] = {x.JAN, x.FEB, x.MAR, x.APR, x.MAY, x.JUN, x.JUL, x.AUG, x.SEP, x.OCT, x.NOV, x.DEC};
-  return v[m - 1];
-}
-
-template <class Row>
-bool AnyChosenPrice(const Row& x, const TYearWeights& y) {
-  for (int m = 1; m <= 12; ++m)
-    if (y.Month[m] != 0 && MonthPrice(x, m) != 0) return true;
-  return false;
-}
-
-template <class Row>
-void AddMonths(TAccumulator& a, const Row& x, const TYearWeights& y) {
-  for (int m = 1; m <= 12; ++m) {
-    double w = y.Month[m], p = MonthPrice(x, m);
-    if (w != 0 && p != 0) {
-      a.Weight += w;
-      a.Sum += p * w;
-    }
+// A monthly price row's months, 1 to 12.
+struct TMonths {
+  double v[13];
+  template <class Row>
+  explicit TMonths(const Row& x) : v{0, x.JAN, x.FEB, x.MAR, x.APR, x.MAY, x.JUN, x.JUL, x.AUG, x.SEP, x.OCT, x.NOV, x.DEC} {}
+  // Whether any month chosen in year y has a price (else the resource is skipped).
+  bool AnyChosen(const TYearWeights& y) const {
+    for (int m = 1; m <= 12; ++m)
+      if (y.Month[m] != 0 && v[m] != 0) return true;
+    return false;
   }
+  // Each chosen month with a price, in month order, into the accumulator's sums.
+  void AddTo(TAccumulator& a, const TYearWeights& y) const {
+    for (int m = 1; m <= 12; ++m)
+      if (y.Month[m] != 0 && v[m] != 0) {
+        a.Weight += y.Month[m];
+        a.Sum += v[m] * y.Month[m];
+      }
+  }
+};
+
+// The monthly price rows of one year by resource ID (a library's Get_XXJ searches per call).
+template <class Row>
+std::unordered_map<int32_t, Row*> RowsOfYear(TDekObjList& Rows, int32_t Year) {
+  std::unordered_map<int32_t, Row*> out;
+  for (TCustomObject* o : Rows) {
+    auto* x = static_cast<Row*>(o);
+    if (x->YEAR == Year) out.try_emplace(x->ID, x);
+  }
+  return out;
 }
 
 }  // namespace
 
 void CalcMarketPriceDate(TProjectData& Prj, TDekProject& Dek, const TMktPrcRangeList& Ranges, bool Replace,
                          const TMktPrcProgress& OnProgress) {
+  // The quota and supplementary libraries are shared by the projects of every thread and read
+  // their tables, details and indexes on first use: one calculation from them at a time.
+  static std::mutex libraries;
+  std::lock_guard<std::mutex> lock(libraries);
   const int32_t dekId = Dek.ProjectID();
+  for (TCustomObject* o : Ranges) CheckWeight(static_cast<TMktPrcRange*>(o)->Rate);
   std::vector<TYearWeights> years;
   for (TCustomObject* o : Ranges) {
     auto* r = static_cast<TMktPrcRange*>(o);
@@ -240,28 +259,39 @@ void CalcMarketPriceDate(TProjectData& Prj, TDekProject& Dek, const TMktPrcRange
     byCode.try_emplace(UpperCase(code), acc.size() - 1);
     return acc.back();
   };
+  // The quota library's resources with a base price for the project's region, in code order
+  // (the same for every year, so looked up once).
   const int32_t region = Prj.PrjInfo()->RegionId;
+  std::vector<std::pair<TDek_TGLJZM*, double>> priced;
+  if (!years.empty())
+    for (TCustomObject* o : *Dek.GetTGLJZMs_BH()) {
+      double base = 0;
+      if (GetGLJZM_DEDJ(Dek, static_cast<TDek_TGLJZM*>(o), region, base)) priced.emplace_back(static_cast<TDek_TGLJZM*>(o), base);
+    }
+  TBckProject* bck = GlobalBckProject;
   for (size_t yi = 0; yi < years.size(); ++yi) {
     const TYearWeights& y = years[yi];
-    for (TCustomObject* o : *Dek.GetTGLJZMs_BH()) {
-      auto* r = static_cast<TDek_TGLJZM*>(o);
-      double base = 0;
-      if (!GetGLJZM_DEDJ(Dek, r, region, base)) continue;
-      TDek_TXXJ* x = Dek.Get_XXJ(r->ID, y.Year);
-      if (!x || !AnyChosenPrice(*x, y)) continue;
+    const auto rows = RowsOfYear<TDek_TXXJ>(*Dek.GetTXXJs(), y.Year);
+    for (auto [r, base] : priced) {
+      auto x = rows.find(r->ID);
+      if (x == rows.end()) continue;
+      const TMonths months(*x->second);
+      if (!months.AnyChosen(y)) continue;
       TAccumulator* a = yi == 0 ? nullptr : find(r->ZMBH);
-      if (!a) a = &create(r->ZMBH, r->ZMMC, r->GG, r->DW, base);
-      AddMonths(*a, *x, y);
+      months.AddTo(a ? *a : create(r->ZMBH, r->ZMMC, r->GG, r->DW, base), y);
     }
-    if (TBckProject* bck = GlobalBckProject)
+    if (bck) {
+      const auto bckRows = RowsOfYear<TBck_TXXJ>(*bck->GetTXXJs(), y.Year);
       for (TCustomObject* o : *bck->GetTGLJZMs_BH()) {
         auto* r = static_cast<TBck_TGLJZM*>(o);
-        TBck_TXXJ* x = bck->Get_XXJ(r->ID, y.Year);
-        if (!x || !AnyChosenPrice(*x, y)) continue;
+        auto x = bckRows.find(r->ID);
+        if (x == bckRows.end()) continue;
+        const TMonths months(*x->second);
+        if (!months.AnyChosen(y)) continue;
         TAccumulator* a = find(r->ZMBH);
-        if (!a) a = &create(r->ZMBH, r->ZMMC, r->GG, r->DW, r->DEDJ);
-        AddMonths(*a, *x, y);
+        months.AddTo(a ? *a : create(r->ZMBH, r->ZMMC, r->GG, r->DW, r->DEDJ), y);
       }
+    }
     Progress(OnProgress, int32_t(yi) + 2, total);
   }
   for (TAccumulator& a : acc) {
@@ -348,6 +378,7 @@ int32_t FileDekId(int32_t Id, int32_t RegionId) {
 void CalcMarketPriceFile(TProjectData& Prj, TDekProject* Dek, const TMktPrcFileList& Files,
                          const TMktPrcProgress& OnProgress) {
   const int32_t total = Files.Count() + 3;
+  for (TCustomObject* o : Files) CheckWeight(static_cast<TMktPrcFile*>(o)->GetRate());
   Progress(OnProgress, 1, total);
   TFileAccumulators acc;
   const int32_t region = Dek ? GetDqId(Dek->ProjectID()) : GetDqId(Prj.PrjInfo()->DEKID);
@@ -375,6 +406,7 @@ void CalcMarketPriceFile(TProjectData& Prj, TDekProject* Dek, const TMktPrcFileL
 void CalcJJKPriceFile(TProjectData& Prj, TDekProject* Dek, const TMktPrcFileList& Files,
                       const TMktPrcProgress& OnProgress) {
   const int32_t total = Files.Count() + 3;
+  for (TCustomObject* o : Files) CheckWeight(static_cast<TMktPrcFile*>(o)->GetRate());
   Progress(OnProgress, 1, total);
   const int32_t dekId = Prj.PrjInfo()->DEKID;
   TFileAccumulators acc;
@@ -631,6 +663,36 @@ TDekProject& QuotaLibrary(TProjectData& Prj) {
 }
 
 }  // namespace
+
+TDekItemPrice CalcDekItemPrice(TDekProject& Dek, TDek_TDEZM& Item, int32_t Region) {
+  IDekCalculator* calc = CalculatorMng().Get_DekCalculator(Dek.ProjectID());
+  if (!calc) throw ECalculatorError("没有为定额库 " + DekIdText(Dek.ProjectID()) + " 服务的计算插件");
+  TDekObjList lines;
+  Dek.GetDEZM_ZMGC(&Item, Region, true, lines);
+  std::vector<SrtDekLine> in;
+  for (TCustomObject* o : lines) {
+    auto* l = static_cast<TDek_TZMGC*>(o);
+    TDek_TGLJZM* g = Dek.Get_GLJZM(*l);
+    if (!g) throw Exception("定额 " + Item.ZMBH + " 的工料机 " + l->ZMBH + " 不在定额库中");
+    double price = 0;
+    GetGLJZM_DEDJ(Dek, g, Region, price);
+    in.push_back({l->ZMBH.c_str(), g->LX, l->GCL, price});
+  }
+  const SrtHostApi host{nullptr, HostEvaluate, HostRoundMoney};
+  SrtDekItem item{};
+  item.Size = sizeof item;
+  item.DekId = Dek.ProjectID();
+  item.RegionId = Region;
+  item.Code = Item.ZMBH.c_str();
+  item.Lines = in.data();
+  item.LineCount = int32_t(in.size());
+  item.Host = &host;
+  calc->CalcDekItem(item);
+  TDekItemPrice r{item.Labour, item.Material, item.Machine, item.Overhead, item.Profit, item.UnitPrice};
+  for (double v : {r.Rgf, r.Clf, r.Jxf, r.Glf, r.Lr, r.DJ})
+    if (!std::isfinite(v)) throw ECalculatorError("计算插件给出的数值无效");
+  return r;
+}
 
 bool CalPrjGLJHZXXDJ(TProjectData& Prj) {
   IProjectCalculator* calc = CalculatorMng().Get_PrjCalculator(Prj.PrjInfo()->DEKID);

@@ -13,6 +13,7 @@
 namespace sharert {
 
 class TDekProject;
+class TDek_TDEZM;
 class TXXJFile;
 class TMktPrcRangeList;
 class TMktPrcFileList;
@@ -45,7 +46,8 @@ std::string MktPrcFilesToText(const TMktPrcFileList& Files);
 // Progress: (step, steps).
 using TMktPrcProgress = std::function<void(int32_t Position, int32_t Max)>;
 
-// The periods of Dek's (and the supplementary library's) monthly prices.
+// The periods of Dek's (and the supplementary library's) monthly prices. Projects of several
+// threads may call it at once; the reading of the shared libraries is done one at a time.
 void CalcMarketPriceDate(TProjectData& Prj, TDekProject& Dek, const TMktPrcRangeList& Ranges, bool Replace,
                          const TMktPrcProgress& OnProgress = {});
 // The chosen information-price files, each with its weight (a missing or damaged file raises;
@@ -66,6 +68,15 @@ void WriteMarketPriceFile(TProjectData& Prj, TXXJFile& XXJFile);
 // there is no plug-in for the project's library (the user is told); a failing plug-in raises
 // ECalculatorError and the project keeps every value it had.
 bool CalPrjGLJHZXXDJ(TProjectData& Prj);
+
+// A library quota item's unit price and its parts in Region, by the library's calculation
+// plug-in from the item's lines at the region's base prices. Raises ECalculatorError when no
+// plug-in serves the library or it fails, Exception when a line names a resource the library
+// lacks.
+struct TDekItemPrice {
+  double Rgf = 0, Clf = 0, Jxf = 0, Glf = 0, Lr = 0, DJ = 0;
+};
+TDekItemPrice CalcDekItemPrice(TDekProject& Dek, TDek_TDEZM& Item, int32_t Region);
 
 // Recomputes after the user changed the choice (PrjInfo.MktPrcType and the range or file
 // list), then applies the prices through the plug-in.

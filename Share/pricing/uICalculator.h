@@ -3,6 +3,7 @@
 // (ECalculatorError) carrying the plug-in's text, here on the caller's side.
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "Share/platform/Exception.h"
@@ -18,6 +19,7 @@ public:
 // Raises ECalculatorError for a failure status: "<what>: <the plug-in's text>".
 void CheckCalcStatus(int32_t Status, const SrtError& Error, const std::string& What);
 
+// Safe to call from several threads: the calls into the plug-in are made one at a time.
 class IProjectCalculator {
 public:
   explicit IProjectCalculator(const SrtProjectCalculator* Table) : FTable(Table) {}
@@ -31,6 +33,7 @@ public:
 
 private:
   const SrtProjectCalculator* FTable;
+  mutable std::mutex FMutex;
 };
 
 class IDekCalculator {
@@ -38,9 +41,11 @@ public:
   explicit IDekCalculator(const SrtDekCalculator* Table) : FTable(Table) {}
   std::string GetName() const;
   double CalcItemPrice(const double* Contents, const double* Prices, int32_t Count) const;
+  void CalcDekItem(SrtDekItem& Item) const;
 
 private:
   const SrtDekCalculator* FTable;
+  mutable std::mutex FMutex;
 };
 
 }  // namespace sharert

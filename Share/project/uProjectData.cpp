@@ -944,6 +944,7 @@ void TProjectData::CopyTablesFrom(const TProjectData& Source) {
     }
   }
   FEditDekID = Source.FEditDekID;
+  FPMPrjID = Source.FPMPrjID;
   FMarketPriceDekList.Assign(Source.FMarketPriceDekList);
   BindKinds();
 }

@@ -249,6 +249,10 @@ public:
 
   int32_t EditDekID() const { return FEditDekID; }
   void SetEditDekID(int32_t Value) { FEditDekID = Value; }
+  // The Id of the construction project's tree row that holds this unit project; 0 for a
+  // project of its own.
+  int32_t PMPrjID() const { return FPMPrjID; }
+  void SetPMPrjID(int32_t Value) { FPMPrjID = Value; }
   const std::string& PrjFile() const { return FPrjFile; }
   // Changes the path only when it differs without regard to case.
   void SetPrjFile(const std::string& Value);
@@ -470,6 +474,7 @@ private:
   std::unique_ptr<TPriceMapList> FPriceMapList;
   std::unique_ptr<TSpeciaFeeList> FSpeciaFeeList;
   int32_t FEditDekID = -1;
+  int32_t FPMPrjID = 0;
   std::string FPrjFile;
   std::string FWorkingCopy;
   int FLockFd = -1;

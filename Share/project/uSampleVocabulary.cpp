@@ -243,6 +243,18 @@ TSampleQuotaPrice TSampleQuota::Price(int32_t Region) const {
   return p;
 }
 
+bool SampleHasInfoPrices(uint64_t Seed, std::string_view Code) {
+  return RecordRandom(Seed ^ 0x5851F42D4C957F2Dull, Code).Range(1, 8) != 8;
+}
+
+double SampleMonthlyPrice(uint64_t Seed, std::string_view Code, double Base, int32_t Year, int32_t Month) {
+  if (!SampleHasInfoPrices(Seed, Code)) return 0;
+  TSampleRandom rnd = RecordRandom(Seed ^ (uint64_t(Year) << 32 | uint64_t(Month) << 8), Code);
+  if (rnd.Chance(10)) return 0;
+  const double trend = 1 + 0.03 * ((Year - kSampleFirstYear) + (Month - 1) / 12.0);
+  return std::max(0.01, rnd.Real(Base * trend * 0.95, Base * trend * 1.05));
+}
+
 const TBillDef& SampleBill(const TSectionDef& Sec, int32_t Group, int32_t Item) {
   return Sec.Bills[size_t(Group * 12 + Item) % Sec.Bills.size()];
 }

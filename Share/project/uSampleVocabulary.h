@@ -167,6 +167,17 @@ TSampleResource SampleResource(uint64_t Seed, TResourceKind Kind, int32_t N);
 // The price of a default price in Region: the sample region's is 5 % more, to the cent.
 double RegionPrice(double Price, int32_t Region);
 
+// The sample information prices: monthly prices for kSampleYears years from kSampleFirstYear
+// (the information-price library holds yearly tables up to 2020).
+inline constexpr int32_t kSampleFirstYear = 2018;
+inline constexpr int32_t kSampleYears = 3;
+// The published price of a resource (code Code, base price Base) in month Month (1 to 12) of
+// Year, to the cent: about 3 % a year above Base, give or take 5 %. 0 is no price: a resource
+// of every eighth or so has none at all, and about one month in ten goes without one.
+double SampleMonthlyPrice(uint64_t Seed, std::string_view Code, double Base, int32_t Year, int32_t Month);
+// Whether a resource has any information price (SampleMonthlyPrice not always 0).
+bool SampleHasInfoPrices(uint64_t Seed, std::string_view Code);
+
 // A quota item's prices in a region: labour, material and machine costs of its lines at the
 // region's resource prices, management fee (18 %) and profit (12 %) of labour and machines, and
 // their sum, each to the cent.

@@ -16,7 +16,7 @@ namespace sharert {
 
 bool Need_UndoTest = false;
 bool Allow_Partprepare = true;
-TUndoManager* Curr_UndoMng = nullptr;
+std::atomic<TUndoManager*> Curr_UndoMng{nullptr};
 
 void RaiseUndoError(const std::string& Msg) { throw TUndoException(Msg); }
 
@@ -1461,7 +1461,8 @@ bool TUndoManager::TPartial::Reconcile(TUndoManager& M, TUndoUserOperation* Op, 
 TUndoManager::TUndoManager() = default;
 
 TUndoManager::~TUndoManager() {
-  if (Curr_UndoMng == this) Curr_UndoMng = nullptr;
+  TUndoManager* self = this;
+  Curr_UndoMng.compare_exchange_strong(self, nullptr);
   Snapshot.reset();
   TestCopy.reset();
   History.clear();

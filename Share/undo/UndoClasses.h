@@ -510,10 +510,10 @@ enum TActionType : uint8_t { atAdd = 0, atUpdate = 1, atDelete = 2, atMove = 3, 
 
 // Process-wide switches: Need_UndoTest turns on the consistency check (and silences the
 // timing lines); Allow_Partprepare permits partial prepares; Curr_UndoMng is the manager that
-// last started working.
+// last started working (atomic: the managers of projects on several threads set it).
 extern bool Need_UndoTest;
 extern bool Allow_Partprepare;
-extern TUndoManager* Curr_UndoMng;
+extern std::atomic<TUndoManager*> Curr_UndoMng;
 
 struct TUndoObjectId {
   int32_t Id = 0;

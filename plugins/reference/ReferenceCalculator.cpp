@@ -15,6 +15,10 @@
 //    amount is base x rate / 100, rounded to the fen.
 // 5. The total is the last fee's amount (the fee table ends with the project total), or the
 //    direct cost when there are no fees.
+// The library calculator prices a quota item of the library from its lines: labour, material
+// (main materials included) and machine costs are the contents x prices of the lines of each
+// kind, each rounded to the fen; the overhead is 18 % and the profit 12 % of labour + machines;
+// the unit price is the sum of the five parts.
 // Rounding is the host's (SrtHostApi::RoundMoney), the one place where money is rounded.
 #include <cmath>
 #include <cstdio>
@@ -28,7 +32,12 @@ namespace {
 
 constexpr int32_t kCalculatorType = 1001;
 
-double Round(const SrtProject& p, double v) { return p.Host && p.Host->RoundMoney ? p.Host->RoundMoney(p.Host->Host, v) : v; }
+constexpr double kOverheadRate = 0.18, kProfitRate = 0.12;
+
+double Round(const SrtHostApi* h, double v) { return h && h->RoundMoney ? h->RoundMoney(h->Host, v) : v; }
+double Round(const SrtProject& p, double v) { return Round(p.Host, v); }
+
+bool IsLabour(int32_t kind) { return kind == 1 || kind == 11 || kind == 24; }
 
 void CheckSnapshot(const SrtProject* p) {
   if (!p) throw std::invalid_argument("no project");
@@ -65,8 +74,7 @@ Sums PriceItems(SrtProject& p) {
     size_t k = size_t(c.Item);
     unit[k] += c.Price;
     priced[k] = true;
-    const bool isLabour = r.Kind == 1 || r.Kind == 11 || r.Kind == 24;
-    (isLabour ? labour : r.Kind == 3 ? machine : material)[k] += c.Price;
+    (IsLabour(r.Kind) ? labour : r.Kind == 3 ? machine : material)[k] += c.Price;
   }
   Sums s;
   // Children follow their parents: walking backwards sums every child before its parent.
@@ -175,8 +183,29 @@ int32_t CalcItemPrice(void*, const double* contents, const double* prices, int32
   });
 }
 
+int32_t CalcDekItem(void*, SrtDekItem* item, SrtError* error) {
+  return SrtGuard(error, [&] {
+    if (!item) return SRT_E_POINTER;
+    if (item->Size < sizeof(SrtDekItem)) throw std::invalid_argument("item of an older host");
+    if (item->LineCount < 0 || (item->LineCount > 0 && !item->Lines)) throw std::invalid_argument("no lines");
+    double labour = 0, material = 0, machine = 0;
+    for (int32_t i = 0; i < item->LineCount; ++i) {
+      const SrtDekLine& l = item->Lines[i];
+      (IsLabour(l.Kind) ? labour : l.Kind == 3 ? machine : material) += l.Content * l.Price;
+    }
+    const SrtHostApi* h = item->Host;
+    item->Labour = Round(h, labour);
+    item->Material = Round(h, material);
+    item->Machine = Round(h, machine);
+    item->Overhead = Round(h, (item->Labour + item->Machine) * kOverheadRate);
+    item->Profit = Round(h, (item->Labour + item->Machine) * kProfitRate);
+    item->UnitPrice = Round(h, item->Labour + item->Material + item->Machine + item->Overhead + item->Profit);
+    return SRT_S_OK;
+  });
+}
+
 const SrtProjectCalculator kProject = {nullptr, GetName, CalcAll, CalcItemsAndFees, CalcAll, CalcFeesOnly};
-const SrtDekCalculator kDek = {nullptr, GetName, CalcItemPrice};
+const SrtDekCalculator kDek = {nullptr, GetName, CalcItemPrice, CalcDekItem};
 
 }  // namespace
 

@@ -10,8 +10,13 @@
 
 #include "Share/construction/uSamplePM.h"
 #include "Share/files/uZELKFilePath.h"
+#include "Share/libraries/DekManager.h"
+#include "Share/libraries/uSampleLibraries.h"
 #include "Share/platform/Library.h"
 #include "Share/platform/Streams.h"
+#include "Share/pricing/uCalcMarketPrice.h"
+#include "Share/pricing/uCalculate.h"
+#include "Share/project/uDBObjectsGLJ.h"
 #include "Share/project/uDBObjectsOther.h"
 #include "Share/project/uProjectData.h"
 #include "Share/project/uSampleProject.h"
@@ -20,6 +25,7 @@
 #include <sqlite3.h>
 #include <cstdlib>
 #include "tests/libraries/LibraryTestSupport.h"
+#include "tests/pricing/PricingTestSupport.h"
 
 using namespace sharert;
 namespace fs = std::filesystem;
@@ -343,4 +349,79 @@ TEST_F(PMFiles, AuditStagesKeepTheSubmittedStateBesideTheReview) {
   EXPECT_EQ(count("select count(*) from TPrjMng"), r.GetTPrjMngs()->Count());
   EXPECT_EQ(count("select count(*) from TPrjMng_PMSND where HavePrjData = 0"), r.GetTPrjMngs()->Count());
   sqlite3_close(db);
+}
+
+// Unit projects opened and priced on two threads, as `pm price --jobs 2` does (ThreadSanitizer
+// runs this test): the threads share the library manager and one quota library (periods), the
+// plug-in, the information-price file (files) and the undo engine. Each unit project ends as a
+// run on one thread leaves it, and knows the row that holds it.
+TEST_F(PMFiles, UnitsArePricedOnSeveralThreadsAsOnOne) {
+  TSampleLibraries libs = MakeSampleLibraries(dir_, 7, 20);
+  DekSetup().LoadFromFile(Path("DekSetup.xml"));
+  TDek* dek = nullptr;
+  ASSERT_EQ(Dek_Mng().AddDek(libs.Quota, dek), 0);
+  fs::create_directories(Path("CalPlugIns"));
+  fs::copy_file(SHARERT_REFERENCE_PLUGIN, Path("CalPlugIns/reference.so"));
+  CalculatorMng().LoadPlugIns(Path("CalPlugIns/"));
+  const std::string file = MakeSamplePM(Path("pm"), 3, 6, 8);
+  {
+    // Information prices for the first unit project's resources, 10 % above their base.
+    TPMProject p;
+    p.LoadFromKvnDB(file, false);
+    std::vector<std::tuple<std::string, std::string, std::string, double>> rows;
+    for (TCustomObject* o : *p.Get_FirstProjectData()->GLJHZList()) {
+      auto* g = static_cast<TGLJHZ*>(o);
+      if (g->DEDJ > 0) rows.emplace_back(g->GLJBH, g->GLJMC, g->DW, RoundMoney(g->DEDJ * 1.1));
+    }
+    TMemDataSet t;
+    pricingtest::SinglePeriodTable(t, rows);
+    WriteXXJFile(Path("a.xxj"), t, EncodeDateTime(2020, 3, 1), EncodeDateTime(2020, 3, 31), sample::kQuotaLibraryId, false);
+  }
+  auto price = [&](int32_t Jobs) {
+    TPMProject p;
+    p.LoadFromKvnDB(file, false);
+    auto failed = p.ForEachUnitProject(Jobs, [&](TPM_TPrjMng& m, TProjectData& prj) {
+      EXPECT_EQ(prj.PMPrjID(), m.Id);
+      TUndoManager& undo = *prj.UndoManager();
+      undo.PrepareUndo(&prj, "信息价");
+      if (m.Id % 2) {
+        auto* r = new TMktPrcRange;
+        r->SetStartDate(MktPrcDateToDate({2019, 1}));
+        r->SetEndDate(MktPrcDateToDate({2019, 12}));
+        r->Rate = 1;
+        prj.MktPrcRanges()->Add(r);
+        prj.PrjInfo()->MktPrcType = 1;
+        prj.PrjInfo()->MarketPrice = MktPrcRangesToStr(*prj.MktPrcRanges());
+      } else {
+        auto* f = new TMktPrcFile;
+        f->FileName = Path("a.xxj");
+        f->Value = "3=1";
+        prj.MktPrcFiles()->Add(f);
+        prj.PrjInfo()->MktPrcType = 2;
+        prj.PrjInfo()->MarketPrice = MktPrcFilesToText(*prj.MktPrcFiles());
+      }
+      UpdatePrjMarketPrice(prj);
+      undo.EndPrepareUndo();
+    });
+    for (const auto& [m, why] : failed) ADD_FAILURE() << m->Id << ": " << why;
+    p.CalcAllProjects(0);
+    // Saved with the unit projects written on as many threads, and read back.
+    const std::string copy = Path("jobs" + std::to_string(Jobs) + ".Zkg4");
+    p.SetSaveJobs(Jobs);
+    EXPECT_TRUE(p.SaveToFileName(copy));
+    TPMProject q;
+    q.LoadFromKvnDB(copy, false);
+    EXPECT_EQ(q.LoadAllUnitProject(), 0);
+    q.CalcAllProjects(0);
+    std::map<int32_t, double> totals;
+    for (TCustomObject* o : *q.GetTPrjMngs()) totals[static_cast<TPM_TPrjMng*>(o)->Id] = static_cast<TPM_TPrjMng*>(o)->PrjSumPrice;
+    return totals;
+  };
+  std::map<int32_t, double> one = price(1), two = price(2);
+  EXPECT_EQ(one, two);
+  TPMProject stored;
+  stored.LoadFromKvnDB(file, false);
+  int changed = 0;
+  for (const auto& [id, total] : one) changed += stored.Get_PrjMng(id)->PrjSumPrice != total;
+  EXPECT_GT(changed, 3);  // units of both kinds and their parents
 }

@@ -16,6 +16,7 @@
 #include "Share/core/uZELKConst.h"
 #include "Share/platform/Platform.h"
 #include "Share/platform/Streams.h"
+#include "Share/pricing/uXXJFiles.h"
 #include "Share/project/uDBObjectsGLJ.h"
 #include "Share/project/uDBObjectsXMJJ.h"
 #include "Share/project/uProjectData.h"
@@ -85,13 +86,74 @@ TEST_F(SampleLibraries, ProjectFindsItsItemsInTheLibraries) {
   xxjk.LoadFromKvnDB(libs.InfoPrice);
   TXXJK_TGLJZM* cement = xxjk.Get_GLJZM(sample::MaterialCode(0));
   ASSERT_NE(cement, nullptr);
-  EXPECT_NE(xxjk.Get_XXJ(kSampleFirstYear + 1, cement->ID, sample::kRegionId), nullptr);
+  EXPECT_EQ(xxjk.Get_XXJ(sample::kSampleFirstYear + 2, cement->ID, sample::kRegionId) != nullptr,
+            sample::SampleHasInfoPrices(5, cement->ZMBH));
 
   // The same seed gives the same files.
   fs::create_directories(dir + "again");
   TSampleLibraries again = MakeSampleLibraries(dir + "again", 5, items);
   EXPECT_EQ(ReadFileBytes(libs.Quota), ReadFileBytes(again.Quota));
   EXPECT_EQ(ReadFileBytes(libs.Bill), ReadFileBytes(again.Bill));
+}
+
+// The sample's information prices: three years of monthly prices for most of the quota
+// library's resources (some resources and some months without one), the supplementary library's
+// own prices, and two information-price files that carry the same published prices.
+TEST_F(SampleLibraries, MonthlyPricesAndInformationPriceFiles) {
+  using namespace sample;
+  TSampleLibraries libs = MakeSampleLibraries(dir, 9, 40);
+  TDekProject dek;
+  dek.LoadFromKvnDB(libs.Quota);
+  int32_t all = 0, priced = 0, emptyMonths = 0;
+  for (TCustomObject* o : *dek.GetTGLJZMs()) {
+    auto* g = static_cast<TDek_TGLJZM*>(o);
+    ++all;
+    int32_t years = 0;
+    for (int32_t y = kSampleFirstYear; y < kSampleFirstYear + kSampleYears; ++y)
+      if (TDek_TXXJ* x = dek.Get_XXJ(g->ID, y)) {
+        ++years;
+        for (double m : {x->JAN, x->FEB, x->MAR, x->APR, x->MAY, x->JUN, x->JUL, x->AUG, x->SEP, x->OCT, x->NOV, x->DEC})
+          emptyMonths += m == 0;
+        EXPECT_DOUBLE_EQ(x->MAR, SampleMonthlyPrice(9, g->ZMBH, dek.Get_GLJZM_DEDJ(g, kRegionId), y, 3));
+      }
+    EXPECT_EQ(years == kSampleYears, SampleHasInfoPrices(9, g->ZMBH)) << g->ZMBH;
+    priced += years == kSampleYears;
+  }
+  EXPECT_GT(priced, all * 3 / 4);
+  EXPECT_LT(priced, all);
+  EXPECT_GT(emptyMonths, 0);
+
+  TBckProject bck;
+  bck.LoadFromKvnDB(libs.Supplementary);
+  int32_t bckYears = 0;
+  for (TCustomObject* o : *bck.GetTGLJZMs())
+    for (int32_t y = kSampleFirstYear; y < kSampleFirstYear + kSampleYears; ++y)
+      bckYears += bck.Get_XXJ(static_cast<TBck_TGLJZM*>(o)->ID, y) != nullptr;
+  EXPECT_GT(bckYears, 0);
+
+  // The files: March of the last year alone, April to June monthly; their prices are the library's.
+  ASSERT_EQ(libs.InfoPriceFiles.size(), 2u);
+  const int32_t year = kSampleFirstYear + kSampleYears - 1;
+  for (size_t f = 0; f < 2; ++f) {
+    TXXJFileItem item;
+    item.SetXXJFile(libs.InfoPriceFiles[f]);
+    ASSERT_TRUE(item.Loaded()) << libs.InfoPriceFiles[f];
+    EXPECT_EQ(item.DekId(), kQuotaLibraryId);
+    ASSERT_EQ(item.Terms().Count(), f == 0 ? 1 : 3);
+    for (int32_t i = 0; i < item.Terms().Count(); ++i) {
+      const TXXJItem* t = item.Terms().Items(i);
+      EXPECT_EQ(t->Term, f == 0 ? 3 : 4 + i);
+      ASSERT_GT(t->Prices().Count(), 0);
+      for (const auto& p : t->Prices()) {
+        TDek_TGLJZM* g = dek.Get_GLJZM(p->GLJBH);
+        ASSERT_NE(g, nullptr) << p->GLJBH;
+        TDek_TXXJ* x = dek.Get_XXJ(g->ID, year);
+        ASSERT_NE(x, nullptr) << p->GLJBH;
+        const double months[] = {x->JAN, x->FEB, x->MAR, x->APR, x->MAY, x->JUN};
+        EXPECT_DOUBLE_EQ(p->Price, months[t->Term - 1]) << p->GLJBH;
+      }
+    }
+  }
 }
 
 // A sample project and the sample libraries of the same seed and size agree: every quota item,

@@ -1,7 +1,10 @@
 // `sharert price`: information-price files from CSV, showing them, pricing a sample project
 // from files through the reference plug-in beside the tool, and the plug-ins found.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -109,5 +112,83 @@ TEST_F(PriceCli, CalcFromFilesSavesOnlyWhenAsked) {
 
   r = Run({"price", "plugins", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("\"loaded\": true, \"contractVersion\": 1, \"type\": 1001"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"loaded\": true, \"contractVersion\": 2, \"type\": 1001"), std::string::npos) << r.out;
+}
+
+// Pricing by periods of the sample quota library's monthly prices, found through the registry:
+// the library's March and the sample file of March give the same prices; a dry run leaves the
+// file as it was; what cannot be priced is an error and the file stays whole.
+TEST_F(PriceCli, CalcByPeriodsThroughTheRegistry) {
+  ASSERT_EQ(Run({"lib", "new-sample", "libs", "--items", "60"}).code, 0);
+  ASSERT_EQ(Run({"lib", "registry", "add", dir + "libs/10010101.dek", "--xml", dir + "DekSetup.xml"}).code, 0);
+  ASSERT_EQ(Run({"project", "new", "p.Zky4", "--items", "60", "--seed", "3"}).code, 0);
+  const std::string original = ReadFileBytes(dir + "p.Zky4");
+
+  TToolResult byPeriod = Run({"price", "calc", "p.Zky4", "--periods", "2020年03期-2020年03期:2", "--xml", "DekSetup.xml",
+                              "--dry-run", "--json"});
+  ASSERT_EQ(byPeriod.code, 0) << byPeriod.err;
+  EXPECT_NE(byPeriod.out.find("\"changed\": [{\"code\": "), std::string::npos) << byPeriod.out;
+  EXPECT_NE(byPeriod.out.find("\"saved\": false"), std::string::npos);
+  TToolResult byFile = Run({"price", "calc", "p.Zky4", "--files", "libs/xxj202003.xxj:2", "--dry-run", "--json"});
+  ASSERT_EQ(byFile.code, 0) << byFile.err;
+  EXPECT_EQ(byFile.out, byPeriod.out);
+  EXPECT_EQ(ReadFileBytes(dir + "p.Zky4"), original);
+
+  // Two ranges of different weights, saved; then back to the library's prices.
+  TToolResult r = Run({"price", "calc", "p.Zky4", "--periods", "2019年01期-2019年12期:1,2020年01期-2020年06期:2.5", "--xml",
+                       "DekSetup.xml"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find(" resources changed; total "), std::string::npos) << r.out;
+  const std::string priced = ReadFileBytes(dir + "p.Zky4");
+  EXPECT_NE(priced, original);
+  r = Run({"price", "calc", "p.Zky4", "--none", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"changed\": [{"), std::string::npos) << r.out;
+  EXPECT_NE(Run({"price", "calc", "p.Zky4", "--none", "--json"}).out.find("\"changed\": []"), std::string::npos);
+  // Periods without any price: the library's own prices, nothing to change.
+  r = Run({"price", "calc", "p.Zky4", "--periods", "2001年01期-2001年03期:1", "--xml", "DekSetup.xml", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"changed\": []"), std::string::npos) << r.out;
+
+  // The registry missing, or without the project's library; the project locked by another
+  // process: errors, the file untouched.
+  const std::string before = ReadFileBytes(dir + "p.Zky4");
+  ASSERT_EQ(Run({"lib", "registry", "add", dir + "libs/10010001.qdk", "--xml", dir + "bills.xml"}).code, 0);
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--xml", "nowhere.xml"}, "nowhere.xml"},
+      {{"--xml", "bills.xml"}, "10010101"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"price", "calc", "p.Zky4", "--periods", "2020年01期-2020年02期:1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    r = Run(args);
+    EXPECT_EQ(r.code, 1) << c.message << " " << r.out;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  int fd = ::open((dir + "p.Zky4").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
+  r = Run({"price", "calc", "p.Zky4", "--periods", "2020年01期-2020年02期:1", "--xml", "DekSetup.xml"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("is locked by process"), std::string::npos) << r.err;
+  ::close(fd);
+  EXPECT_EQ(ReadFileBytes(dir + "p.Zky4"), before);
+}
+
+// A plug-in folder with a file that only looks like a plug-in: refused with the reason, never
+// loaded; the reference plug-in beside it loads.
+TEST_F(PriceCli, PluginsRefusedWithTheirReason) {
+  fs::create_directories(dir + "plugins");
+  Write("plugins/junk.so", std::string("\x7f" "ELF") + std::string(200, '\x01'));
+  Write("plugins/notes.txt", "not a plug-in");
+  fs::copy_file(SHARERT_REFERENCE_PLUGIN, dir + "plugins/reference.so");
+  TToolResult r = Run({"price", "plugins", "plugins", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("junk.so\", \"loaded\": false, \"error\": \""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("不是有效的计算插件"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("reference.so\", \"loaded\": true, \"contractVersion\": 2, \"type\": 1001"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("notes.txt"), std::string::npos) << r.out;
 }

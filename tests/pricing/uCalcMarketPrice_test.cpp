@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "Share/core/uZELKConst.h"
+#include "Share/libraries/BckProject.h"
 #include "Share/libraries/DekObjects.h"
 #include "Share/libraries/DekProject.h"
 #include "Share/libraries/uSampleLibraries.h"
@@ -219,7 +221,10 @@ TEST_F(WorkedExample, ByFilesAveragesAndRefusesMissingFiles) {
   WriteXXJFile(Path("b.xxj"), b, EncodeDateTime(2016, 4, 1), EncodeDateTime(2016, 4, 30), 10010101, false);
   CalcMarketPriceFile(prj, nullptr, files);
   EXPECT_DOUBLE_EQ(static_cast<TMarketPrice*>(prj.BaseMarketPriceList()->GetItem(0))->XXDJ, 11);
-  // A missing or damaged file: an error naming it, the lists as they were.
+  // A weight outside 0.01 to 99, a missing or damaged file: an error, the lists as they were.
+  static_cast<TMktPrcFile*>(files.GetItem(1))->Value = "99.5";
+  EXPECT_THROW(CalcMarketPriceFile(prj, nullptr, files), Exception);
+  EXPECT_EQ(prj.BaseMarketPriceList()->Count(), 2);
   static_cast<TMktPrcFile*>(files.GetItem(1))->FileName = Path("gone.xxj");
   EXPECT_THROW(CalcMarketPriceFile(prj, nullptr, files), Exception);
   EXPECT_EQ(prj.BaseMarketPriceList()->Count(), 2);
@@ -240,7 +245,9 @@ TEST_F(WorkedExample, ByFileSetWithTermsAndThroughTheProject) {
   prj.MktPrcFiles()->Add(f);
   prj.PrjInfo()->MktPrcType = 2;
   prj.PrjInfo()->MarketPrice = "m";
+  ASSERT_TRUE(prj.UndoManager()->PrepareUndo(&prj, "信息价"));
   UpdatePrjMarketPrice(prj);
+  prj.UndoManager()->EndPrepareUndo();
   // C1: (10 x 1 + 13 x 2) / 3 = 12; J1: February has no price, so 60.
   ASSERT_EQ(prj.BaseMarketPriceList()->Count(), 2);
   EXPECT_DOUBLE_EQ(static_cast<TMarketPrice*>(prj.BaseMarketPriceList()->GetItem(0))->XXDJ, 12);
@@ -249,6 +256,18 @@ TEST_F(WorkedExample, ByFileSetWithTermsAndThroughTheProject) {
   EXPECT_DOUBLE_EQ(static_cast<TGLJHZ*>(prj.GLJHZList()->GetItem(1))->XXDJ, 12);
   EXPECT_DOUBLE_EQ(quota->DJ[0], 91.14);  // 85 + 0.312 x 12 + 0.04 x 60 = 91.144
   EXPECT_EQ(prj.MarketPriceDekList().IndexOf("10010101"), 0);
+  // The whole calculation is one command: undo gives back the lists, the choice and every price.
+  const double total = prj.PrjInfo()->MoneyTotal;
+  prj.UndoManager()->Undo();
+  ASSERT_EQ(prj.BaseMarketPriceList()->Count(), 2);
+  EXPECT_DOUBLE_EQ(static_cast<TMarketPrice*>(prj.BaseMarketPriceList()->GetItem(0))->XXDJ, 320.5);  // the fixture's
+  EXPECT_EQ(static_cast<TMktPrcFile*>(prj.MktPrcFiles()->GetItem(0))->Value, "1=1;2=2");
+  EXPECT_DOUBLE_EQ(static_cast<TGLJHZ*>(prj.GLJHZList()->GetItem(1))->XXDJ, 300);
+  EXPECT_DOUBLE_EQ(quota->DJ[0], 0);
+  EXPECT_DOUBLE_EQ(prj.PrjInfo()->MoneyTotal, 0);
+  prj.UndoManager()->Redo();
+  EXPECT_DOUBLE_EQ(static_cast<TGLJHZ*>(prj.GLJHZList()->GetItem(1))->XXDJ, 12);
+  EXPECT_DOUBLE_EQ(prj.PrjInfo()->MoneyTotal, total);
 }
 
 TEST_F(WorkedExample, ByPeriodsFromTheSampleLibrary) {
@@ -299,4 +318,87 @@ TEST_F(WorkedExample, ByPeriodsFromTheSampleLibrary) {
   EXPECT_EQ(placeholder->GLJBH, "CalBc_10010101");
   EXPECT_EQ(placeholder->GLJMC, "计算补充（本定额无信息价）");
   EXPECT_EQ(placeholder->XXDJ, 0);
+  // A weight outside 0.01 to 99: the message, and the lists as they were.
+  for (double bad : {100.0, 0.001, -1.0}) {
+    r->Rate = bad;
+    try {
+      CalcMarketPriceDate(prj, dek, ranges, true);
+      ADD_FAILURE() << bad;
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), kXXJWeightMessage);
+    }
+    EXPECT_EQ(prj.BaseMarketPriceList()->Count(), 2);
+  }
+}
+
+// The reference plug-in's library calculator gives every quota item of the sample library the
+// prices the library holds for it, in both regions; a library no plug-in serves is an error.
+TEST_F(WorkedExample, LibraryCalculatorPricesTheSampleQuotaLibrary) {
+  TSampleLibraries libs = MakeSampleLibraries(dir_, 7, 60);
+  TDekProject dek;
+  dek.LoadFromKvnDB(libs.Quota);
+  int32_t checked = 0;
+  for (TCustomObject* o : *dek.GetTDEZMs())
+    for (int32_t region : {1, 1001}) {
+      auto* d = static_cast<TDek_TDEZM*>(o);
+      std::unique_ptr<TDek_TDEZM_DJ> want(dek.Get_DEZM_DJ(d, region));
+      ASSERT_NE(want, nullptr) << d->ZMBH;
+      const TDekItemPrice got = CalcDekItemPrice(dek, *d, region);
+      EXPECT_DOUBLE_EQ(got.Rgf, want->Rgf) << d->ZMBH;
+      EXPECT_DOUBLE_EQ(got.Clf, want->Clf) << d->ZMBH;
+      EXPECT_DOUBLE_EQ(got.Jxf, want->Jxf) << d->ZMBH;
+      EXPECT_DOUBLE_EQ(got.Glf, want->Glf) << d->ZMBH;
+      EXPECT_DOUBLE_EQ(got.Lr, want->lr) << d->ZMBH;
+      EXPECT_DOUBLE_EQ(got.DJ, want->DJ) << d->ZMBH;
+      ++checked;
+    }
+  EXPECT_GT(checked, 40);
+  CalculatorMng().ClearAndFreeItems();
+  auto* d = static_cast<TDek_TDEZM*>(dek.GetTDEZMs()->GetItem(0));
+  EXPECT_THROW(CalcDekItemPrice(dek, *d, 1001), ECalculatorError);
+}
+
+// The sample's March file and the library's March give the same prices; the supplementary
+// library's own monthly prices join those of the quota library.
+TEST_F(WorkedExample, SampleFilesAgreeWithTheLibraryAndTheSupplementaryLibraryCounts) {
+  TSampleLibraries libs = MakeSampleLibraries(dir_, 7, 20);
+  TDekProject dek;
+  dek.LoadFromKvnDB(libs.Quota);
+  GlobalBckProject = new TBckProject;
+  GlobalBckProject->LoadFromKvnDB(libs.Supplementary);
+  TMktPrcRangeList ranges;
+  auto* r = new TMktPrcRange;
+  r->SetStartDate(MktPrcDateToDate({2020, 3}));
+  r->SetEndDate(MktPrcDateToDate({2020, 3}));
+  r->Rate = 1;
+  ranges.Add(r);
+  CalcMarketPriceDate(prj, dek, ranges, true);
+  std::map<std::string, double> byPeriod;
+  int32_t supplementary = 0;
+  for (TCustomObject* o : *prj.BaseMarketPriceList()) {
+    auto* m = static_cast<TMarketPrice*>(o);
+    byPeriod[m->GLJBH] = m->XXDJ;
+    if (TBck_TGLJZM* b = GlobalBckProject->Get_GLJZM(m->GLJBH)) {
+      ++supplementary;
+      EXPECT_DOUBLE_EQ(m->XXDJ, GlobalBckProject->Get_XXJ(b->ID, 2020)->MAR);
+    }
+  }
+  delete GlobalBckProject;
+  GlobalBckProject = nullptr;
+  EXPECT_GT(supplementary, 0);
+  TMktPrcFileList files;
+  auto* f = new TMktPrcFile;
+  f->FileName = libs.InfoPriceFiles[0];
+  f->Value = "1";
+  files.Add(f);
+  CalcMarketPriceFile(prj, &dek, files);
+  int32_t same = 0;
+  for (TCustomObject* o : *prj.BaseMarketPriceList()) {
+    auto* m = static_cast<TMarketPrice*>(o);
+    auto it = byPeriod.find(m->GLJBH);
+    if (it == byPeriod.end()) continue;  // equal to the base price: not kept by periods
+    EXPECT_DOUBLE_EQ(m->XXDJ, it->second) << m->GLJBH;
+    ++same;
+  }
+  EXPECT_EQ(same + supplementary, int32_t(byPeriod.size()));
 }

@@ -67,7 +67,7 @@ TEST_F(Calculators, RefusedPlugInsAreNeverCalled) {
   struct Case {
     std::string file, reason;
   } cases[] = {
-      {Fake("badversion"), "built for contract version 99, not 1"},
+      {Fake("badversion"), "built for contract version 99, not " + std::to_string(SRT_CALC_CONTRACT_VERSION)},
       {Fake("nodek"), "no entry point GetIDekCalculator"},
       {Fake("typefails"), "GetCalculatorType: 0x80004005"},
       {Path("random.so"), "a shared library of another platform"},

@@ -5,13 +5,16 @@
 
 namespace sharert {
 class TProjectData;
+struct TSampleLibraries;
 }
 
 namespace sharert::cli {
 
-// Prices Prj (a sample project whose libraries are registered) from the quota library's
-// monthly prices and then from two information-price files made in Dir, printing the total
-// before and after, undo and redo. False when a step does not give what it should.
-bool DemoPricing(std::ostream& out, TProjectData& Prj, const std::string& Dir, int Step);
+// Prices Prj (a sample project whose libraries are registered) from the monthly prices of the
+// quota and supplementary libraries and then from the sample information-price files, printing
+// the total before and after, undo and redo. False when a step does not give what it should.
+// PriceFiles: the information-price files it used, as --files takes them ("" when it had no
+// plug-in to price with).
+bool DemoPricing(std::ostream& out, TProjectData& Prj, const TSampleLibraries& Libs, int Step, std::string& PriceFiles);
 
 }  // namespace sharert::cli

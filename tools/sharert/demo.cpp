@@ -164,6 +164,7 @@ int Demo(std::ostream& out) {
     check.Add(r);
   }
   bool same = check.Count() == items.Count();
+  std::string priceFiles;  // made by the pricing step
   for (int i = 0; same && i < items.Count(); ++i)
     same = static_cast<TBaseUndoObject*>(check.GetItem(i))->SameTo(static_cast<TBaseUndoObject*>(items.GetItem(i)), true);
   out << "   records loaded from the table equal the originals: " << (same ? "yes" : "NO") << "\n";
@@ -366,12 +367,13 @@ int Demo(std::ostream& out) {
         << (roundTrip.empty() ? "yes" : "NO (" + roundTrip + ")") << "\n";
     same = same && roundTrip.empty();
 
-    // 12. The project priced from the sample library's monthly prices and from two information-price files.
-    same = DemoPricing(out, *reloaded, dir, 12) && same;
+    // 12. The project priced from the sample libraries' monthly prices and from the sample information-price files.
+    same = DemoPricing(out, *reloaded, libs, 12, priceFiles) && same;
   }
 
-  // 13. A construction project of sample unit projects: its tree with totals, one unit changed.
-  same = DemoConstructionProject(out, dir, 13) && same;
+  // 13. A construction project of sample unit projects: its tree with totals, one unit changed,
+  // the whole programme re-priced from the information-price files of step 12.
+  same = DemoConstructionProject(out, dir, 13, priceFiles) && same;
 
   if (!o.keep) std::filesystem::remove_all(dir);
   out << "demo finished" << (o.keep ? " (files kept)" : "") << "\n";

@@ -151,6 +151,8 @@ int NewSample(std::ostream& out) {
   out << "{\"folder\": " << JsonString(o.dir) << ", \"libraries\": [";
   for (size_t i = 0; i < std::size(files); ++i)
     out << (i ? ", " : "") << "{\"kind\": \"" << files[i].first << "\", \"file\": " << JsonString(*files[i].second) << "}";
+  out << "], \"infoPriceFiles\": [";
+  for (size_t i = 0; i < made.InfoPriceFiles.size(); ++i) out << (i ? ", " : "") << JsonString(made.InfoPriceFiles[i]);
   out << "], \"quotaItems\": " << made.QuotaItems << ", \"resources\": " << made.Resources
       << ", \"billItems\": " << made.BillItems << "}\n";
   return 0;

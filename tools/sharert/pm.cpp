@@ -7,11 +7,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "Cli.h"
 #include "PMFiles.h"
+#include "Pricing.h"
 #include "ProjectFiles.h"
 #include "Share/construction/PMProject.h"
 #include "Share/construction/uSamplePM.h"
@@ -29,10 +33,10 @@ namespace sharert::cli {
 namespace {
 
 struct {
-  std::string file, out, unit;
-  int64_t units = 6, seed = 1, id = 0, parent = 0;
+  std::string file, out, unit, periods, files, xml;
+  int64_t units = 6, seed = 1, id = 0, parent = 0, jobs = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::string> tables;
-  bool json = false, force = false, final = false;
+  bool json = false, force = false, final = false, none = false, dryRun = false, outFile = false;
 } o;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -58,6 +62,13 @@ std::unique_ptr<TPMProject> OpenPM(const std::string& Path, const std::string& N
   try {
     pm->LoadFromKvnDB(Path, false);
   } catch (const std::exception& e) {
+    // A container of another kind is named as such.
+    std::unique_ptr<TFileDB_PM> db;
+    try {
+      db = std::make_unique<TFileDB_PM>(Path);
+    } catch (const std::exception&) {
+    }
+    if (db) CheckFileKind(*db, Name, TKvnFileKind::ConstructionProject);
     throw Exception("cannot open " + Quoted(Name) + ": " + e.what());
   }
   return pm;
@@ -72,13 +83,14 @@ void CheckTreeOf(TPMProject& Pm, const std::string& Name) {
   throw Exception(Quoted(Name) + ": the project tree is not sound:" + list);
 }
 
-// Opens every unit project; raises naming each one that cannot be read.
-void OpenAllUnits(TPMProject& Pm, const std::string& Name) {
-  Pm.LoadAllUnitProject();
-  if (Pm.LoadDamage().empty()) return;
+// Opens every unit project (Jobs at once); raises naming each one that cannot be read.
+void OpenAllUnits(TPMProject& Pm, const std::string& Name, int32_t Jobs = 1) {
+  auto failed = Pm.ForEachUnitProject(Jobs);
   std::string list;
   for (const TLoadDamage& d : Pm.LoadDamage()) list += "\n  " + d.Reason;
-  throw Exception(Quoted(Name) + " is damaged:" + list);
+  if (!list.empty()) throw Exception(Quoted(Name) + " is damaged:" + list);
+  for (const auto& [m, why] : failed) list += "\n  " + why;
+  if (!list.empty()) throw Exception(Quoted(Name) + ": unit projects cannot be opened:" + list);
 }
 
 // Saves a construction project changed in place. The unit projects only read are closed
@@ -98,11 +110,22 @@ int32_t CountKind(TPMProject& Pm, int32_t Kind) {
 // ---- commands ----
 
 int New(std::ostream& out) {
+  // The container's 1,000 blocks: the unit projects embedded and the tables.
+  if (!o.outFile && o.units > kPMMaxEmbeddedUnits)
+    throw UsageError("--units: at most " + std::to_string(kPMMaxEmbeddedUnits) +
+                     " unit projects fit in the file; --out-file puts them beside it");
+  if (o.outFile && o.file == "-") throw UsageError("--out-file: FILE cannot be '-'");
   TOutputFile target(o.file, o.force);
   std::unique_ptr<TPMProject> pm;
   {
     TProgressLine progress("generating");
     pm = NewSamplePM(uint64_t(o.seed), int32_t(o.units));
+  }
+  if (o.outFile) {
+    static_cast<TPM_TVERSION*>(pm->GetTVERSIONs()->GetItem(0))->Outerfile = true;
+    for (const std::string& f : pm->MoveUnitsBeside(target.Path()))
+      if (platform::GetPathKind(f) != platform::PathKind::None && !o.force)
+        throw Exception(Quoted(f) + " exists (--force replaces it)");
   }
   {
     TProgressLine progress("saving");
@@ -297,6 +320,7 @@ int ExtractUnit(std::ostream& out) {
   auto pm = OpenPM(in.Path(), in.Name());
   TPM_TPrjMng& m = UnitRow(*pm, o.id, in.Name());
   TOutputFile target(o.out, o.force);
+  RefuseOwnInput(o.out, in.Path(), in.Name());
   // Opened first, so that a damaged unit project is refused naming what is damaged; the file
   // written is the unit project as stored.
   TProjectData* prj = pm->Get_ProjectData(&m, true);
@@ -390,6 +414,81 @@ int Calc(std::ostream& out) {
   return 0;
 }
 
+// The rows' unit projects as a list of "id (name): reason" lines.
+std::string UnitList(const std::vector<std::pair<TPM_TPrjMng*, std::string>>& Rows) {
+  std::string list;
+  for (const auto& [m, why] : Rows) list += "\n  " + std::to_string(m->Id) + " (" + m->PrjName + "): " + why;
+  return list;
+}
+
+// Prices every unit project of Pm (all open) with Choice on Jobs threads and recomputes the
+// sums; the pricing of each row, or an Exception naming every unit project that could not be
+// priced (then nothing of Pm is to be saved).
+std::map<TPM_TPrjMng*, TPricing> PriceUnits(TPMProject& Pm, const std::string& Name, const TPriceChoice& Choice,
+                                            int32_t Jobs) {
+  std::map<TPM_TPrjMng*, TPricing> done;
+  std::mutex lock;
+  size_t count = 0, units = 0;
+  for (TCustomObject* r : *Pm.GetTPrjMngs())
+    units += static_cast<TPM_TPrjMng*>(r)->PrjType == kPMPrjTypeUnit && static_cast<TPM_TPrjMng*>(r)->HavePrjData;
+  TProgressLine progress("pricing unit projects");
+  auto failed = Pm.ForEachUnitProject(Jobs, [&](TPM_TPrjMng& m, TProjectData& prj) {
+    TPricing p = PriceProject(prj, Choice);
+    std::lock_guard<std::mutex> g(lock);
+    done[&m] = std::move(p);
+    progress.Percent(int(100 * ++count / std::max<size_t>(units, 1)));
+  });
+  if (!failed.empty()) throw Exception(Quoted(Name) + ": unit projects not priced, nothing saved:" + UnitList(failed));
+  Pm.CalcAllProjects(0);
+  return done;
+}
+
+int Price(std::ostream& out) {
+  const TPriceChoice choice = ReadPriceChoice(o.periods, o.files, o.none, o.xml);
+  if (!o.dryRun) CheckInPlace(o.file);
+  TInputFile in(o.file);
+  auto pm = OpenPM(in.Path(), in.Name());
+  CheckTreeOf(*pm, in.Name());
+  // The sums before, from the unit projects as they are (the stored ones may be stale).
+  {
+    TProgressLine progress("opening unit projects");
+    OpenAllUnits(*pm, in.Name(), int32_t(o.jobs));
+  }
+  pm->CalcAllProjects(0);
+  TPM_TPrjMng* top = pm->Get_TopPrjMng();
+  const double before = top ? top->PrjSumPrice : 0;
+  std::map<TPM_TPrjMng*, TPricing> priced = PriceUnits(*pm, in.Name(), choice, int32_t(o.jobs));
+  const double after = top ? top->PrjSumPrice : 0;
+  if (!o.dryRun) {
+    TProgressLine progress("saving");
+    pm->SetSaveJobs(int32_t(o.jobs));
+    SaveInPlace(*pm, in.Name());
+  }
+  std::vector<TPM_TPrjMng*> units;
+  for (TCustomObject* r : *pm->GetTPrjMngs())
+    if (priced.count(static_cast<TPM_TPrjMng*>(r))) units.push_back(static_cast<TPM_TPrjMng*>(r));
+  if (o.json) {
+    out << "{\"file\": " << JsonString(in.Name()) << ", \"units\": [";
+    for (size_t i = 0; i < units.size(); ++i) {
+      const TPricing& p = priced[units[i]];
+      out << (i ? ", " : "") << "{\"id\": " << units[i]->Id << ", \"name\": " << JsonString(units[i]->PrjName)
+          << ", \"changed\": " << p.Changed() << ", \"totalBefore\": " << MoneyText(p.TotalBefore)
+          << ", \"totalAfter\": " << MoneyText(p.TotalAfter) << "}";
+    }
+    out << "], \"totalBefore\": " << MoneyText(before) << ", \"totalAfter\": " << MoneyText(after)
+        << ", \"saved\": " << (o.dryRun ? "false" : "true") << "}\n";
+    return 0;
+  }
+  for (TPM_TPrjMng* u : units) {
+    const TPricing& p = priced[u];
+    out << "  [" << u->Id << "] " << u->PrjName << "  " << MoneyText(p.TotalBefore) << " -> " << MoneyText(p.TotalAfter)
+        << " (" << p.Changed() << " resources re-priced)\n";
+  }
+  out << "priced " << units.size() << " unit projects of " << in.Name() << ": total " << MoneyText(before) << " -> "
+      << MoneyText(after) << (o.dryRun ? " (dry run: not saved)" : "") << "\n";
+  return 0;
+}
+
 // The audit-stage copy: OUT with its unit projects in the folder named like OUT without
 // extension; FILE and its unit projects stay as they are.
 int Audit(std::ostream& out) {
@@ -397,6 +496,7 @@ int Audit(std::ostream& out) {
   auto pm = OpenPM(in.Path(), in.Name());
   if (o.out == "-") throw UsageError("OUT cannot be '-': the audit copy is a file with a folder of unit projects");
   TOutputFile target(o.out, o.force);
+  RefuseOwnInput(o.out, in.Path(), in.Name());
   if (o.final && !pm->GetIsAudit())
     throw UsageError(Quoted(in.Name()) + " is not an audit project; make one first without --final");
   if (!o.final && pm->GetIsAudit()) throw UsageError(Quoted(in.Name()) + " is an audit project already; use --final");
@@ -470,6 +570,7 @@ int ExportSqlite(std::ostream& out) {
     for (int32_t i = 0; i < pm->TableCount(); ++i)
       if (pm->List(i)->Count() > 0) names.push_back(pm->TableDef(i).Table);
   TOutputFile target(o.out, o.force);
+  RefuseOwnInput(o.out, in.Path(), in.Name());
   std::vector<std::pair<std::string, int64_t>> counts;
   {
     TProgressLine progress("exporting");
@@ -518,8 +619,10 @@ void Define(CLI::App& g) {
            "where the file is only read, and OUT '-' is standard output.");
   CLI::App* c = AddCommand(g, "new", "write a generated sample construction project to FILE", New);
   AddFile(c, "FILE", o.file, "the construction-project file to write ('-': standard output)");
-  AddInt(c, "--units", o.units, int64_t(1), int64_t(1000), "unit projects (1 to 1000)");
+  AddInt(c, "--units", o.units, int64_t(1), int64_t(10000),
+         "unit projects (1 to " + std::to_string(kPMMaxEmbeddedUnits) + ", to 10000 with --out-file)");
   AddInt(c, "--seed", o.seed, int64_t(0), int64_t(INT64_MAX), "seed of the sample");
+  c->add_flag("--out-file", o.outFile, "the unit projects as files in the folder named like FILE without extension");
   AddForce(c, o.force);
   AddJson(c, o.json);
 
@@ -553,6 +656,16 @@ void Define(CLI::App& g) {
   AddFile(c, "FILE", o.file, "the construction-project file (changed in place)");
   AddJson(c, o.json);
 
+  c = AddCommand(g, "price",
+                 "price every unit project from information prices through its calculation plug-in, as `price calc` "
+                 "does, recompute the sums and save",
+                 Price);
+  AddFile(c, "FILE", o.file, "the construction-project file (changed in place unless --dry-run)");
+  AddPriceChoice(c, o.periods, o.files, o.none, o.xml);
+  c->add_flag("--dry-run", o.dryRun, "compute and print, do not save");
+  AddInt(c, "--jobs", o.jobs, int64_t(1), int64_t(256), "unit projects priced at once (default: the processors)");
+  AddJson(c, o.json);
+
   c = AddCommand(g, "audit",
                  "write the audit copy of FILE (with --final: the final-audit copy of an audit project) to OUT, "
                  "its unit projects as review copies in the folder named like OUT",
@@ -575,13 +688,14 @@ void Define(CLI::App& g) {
 }
 
 const bool registered = RegisterGroup(
-    {"pm", "construction projects: new, tree, info, add-unit, extract-unit, rm, calc, audit, export-sqlite", Define});
+    {"pm", "construction projects: new, tree, info, add-unit, extract-unit, rm, calc, price, audit, export-sqlite",
+     Define});
 
 }  // namespace
 
 // ---- shared with the demo ----
 
-bool DemoConstructionProject(std::ostream& out, const std::string& Dir, int Step) {
+bool DemoConstructionProject(std::ostream& out, const std::string& Dir, int Step, const std::string& PriceFiles) {
   const std::string file = MakeSamplePM(Dir + "pm/", 2024, 6, 40);
   TPMProject pm;
   pm.LoadFromKvnDB(file, false);
@@ -604,7 +718,31 @@ bool DemoConstructionProject(std::ostream& out, const std::string& Dir, int Step
   double total = again.Get_TopPrjMng()->PrjSumPrice;
   out << "   one unit project's total raised by 1000.00 and saved: total " << MoneyText(stored) << " -> " << MoneyText(total)
       << "\n";
-  return std::fabs(total - stored - 1000) < 0.005 && again.CheckTree().empty();
+  bool ok = std::fabs(total - stored - 1000) < 0.005 && again.CheckTree().empty();
+  if (PriceFiles.empty()) {
+    out << "   pricing the programme skipped: no information-price files\n";
+    return ok;
+  }
+  // Every unit project priced from the information-price files on two threads, the sums
+  // recomputed and saved: the programme's total is the sum of its priced unit projects.
+  OpenAllUnits(again, file, 2);
+  again.CalcAllProjects(0);
+  const double before = again.Get_TopPrjMng()->PrjSumPrice;
+  std::map<TPM_TPrjMng*, TPricing> priced = PriceUnits(again, file, ReadPriceChoice("", PriceFiles, false, ""), 2);
+  int changed = 0;
+  double units = 0;
+  for (const auto& [m, p] : priced) {
+    changed += p.Changed() > 0;
+    units += p.TotalAfter;  // every node of the sample counts in its parent
+  }
+  again.SetSaveJobs(2);
+  SaveInPlace(again, file);
+  TPMProject last;
+  last.LoadFromKvnDB(file, false);
+  const double after = last.Get_TopPrjMng()->PrjSumPrice;
+  out << "   " << priced.size() << " unit projects priced from the information-price files on two threads (" << changed
+      << " with new prices) and saved: total " << MoneyText(before) << " -> " << MoneyText(after) << "\n";
+  return ok && changed > 0 && after == again.Get_TopPrjMng()->PrjSumPrice && std::fabs(after - units) < 0.005;
 }
 
 }  // namespace sharert::cli

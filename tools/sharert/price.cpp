@@ -13,8 +13,11 @@
 #include "Cli.h"
 #include "Csv.h"
 #include "PriceDemo.h"
+#include "Pricing.h"
 #include "ProjectFiles.h"
 #include "Share/files/uZELKFilePath.h"
+#include "Share/libraries/BckProject.h"
+#include "Share/libraries/uSampleLibraries.h"
 #include "Share/libraries/uDekSetup.h"
 #include "Share/platform/Platform.h"
 #include "Share/platform/TextCodec.h"
@@ -177,12 +180,9 @@ int FileShow(std::ostream& out) {
   return 0;
 }
 
-// ---- price calc ----
+}  // namespace
 
-struct TResourcePrice {
-  std::string Code, Name;
-  double Price = 0;
-};
+// ---- pricing one unit project (price calc, pm price) ----
 
 std::vector<TResourcePrice> ResourcePrices(TProjectData& prj) {
   std::vector<TResourcePrice> r;
@@ -193,16 +193,19 @@ std::vector<TResourcePrice> ResourcePrices(TProjectData& prj) {
   return r;
 }
 
-// The choice of the command line, checked before any file is opened.
-struct TChoice {
-  std::vector<std::tuple<TMktPrcDate, TMktPrcDate, double>> Ranges;
-  std::vector<std::pair<std::string, double>> Files;
-};
+int TPricing::Changed() const {
+  int n = 0;
+  for (size_t i = 0; i < After.size() && i < Before.size(); ++i) n += After[i].Price != Before[i].Price;
+  return n;
+}
 
-TChoice ParseChoice() {
-  TChoice c;
-  if (!o.periods.empty())
-    for (const std::string& part : Split(o.periods, ',')) {
+TPriceChoice ReadPriceChoice(const std::string& Periods, const std::string& Files, bool None, const std::string& Xml) {
+  if (int(None) + int(!Periods.empty()) + int(!Files.empty()) != 1)
+    throw UsageError("one of --periods, --files or --none is needed");
+  TPriceChoice c;
+  c.None = None;
+  if (!Periods.empty())
+    for (const std::string& part : Split(Periods, ',')) {
       size_t colon = part.rfind(':');
       std::string range = colon == std::string::npos ? part : part.substr(0, colon);
       double w = colon == std::string::npos ? 1 : Weight(part.substr(colon + 1), "--periods " + part);
@@ -213,22 +216,43 @@ TChoice ParseChoice() {
       if (CompareMktPrcDate(b, a) < 0) throw UsageError("--periods: the range ends before it starts: " + part);
       c.Ranges.emplace_back(a, b, w);
     }
-  if (!o.files.empty())
-    for (const std::string& part : Split(o.files, ',')) {
+  if (!Files.empty())
+    for (const std::string& part : Split(Files, ',')) {
       size_t colon = part.rfind(':');
       std::string name = colon == std::string::npos ? part : part.substr(0, colon);
       double w = colon == std::string::npos ? 1 : Weight(part.substr(colon + 1), "--files " + part);
-      if (Trim(name).empty()) throw UsageError("--files: a file name is missing: " + o.files);
-      c.Files.emplace_back(name, w);
+      if (Trim(name).empty()) throw UsageError("--files: a file name is missing: " + Files);
+      c.Files.push_back({name, w, ""});
     }
+  // Every term of a file with the file's weight.
+  for (TPriceChoice::TFile& f : c.Files) {
+    if (platform::GetPathKind(f.Name) != platform::PathKind::File) throw Exception("no information-price file " + f.Name);
+    TXXJFileItem item;
+    item.SetXXJFile(f.Name);
+    if (!item.Loaded()) throw Exception(f.Name + ": not an information-price file");
+    for (const auto& t : item.Terms()) f.Terms += (f.Terms.empty() ? "" : ";") + std::to_string(t->Term) + "=" + JsonNumber(f.Weight);
+  }
+  if (!c.Ranges.empty()) {
+    const std::string xml = Xml.empty() ? TOrvanFiles::DekSetupXml() : Xml;
+    if (platform::GetPathKind(xml) != platform::PathKind::File) throw Exception("no registry \"" + xml + "\"");
+    DekSetup().LoadFromFile(xml);
+  }
   return c;
 }
 
-// The choice into the project's lists: periods, files (every term of a file with the file's
-// weight) or none.
-void SetChoice(TProjectData& prj, const TChoice& choice) {
+void AddPriceChoice(CLI::App* Command, std::string& Periods, std::string& Files, bool& None, std::string& Xml) {
+  Command->add_option("--periods", Periods, "period ranges with weights: 2008年01期-2008年06期:1,2008年07期-2008年12期:2");
+  Command->add_option("--files", Files, "information-price files with weights: a.xxj:1,b.xxj:3");
+  Command->add_flag("--none", None, "no information prices: the library's base prices");
+  Command->add_option("--xml", Xml, "the registry file (default: DekSetup.xml beside the program)");
+}
+
+namespace {
+
+// The choice into the project's lists: periods, files or none.
+void SetChoice(TProjectData& prj, const TPriceChoice& choice) {
   TPrjInfo& info = *prj.PrjInfo();
-  if (o.none) {
+  if (choice.None) {
     info.MktPrcType = 0;
     info.MarketPrice.clear();
     return;
@@ -247,77 +271,78 @@ void SetChoice(TProjectData& prj, const TChoice& choice) {
     return;
   }
   prj.MktPrcFiles()->Clear();
-  for (auto& [name, w] : choice.Files) {
-    if (platform::GetPathKind(name) != platform::PathKind::File) throw Exception("no information-price file " + name);
-    TXXJFileItem item;
-    item.SetXXJFile(name);
-    if (!item.Loaded()) throw Exception(name + ": not an information-price file");
-    std::string terms;
-    for (const auto& t : item.Terms()) terms += (terms.empty() ? "" : ";") + std::to_string(t->Term) + "=" + JsonNumber(w);
+  for (const TPriceChoice::TFile& file : choice.Files) {
     auto* f = new TMktPrcFile;
-    f->FileName = name;
-    f->Value = terms;
+    f->FileName = file.Name;
+    f->Value = file.Terms;
     prj.MktPrcFiles()->Add(f);
   }
   info.MktPrcType = 2;
   info.MarketPrice = MktPrcFilesToText(*prj.MktPrcFiles());
 }
 
-int Calc(std::ostream& out) {
-  if (int(o.none) + int(!o.periods.empty()) + int(!o.files.empty()) != 1)
-    throw UsageError("one of --periods, --files or --none is needed");
-  const TChoice choice = ParseChoice();
-  if (!o.dryRun) CheckInPlace(o.file);
-  if (!o.periods.empty()) {
-    const std::string xml = o.xml.empty() ? TOrvanFiles::DekSetupXml() : o.xml;
-    if (platform::GetPathKind(xml) != platform::PathKind::File) throw Exception("no registry \"" + xml + "\"");
-    DekSetup().LoadFromFile(xml);
-  }
-  TInputFile in(o.file);
-  auto prj = OpenProjectFile(in.Path(), true, nullptr, false, in.Name());
-  const int32_t dekId = prj->PrjInfo()->DEKID;
+}  // namespace
+
+TPricing PriceProject(TProjectData& Prj, const TPriceChoice& Choice, const TMktPrcProgress& OnProgress) {
+  const int32_t dekId = Prj.PrjInfo()->DEKID;
   if (!CalculatorMng().FindCalculator(dekId))
     throw Exception("no calculation plug-in serves library " + std::to_string(dekId) + " (" + platform::ProgramFolder() +
                     kCalcPlugInFolder + ")");
-  const std::vector<TResourcePrice> before = ResourcePrices(*prj);
-  const double totalBefore = prj->PrjInfo()->MoneyTotal;
-  TUndoManager& undo = *prj->UndoManager();
-  undo.PrepareUndo(prj.get(), "信息价");
+  TPricing p;
+  p.Before = ResourcePrices(Prj);
+  p.TotalBefore = Prj.PrjInfo()->MoneyTotal;
+  TUndoManager& undo = *Prj.UndoManager();
+  undo.PrepareUndo(&Prj, "信息价");
   try {
-    SetChoice(*prj, choice);
-    TProgressLine progress("pricing");
-    UpdatePrjMarketPrice(*prj, [&](int32_t pos, int32_t max) {
-      if (max > 0) progress.Percent(int(100.0 * pos / max));
-    });
+    SetChoice(Prj, Choice);
+    UpdatePrjMarketPrice(Prj, OnProgress);
+    if (Choice.None) CalPrjGLJHZXXDJ(Prj);  // without information prices the plug-in re-prices from the base prices
     undo.EndPrepareUndo();
   } catch (...) {
     undo.EndPrepareUndo();
     undo.Undo();
     throw;
   }
-  const std::vector<TResourcePrice> after = ResourcePrices(*prj);
-  const double totalAfter = prj->PrjInfo()->MoneyTotal;
+  p.After = ResourcePrices(Prj);
+  p.TotalAfter = Prj.PrjInfo()->MoneyTotal;
+  Prj.SetModified(true);
+  return p;
+}
+
+namespace {
+
+// ---- price calc ----
+
+int Calc(std::ostream& out) {
+  const TPriceChoice choice = ReadPriceChoice(o.periods, o.files, o.none, o.xml);
+  if (!o.dryRun) CheckInPlace(o.file);
+  TInputFile in(o.file);
+  auto prj = OpenProjectFile(in.Path(), true, nullptr, false, in.Name());
+  TPricing p;
+  {
+    TProgressLine progress("pricing");
+    p = PriceProject(*prj, choice, [&](int32_t pos, int32_t max) {
+      if (max > 0) progress.Percent(int(100.0 * pos / max));
+    });
+  }
   if (!o.dryRun) prj->Save(TerminalProgress("saving"));
   if (o.json) {
     out << "{\"file\": " << JsonString(in.Name()) << ", \"changed\": [";
     bool first = true;
-    for (size_t i = 0; i < after.size() && i < before.size(); ++i)
-      if (after[i].Price != before[i].Price) {
-        out << (first ? "" : ", ") << "{\"code\": " << JsonString(after[i].Code) << ", \"name\": " << JsonString(after[i].Name)
-            << ", \"old\": " << JsonNumber(before[i].Price) << ", \"new\": " << JsonNumber(after[i].Price) << "}";
+    for (size_t i = 0; i < p.After.size() && i < p.Before.size(); ++i)
+      if (p.After[i].Price != p.Before[i].Price) {
+        out << (first ? "" : ", ") << "{\"code\": " << JsonString(p.After[i].Code) << ", \"name\": " << JsonString(p.After[i].Name)
+            << ", \"old\": " << JsonNumber(p.Before[i].Price) << ", \"new\": " << JsonNumber(p.After[i].Price) << "}";
         first = false;
       }
-    out << "], \"totalBefore\": " << MoneyText(totalBefore) << ", \"totalAfter\": " << MoneyText(totalAfter)
+    out << "], \"totalBefore\": " << MoneyText(p.TotalBefore) << ", \"totalAfter\": " << MoneyText(p.TotalAfter)
         << ", \"saved\": " << (o.dryRun ? "false" : "true") << "}\n";
     return 0;
   }
-  int changed = 0;
-  for (size_t i = 0; i < after.size() && i < before.size(); ++i)
-    if (after[i].Price != before[i].Price) {
-      out << after[i].Code << "\t" << after[i].Name << "\t" << JsonNumber(before[i].Price) << " -> " << JsonNumber(after[i].Price) << "\n";
-      ++changed;
-    }
-  out << changed << " resources changed; total " << MoneyText(totalBefore) << " -> " << MoneyText(totalAfter)
+  for (size_t i = 0; i < p.After.size() && i < p.Before.size(); ++i)
+    if (p.After[i].Price != p.Before[i].Price)
+      out << p.After[i].Code << "\t" << p.After[i].Name << "\t" << JsonNumber(p.Before[i].Price) << " -> " << JsonNumber(p.After[i].Price) << "\n";
+  out << p.Changed() << " resources changed; total " << MoneyText(p.TotalBefore) << " -> " << MoneyText(p.TotalAfter)
       << (o.dryRun ? " (dry run: not saved)" : "") << "\n";
   return 0;
 }
@@ -354,7 +379,7 @@ int Plugins(std::ostream& out) {
 
 // ---- the demo's pricing ----
 
-bool DemoPricing(std::ostream& out, TProjectData& Prj, const std::string& Dir, int Step) {
+bool DemoPricing(std::ostream& out, TProjectData& Prj, const TSampleLibraries& Libs, int Step, std::string& PriceFiles) {
   const int32_t dekId = Prj.PrjInfo()->DEKID;
   if (!CalculatorMng().FindCalculator(dekId)) {
     out << Step << ". pricing skipped: no calculation plug-in for library " << dekId << " in "
@@ -391,45 +416,34 @@ bool DemoPricing(std::ostream& out, TProjectData& Prj, const std::string& Dir, i
   };
   out << Step << ". pricing through the plug-in of library " << dekId << " ("
       << CalculatorMng().FindCalculator(dekId)->ProjectCalculator()->GetName() << ")\n";
-  run("periods 2019年01期-2019年06期 x1, 2019年07期-2019年12期 x2", false, [&] {
+  // The supplementary library's monthly prices join the quota library's.
+  TBckProject bck;
+  bck.LoadFromKvnDB(Libs.Supplementary);
+  GlobalBckProject = &bck;
+  struct Unset {
+    ~Unset() { GlobalBckProject = nullptr; }
+  } unset;
+  run("periods 2020年01期-2020年06期 x1, 2020年07期-2020年12期 x2", true, [&] {
     Prj.MktPrcRanges()->Clear();
     for (auto [from, to, w] : {std::tuple{1, 6, 1.0}, std::tuple{7, 12, 2.0}}) {
       auto* r = new TMktPrcRange;
-      r->SetStartDate(MktPrcDateToDate({2019, uint16_t(from)}));
-      r->SetEndDate(MktPrcDateToDate({2019, uint16_t(to)}));
+      r->SetStartDate(MktPrcDateToDate({2020, uint16_t(from)}));
+      r->SetEndDate(MktPrcDateToDate({2020, uint16_t(to)}));
       r->Rate = w;
       Prj.MktPrcRanges()->Add(r);
     }
     Prj.PrjInfo()->MktPrcType = 1;
     Prj.PrjInfo()->MarketPrice = MktPrcRangesToStr(*Prj.MktPrcRanges());
   });
-  // Two information-price files: the project's resources at 5 % and 12 % above their base price.
-  std::vector<std::string> files;
-  for (auto [name, factor, month] : {std::tuple{"2020-03.xxj", 1.05, 3}, std::tuple{"2020-04.xxj", 1.12, 4}}) {
-    TMemDataSet t;
-    for (const char* f : {"GLJBH", "GLJMC", "GG", "DW"}) t.AddField(f, TFieldType::ftString);
-    t.AddField("XXDJ", TFieldType::ftFloat);
-    t.Open();
-    for (TCustomObject* x : *Prj.GLJHZList()) {
-      auto* g = static_cast<TGLJHZ*>(x);
-      if (g->DEDJ <= 0) continue;
-      t.Append();
-      t.FieldByName("GLJBH")->SetAsString(g->GLJBH);
-      t.FieldByName("GLJMC")->SetAsString(g->GLJMC);
-      t.FieldByName("GG")->SetAsString(g->GG);
-      t.FieldByName("DW")->SetAsString(g->DW);
-      t.FieldByName("XXDJ")->SetAsFloat(RoundMoney(g->DEDJ * factor));
-      t.Post();
-    }
-    files.push_back(Dir + name);
-    WriteXXJFile(files.back(), t, EncodeDateTime(2020, month, 1), EncodeDateTime(2020, month, 28), dekId, false);
-  }
-  run("files 2020-03.xxj x1, 2020-04.xxj x3", true, [&] {
+  // The sample's files: March (one period) x1, and April to June (monthly) x1, x1, x3.
+  const std::vector<std::string>& files = Libs.InfoPriceFiles;
+  PriceFiles = files.at(0) + ":1," + files.at(1) + ":3";
+  run("files xxj202003.xxj 第03期x1, xxj2020q2.xxj 第04期x1 第05期x1 第06期x3", true, [&] {
     Prj.MktPrcFiles()->Clear();
-    for (auto [file, term, w] : {std::tuple{files[0], 3, "1.00"}, std::tuple{files[1], 4, "3.00"}}) {
+    for (auto [file, terms] : {std::pair{files.at(0), "3=1.00"}, std::pair{files.at(1), "4=1.00;5=1.00;6=3.00"}}) {
       auto* f = new TMktPrcFile;
       f->FileName = file;
-      f->Value = std::to_string(term) + "=" + w;
+      f->Value = terms;
       Prj.MktPrcFiles()->Add(f);
     }
     Prj.PrjInfo()->MktPrcType = 2;
@@ -461,10 +475,7 @@ void Define(CLI::App& g) {
 
   c = AddCommand(g, "calc", "compute the project's base market prices and re-price it through its plug-in", Calc);
   AddFile(c, "PROJECT", o.file, "the unit-project file (changed in place unless --dry-run)");
-  c->add_option("--periods", o.periods, "period ranges with weights: 2008年01期-2008年06期:1,2008年07期-2008年12期:2");
-  c->add_option("--files", o.files, "information-price files with weights: a.xxj:1,b.xxj:3");
-  c->add_flag("--none", o.none, "no information prices: the library's base prices");
-  c->add_option("--xml", o.xml, "the registry file (default: DekSetup.xml beside the program)");
+  AddPriceChoice(c, o.periods, o.files, o.none, o.xml);
   c->add_flag("--dry-run", o.dryRun, "compute and print, do not save");
   AddJson(c, o.json);
 

@@ -36,7 +36,7 @@ int32_t ItemPrice(void*, const double*, const double*, int32_t, double* unitPric
   return SRT_S_OK;
 }
 const SrtProjectCalculator kProject = {nullptr, GetName, Calc, Calc, Calc, Calc};
-const SrtDekCalculator kDek = {nullptr, GetName, ItemPrice};
+const SrtDekCalculator kDek = {nullptr, GetName, ItemPrice, nullptr};  // no CalcDekItem: refused when asked
 }  // namespace
 
 extern "C" {
