@@ -50,7 +50,7 @@ struct TGLJItem {
   std::string GLJName;
   std::string GLJType;
   std::string DW;       // unit
-  std::string GG;       // specification (files of the single-period layout may carry "GG")
+  std::string GG;       // size and grade (files of the single-period layout may carry "GG")
   double Price = 0;
   int32_t DekId = 0;    // library id
 };

@@ -158,7 +158,7 @@ TEST_F(SampleLibraries, MonthlyPricesAndInformationPriceFiles) {
 
 // A sample project and the sample libraries of the same seed and size agree: every quota item,
 // bill item and resource of the project, looked up by code in the library it names, is the same
-// record (name, unit, specification, type, the quota item's lines and its region's prices).
+// record (name, unit, size, type, the quota item's lines and its region's prices).
 TEST_F(SampleLibraries, ProjectAgreesWithItsLibraries) {
   const uint64_t seed = 7;
   const int32_t items = 2000;

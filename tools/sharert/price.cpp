@@ -402,9 +402,7 @@ bool DemoPricing(std::ostream& out, TProjectData& Prj, const TSampleLibraries& L
       throw;
     }
     const double after = Prj.PrjInfo()->MoneyTotal;
-    int changed = 0;
-    const std::vector<TResourcePrice> now = ResourcePrices(Prj);
-    for (size_t i = 0; i < now.size() && i < old.size(); ++i) changed += now[i].Price != old[i].Price;
+    const int changed = TPricing{old, ResourcePrices(Prj)}.Changed();
     undo.Undo();
     const double undone = Prj.PrjInfo()->MoneyTotal;
     undo.Redo();
